@@ -1,0 +1,50 @@
+#pragma once
+
+#include "compaction/cfb/ByteDevice.h"
+#include "compaction/cfb/Constants.h"
+#include "compaction/cfb/ResultCode.h"
+
+#include <memory>
+
+namespace kelvamor::cfb {
+
+class CompoundFileReader;
+
+// One open compound file: the service the storage wrapper stands on, and no wider. A file is
+// either opened (an existing document, read and validated) or created (empty until a whole-storage
+// copy fills it). Failures throw CfbError.
+class CompoundFile {
+public:
+    // S_OK when the device holds a compound file (signature), S_FALSE for other content.
+    static HResult test(ByteDevice& device);
+
+    // Reads and validates the file on the device; throws CfbError when it is damaged.
+    static std::unique_ptr<CompoundFile> open(std::unique_ptr<ByteDevice> device);
+    // A new, empty compound file on the device. Nothing is written until copyTo() or close().
+    static std::unique_ptr<CompoundFile> create(std::unique_ptr<ByteDevice> device);
+
+    ~CompoundFile();
+    CompoundFile(const CompoundFile&) = delete;
+    CompoundFile& operator=(const CompoundFile&) = delete;
+
+    // The root storage's class identifier.
+    Clsid classId() const;
+    void setClassId(const Clsid& clsid);
+
+    // Copies every element reachable from this file's root into destination, which must be a
+    // created file not yet written: storages, streams and their bytes, class identifiers, state
+    // bits and times. The destination is written at once, in minimal form.
+    void copyTo(CompoundFile& destination);
+
+    // Writes what is pending (an empty file when nothing was copied in) and flushes the device.
+    void close();
+
+    ByteDevice& device();
+
+private:
+    CompoundFile();
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+} // namespace kelvamor::cfb
