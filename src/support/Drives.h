@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/WidePaths.h"
+
+namespace kelvamor {
+
+// Drive types, Windows numbering.
+inline constexpr unsigned DRIVE_UNKNOWN = 0;
+inline constexpr unsigned DRIVE_NO_ROOT_DIR = 1;
+inline constexpr unsigned DRIVE_REMOVABLE = 2;
+inline constexpr unsigned DRIVE_FIXED = 3;
+inline constexpr unsigned DRIVE_REMOTE = 4;
+inline constexpr unsigned DRIVE_CDROM = 5;
+inline constexpr unsigned DRIVE_RAMDISK = 6;
+
+// On this system a drive is the mount point of a real file system. Pseudo file systems (proc,
+// sysfs, cgroup, devpts ...) are DRIVE_UNKNOWN and never listed. A pure function, so that the
+// rules can be checked against a table.
+unsigned ClassifyMount(std::string_view fileSystemType, std::string_view mountPoint, std::string_view device);
+
+struct TDrive {
+    std::u16string RootPath; // the mount point with a trailing separator ("/", "/home/")
+    unsigned DriveType = DRIVE_UNKNOWN;
+    std::string FileSystemType;
+    std::string Device;
+};
+
+// The mounted drives, in mount order, from /proc/self/mountinfo (mounts of a sub-folder of a file
+// system, such as bind mounts of single files, are not drives).
+std::vector<TDrive> WideDriveList();
+
+// The type of the drive whose root is that path (with or without a trailing separator);
+// DRIVE_NO_ROOT_DIR when the path is no mount point.
+unsigned WideGetDriveType(const std::u16string& rootPath);
+
+} // namespace kelvamor

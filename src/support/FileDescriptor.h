@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace kelvamor {
+
+// One open POSIX file descriptor, closed exactly once. Positional reads and writes retry after
+// signals and short transfers, so callers see either the whole transfer or an EFileError naming
+// the operation (`what` plus the failing call) and the system's error number.
+class FileDescriptor {
+public:
+    FileDescriptor() = default;
+    // Takes ownership of fd (which may be -1 for "none"); `what` names the file in error messages.
+    FileDescriptor(int fd, std::string what) : fd_(fd), what_(std::move(what)) {}
+    ~FileDescriptor();
+    FileDescriptor(FileDescriptor&& other) noexcept;
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return fd_; }
+    bool isOpen() const { return fd_ >= 0; }
+    const std::string& what() const { return what_; }
+
+    std::uint64_t size() const;
+    // Reads up to data.size() bytes; fewer only at the end of the file.
+    std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> data) const;
+    void writeAt(std::uint64_t offset, std::span<const std::uint8_t> data);
+    void truncate(std::uint64_t size);
+    void sync();
+    // Closes now and reports a failing close (on some file systems the last write error shows there).
+    void close();
+    // Closes without reporting; for paths that are already failing.
+    void closeQuietly() noexcept;
+
+private:
+    int fd_ = -1;
+    std::string what_;
+};
+
+// Copies the whole content of source over destination (from offset 0) and cuts destination to the
+// same length.
+void copyContent(const FileDescriptor& source, FileDescriptor& destination);
+
+} // namespace kelvamor
