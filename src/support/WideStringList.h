@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -55,6 +56,9 @@ public:
 
     int GetCapacity() const { return Capacity; }
 
+    // The help, history and thanks files are some kilobytes; a larger file reads as empty.
+    static constexpr std::size_t MaxTextFileSize = 64 * 1024 * 1024;
+
 protected:
     struct TWideStringEntry {
         std::u16string Text;
@@ -84,6 +88,9 @@ public:
     std::int32_t Get(int index) const;
     int GetCount() const { return Count; }
     int GetCapacity() const { return Capacity; }
+
+    // The help, history and thanks files are some kilobytes; a larger file reads as empty.
+    static constexpr std::size_t MaxTextFileSize = 64 * 1024 * 1024;
 
 private:
     std::vector<std::int32_t> Data;
