@@ -1,0 +1,146 @@
+#include "compaction/cfb/CompoundFile.h"
+
+#include "compaction/cfb/CfbError.h"
+#include "compaction/cfb/CompoundFileReader.h"
+#include "compaction/cfb/CompoundFileWriter.h"
+
+#include <algorithm>
+#include <array>
+
+namespace kelvamor::cfb {
+
+namespace {
+
+// The source of a tree without streams: a created file that nothing was copied into.
+class NoStreams : public StreamSource {
+public:
+    std::unique_ptr<StreamReader> openStream(const TreeNode&) override {
+        throw CfbError(result::InvalidFunction, "An empty compound file has no streams");
+    }
+};
+
+TreeNode emptyRoot(const Clsid& clsid) {
+    TreeNode root;
+    root.name = u"Root Entry";
+    root.type = ObjectType::Root;
+    root.clsid = clsid;
+    return root;
+}
+
+} // namespace
+
+struct CompoundFile::State {
+    enum class Phase {
+        Unwritten, // created, nothing on the device yet
+        Readable,  // opened, or written by a copy: the reader stands on the device's content
+        Broken,    // a copy into it failed part-way; the device holds a partial file
+    };
+
+    std::unique_ptr<ByteDevice> device;
+    std::unique_ptr<CompoundFileReader> reader;
+    Phase phase = Phase::Unwritten;
+    Clsid rootClsid{}; // the root entry's, kept current through setClassId()
+
+    void attachReader() {
+        reader = std::make_unique<CompoundFileReader>(*device, Validation::Permissive);
+        rootClsid = reader->root().clsid;
+        phase = Phase::Readable;
+    }
+
+    // The class id is a field of the root entry, which is the first entry of the directory's
+    // first sector; in both versions sector n starts at (n + 1) * sector size.
+    void patchRootClsid(const Clsid& clsid) {
+        const Header& h = reader->header();
+        const std::uint64_t rootEntry = (std::uint64_t{h.firstDirectorySector} + 1) * h.sectorSize();
+        device->writeAt(rootEntry + entry_offset::Clsid, clsid);
+        rootClsid = clsid;
+    }
+};
+
+CompoundFile::CompoundFile() : state_(std::make_unique<State>()) {}
+CompoundFile::~CompoundFile() = default;
+
+HResult CompoundFile::test(ByteDevice& device) {
+    std::array<std::uint8_t, Signature.size()> head{};
+    const std::size_t got = device.readAt(0, head);
+    return got == head.size() && head == Signature ? result::Ok : result::False;
+}
+
+std::unique_ptr<CompoundFile> CompoundFile::open(std::unique_ptr<ByteDevice> device) {
+    std::unique_ptr<CompoundFile> file(new CompoundFile());
+    file->state_->device = std::move(device);
+    file->state_->attachReader();
+    return file;
+}
+
+std::unique_ptr<CompoundFile> CompoundFile::create(std::unique_ptr<ByteDevice> device) {
+    std::unique_ptr<CompoundFile> file(new CompoundFile());
+    file->state_->device = std::move(device);
+    return file;
+}
+
+Clsid CompoundFile::classId() const { return state_->rootClsid; }
+
+void CompoundFile::setClassId(const Clsid& clsid) {
+    State& s = *state_;
+    if (s.phase == State::Phase::Broken)
+        throw CfbError(result::InvalidFunction, "Cannot set the class identifier of a partly written file");
+    if (s.phase == State::Phase::Unwritten)
+        s.rootClsid = clsid; // written with the empty file on close()
+    else
+        s.patchRootClsid(clsid);
+}
+
+void CompoundFile::copyTo(CompoundFile& destination) {
+    State& src = *state_;
+    State& dst = *destination.state_;
+    if (&destination == this)
+        throw CfbError(result::InvalidFunction, "Cannot copy a compound file into itself");
+    if (src.phase == State::Phase::Broken)
+        throw CfbError(result::InvalidFunction, "Cannot copy from a partly written compound file");
+    if (dst.phase == State::Phase::Readable)
+        throw CfbError(result::AccessDenied, "Copy destination already holds a compound file; only a new, "
+                                             "empty file can receive a copy");
+    if (dst.phase == State::Phase::Broken)
+        throw CfbError(result::InvalidFunction, "Copy destination was partly written by a failed copy");
+
+    // A copy carries the root's class id like every other attribute, replacing one set on the
+    // destination before.
+    CompoundFileWriter writer(*dst.device);
+    try {
+        if (src.phase == State::Phase::Unwritten) {
+            NoStreams none;
+            writer.write(emptyRoot(src.rootClsid), none);
+        } else {
+            writer.write(src.reader->root(), *src.reader);
+        }
+    } catch (...) {
+        dst.phase = State::Phase::Broken;
+        throw;
+    }
+    dst.phase = State::Phase::Broken; // until the reader accepts what was written
+    dst.attachReader();
+    if (src.phase == State::Phase::Readable && src.rootClsid != dst.rootClsid)
+        dst.patchRootClsid(src.rootClsid); // this file's class id was changed after it was opened
+}
+
+void CompoundFile::close() {
+    State& s = *state_;
+    if (s.phase == State::Phase::Broken)
+        throw CfbError(result::WriteFault, "Compound file was not completely written");
+    if (s.phase == State::Phase::Unwritten) {
+        NoStreams none;
+        try {
+            CompoundFileWriter(*s.device).write(emptyRoot(s.rootClsid), none);
+        } catch (...) {
+            s.phase = State::Phase::Broken;
+            throw;
+        }
+        s.attachReader();
+    }
+    s.device->flush();
+}
+
+ByteDevice& CompoundFile::device() { return *state_->device; }
+
+} // namespace kelvamor::cfb

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "compaction/cfb/ByteDevice.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace kelvamor::cfb {
+
+// Writes a file front to back through one large buffer, so the device sees few, big, sequential
+// writes whatever the pieces the writer produces. Memory is the buffer, whatever the file's size.
+//
+// A sector that must hold nothing (the range-lock sector) can be named: when the output reaches
+// it with more to write, it is filled with zeros and the output goes on behind it, so callers
+// write their content as if the sector were not there.
+class SequentialOutput {
+public:
+    static constexpr std::size_t BufferSize = 1u << 20;
+
+    SequentialOutput(ByteDevice& device, std::optional<std::uint64_t> skippedSectorOffset,
+                     std::uint32_t skippedSectorSize);
+
+    // A piece of the buffer to fill in place (never empty); commit() says how much was filled.
+    std::span<std::uint8_t> space();
+    void commit(std::size_t count);
+
+    void put32(std::uint32_t value);
+    void put(std::span<const std::uint8_t> bytes);
+    void putZeros(std::uint64_t count);
+
+    // Bytes produced so far, the skipped sector included: the file offset of the next byte.
+    std::uint64_t position() const { return flushed_ + used_; }
+
+    // Hands what is buffered to the device. Write errors of the device pass through as CfbError.
+    void flush();
+
+private:
+    ByteDevice& device_;
+    std::vector<std::uint8_t> buffer_;
+    std::size_t used_ = 0;
+    std::uint64_t flushed_ = 0;
+    std::optional<std::uint64_t> skipped_;
+    std::uint32_t skippedSize_;
+};
+
+} // namespace kelvamor::cfb
