@@ -20,7 +20,7 @@ public:
     static TemporaryFile createUnnamed(const std::filesystem::path& folder);
 
     ~TemporaryFile();
-    TemporaryFile(TemporaryFile&& other) noexcept = default;
+    TemporaryFile(TemporaryFile&& other) noexcept;
     TemporaryFile& operator=(TemporaryFile&& other) noexcept;
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -31,7 +31,8 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
     // Gives the file target's name, replacing target atomically, and makes the rename durable
-    // (the folder is flushed too). Call sync() first: a rename may reach the disk before the data.
+    // (the folder is flushed too, as far as it goes). Call sync() first: a rename may reach the disk
+    // before the data.
     void renameOver(const std::filesystem::path& target);
     // Closes and unlinks now; harmless when already done.
     void discard() noexcept;

@@ -1,0 +1,10 @@
+#include "support/FileError.h"
+
+#include <cstring>
+
+namespace kelvamor {
+
+EFileError::EFileError(const std::string& operation, int errorNumber)
+    : Exception(operation + ": " + std::strerror(errorNumber)), ErrorNumber(errorNumber) {}
+
+} // namespace kelvamor
