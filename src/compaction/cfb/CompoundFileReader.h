@@ -3,15 +3,11 @@
 #include "compaction/cfb/ByteDevice.h"
 #include "compaction/cfb/Header.h"
 #include "compaction/cfb/StorageTree.h"
+#include "compaction/cfb/Validation.h"
 
 #include <memory>
 
 namespace kelvamor::cfb {
-
-// How closely a file must follow the format's rules. Permissive accepts the harmless deviations
-// real files carry and other readers accept; Strict enforces every rule (used to check our own
-// writer's output).
-enum class Validation { Permissive, Strict };
 
 // An existing compound file, read and validated as a whole when constructed: header, DIFAT, FAT,
 // directory, mini FAT, every stream's chain and the storage tree. Later calls work on a checked

@@ -12,17 +12,13 @@ DirectoryEntry DirectoryEntry::decode(std::span<const std::uint8_t, DirectoryEnt
     const std::uint8_t* p = bytes.data();
     DirectoryEntry e;
     e.nameLength = le::load16(p + off::NameLength);
-    // The name is read up to its zero or the stored length, whichever comes first, and never
-    // past the 32 units of the field.
-    const std::size_t storedUnits = std::min<std::size_t>(e.nameLength / 2, MaxNameUnits + 1);
-    for (std::size_t i = 0; i < storedUnits; ++i) {
-        const char16_t unit = le::load16(p + off::Name + 2 * i);
-        if (unit == 0)
-            break;
-        e.name.push_back(unit);
-    }
-    if (e.name.size() > MaxNameUnits)
-        e.name.resize(MaxNameUnits);
+    // The stored length counts the terminating zero, and it alone says where the name ends: a
+    // zero unit inside it is part of the name, as other readers see it. A length past the 64-byte
+    // field is cut to the field.
+    const std::size_t lengthBytes = std::min<std::size_t>(e.nameLength, 2 * (MaxNameUnits + 1));
+    const std::size_t units = lengthBytes >= 2 ? (lengthBytes - 2) / 2 : 0;
+    for (std::size_t i = 0; i < units; ++i)
+        e.name.push_back(static_cast<char16_t>(le::load16(p + off::Name + 2 * i)));
     e.rawType = p[off::ObjectType];
     e.rawColor = p[off::Color];
     e.left = le::load32(p + off::LeftSibling);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "compaction/cfb/AllocationTable.h"
+#include "compaction/cfb/MiniAllocationTable.h"
+#include "compaction/cfb/SectorFile.h"
+#include "compaction/cfb/StorageTree.h"
+
+#include <cstdint>
+#include <span>
+
+namespace kelvamor::cfb {
+
+// Sequential readers over one stream whose chain was validated when the file was opened. Both
+// gather consecutive sectors into one device read of at most the caller's buffer, since a copy's
+// speed is the number and size of its reads. The links are still range-checked as they are
+// followed, so a table changed behind the reader's back yields an error, not a stray read.
+
+// A stream of cutoff size or more, in regular sectors.
+class RegularStreamReader : public StreamReader {
+public:
+    RegularStreamReader(SectorFile& file, const AllocationTable& fat, SectorId start, std::uint64_t size);
+    std::size_t read(std::span<std::uint8_t> data) override;
+
+private:
+    SectorFile& file_;
+    const AllocationTable& fat_;
+    SectorId sector_;
+    std::uint32_t offsetInSector_ = 0;
+    std::uint64_t remaining_;
+};
+
+// A stream below the cutoff, in mini sectors of the mini stream.
+class MiniStreamReader : public StreamReader {
+public:
+    MiniStreamReader(SectorFile& file, const MiniAllocationTable& miniFat, SectorId start, std::uint64_t size);
+    std::size_t read(std::span<std::uint8_t> data) override;
+
+private:
+    SectorFile& file_;
+    const MiniAllocationTable& miniFat_;
+    SectorId sector_;
+    std::uint32_t offsetInSector_ = 0;
+    std::uint64_t remaining_;
+};
+
+} // namespace kelvamor::cfb
