@@ -105,6 +105,13 @@ bool WriteWholeFileAtomically(const std::u16string& path, std::span<const std::u
     if (target.empty())
         return false;
 
+    struct stat old {};
+    const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    // A rename needs no write permission on the file itself; a settings file the user made
+    // read-only stays as it is, as it would where the file is rewritten in place.
+    if (replacing && (old.st_mode & 0222) == 0)
+        return false;
+
     std::random_device entropy;
     std::unique_ptr<TPendingFile> pending;
     for (int attempt = 0; attempt < 16 && !pending; ++attempt) {
@@ -122,8 +129,7 @@ bool WriteWholeFileAtomically(const std::u16string& path, std::span<const std::u
     if (!pending)
         return false;
 
-    struct stat old {};
-    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+    if (replacing)
         ::fchmod(pending->Descriptor, old.st_mode & 07777);
 
     if (!pending->WriteAll(bytes) || !pending->SyncAndClose() || !pending->RenameTo(target))

@@ -19,8 +19,9 @@ TWholeFileRead ReadWholeFile(TFileHandle& file, std::string& bytes, std::size_t 
 // Replaces the file at path by bytes so that at every moment the file holds either its old content
 // or all of the new one: the bytes go to a new file in the same folder, reach the disk, and only
 // then take the name. A crash or a full disk half-way thus never leaves an empty or cut settings
-// file. The new file keeps the permission bits of the one it replaces; a symbolic link is followed
-// and its target replaced. False (with nothing changed and no temporary left) on any failure.
+// file. The new file keeps the permission bits of the one it replaces; a file without any write
+// permission is not replaced; a symbolic link is followed and its target replaced. False (with
+// nothing changed and no temporary left) on any failure.
 bool WriteWholeFileAtomically(const std::u16string& path, std::span<const std::uint8_t> bytes);
 
 } // namespace kelvamor

@@ -432,6 +432,28 @@ TEST_F(ConfigFileTest, FailedSaveLeavesThePreviousFileWhole) {
     EXPECT_EQ(TConfigFile(Name).ReadInteger("Color", 0), 4);
 }
 
+TEST_F(ConfigFileTest, ReadOnlyFileIsNotReplaced) {
+    const std::string original = RecordBytes().Int("COLOR", 3).Bytes();
+    writeFileBytes(File, original);
+    ::chmod(File.c_str(), 0444);
+    TConfigFile config(Name);
+    config.WriteInteger("Color", 4);
+    EXPECT_FALSE(config.Save());
+    EXPECT_EQ(readFileBytes(File), original);
+}
+
+TEST_F(ConfigFileTest, SaveThroughASymbolicLinkReplacesItsTarget) {
+    std::filesystem::create_directory(Dir / "real");
+    writeFileBytes(Dir / "real" / "settings.cfg", RecordBytes().Int("COLOR", 3).Bytes());
+    std::filesystem::create_symlink(Dir / "real" / "settings.cfg", File);
+    {
+        TConfigFile config(Name);
+        config.WriteInteger("Color", 4);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(File));
+    EXPECT_EQ(readFileBytes(Dir / "real" / "settings.cfg"), RecordBytes().Int("COLOR", 4).Bytes());
+}
+
 TEST_F(ConfigFileTest, SaveIntoAMissingFolderFailsQuietly) {
     TConfigFile config(WidePath(Dir / "gone" / "Kelvamor.cfg"));
     config.WriteInteger("Color", 1);
