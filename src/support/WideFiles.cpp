@@ -48,15 +48,15 @@ int openRetrying(const char* name, int flags, mode_t mode)
     }
 }
 
-// The advisory lock that stands for the share mode. flock knows only shared and exclusive, so
-// a handle that keeps others from reading, or writes while keeping others from writing, takes
-// it exclusively; every other handle takes it shared, which still keeps out exclusive ones.
+// The advisory lock that stands for the share mode. flock knows only shared and exclusive:
+// readers that let others read share the lock; a handle that writes, or that lets nobody read,
+// holds it alone. This errs on the safe side: two writers that would share everything exclude
+// each other here, but no write ever gets past a handle that denies writing.
 int lockOperation(std::uint32_t access, std::uint32_t shareMode)
 {
     const bool othersMayRead = (shareMode & FILE_SHARE_READ) != 0;
-    const bool othersMayWrite = (shareMode & FILE_SHARE_WRITE) != 0;
     const bool writes = (access & GENERIC_WRITE) != 0;
-    return (!othersMayRead || (writes && !othersMayWrite)) ? LOCK_EX : LOCK_SH;
+    return (writes || !othersMayRead) ? LOCK_EX : LOCK_SH;
 }
 
 } // namespace

@@ -104,8 +104,9 @@ private:
 
 // Opens or creates a file. `access` is GENERIC_READ and/or GENERIC_WRITE. The share mode becomes
 // an advisory lock of the open file (non-blocking), so that handles of this program exclude each
-// other: a handle that lets others read but not write, or that lets nobody in (share 0), holds
-// the lock exclusively against writers/everyone; a refused lock is ERROR_SHARING_VIOLATION.
+// other: readers that let others read (FILE_SHARE_READ) may be open together; a handle that
+// writes or lets nobody read holds the file alone (stricter than Windows for writers that share
+// writing). A refused lock is ERROR_SHARING_VIOLATION.
 // A file without any write permission bit cannot be opened for writing (ERROR_ACCESS_DENIED),
 // also for the super-user. Only regular files open (symbolic links lead to their target);
 // anything else is ERROR_ACCESS_DENIED. FILE_ATTRIBUTE_READONLY in `flagsAndAttributes` makes a
