@@ -3,6 +3,7 @@
 #include "support/ConfigKeyList.h"
 #include "support/ConfigParam.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
