@@ -1,0 +1,129 @@
+#include "compaction/CompoundStorage.h"
+
+#include "compaction/FileDevice.h"
+#include "compaction/ReplacementDevice.h"
+#include "compaction/TemporaryDevice.h"
+#include "compaction/cfb/CfbError.h"
+#include "support/WideFiles.h"
+
+#include <new>
+
+namespace kelvamor {
+
+namespace {
+
+thread_local std::string lastDetail;
+
+// Runs one call of the engine and answers with its result code.
+template <typename Call>
+cfb::HResult resultOf(Call&& call) {
+    lastDetail.clear();
+    try {
+        call();
+        return cfb::result::Ok;
+    } catch (const cfb::CfbError& error) {
+        lastDetail = error.what();
+        return error.code();
+    } catch (const std::bad_alloc&) {
+        lastDetail = "out of memory";
+        return cfb::result::OutOfMemory;
+    }
+}
+
+std::uint32_t fileAccess(std::uint32_t mode) {
+    const std::uint32_t access = mode & storage_mode::AccessMask;
+    return access == 0 ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+}
+
+std::uint32_t fileShare(std::uint32_t mode) {
+    switch (mode & storage_mode::ShareMask) {
+    case storage_mode::ShareExclusive:
+        return 0;
+    case storage_mode::ShareDenyWrite:
+        return FILE_SHARE_READ;
+    case storage_mode::ShareDenyRead:
+        return FILE_SHARE_WRITE;
+    default:
+        return FILE_SHARE_READ | FILE_SHARE_WRITE;
+    }
+}
+
+} // namespace
+
+const std::string& StorageErrorDetail() { return lastDetail; }
+
+CompoundStorage::CompoundStorage(std::unique_ptr<cfb::CompoundFile> file, ReplacementDevice* replacement)
+    : file_(std::move(file)), replacement_(replacement) {}
+
+CompoundStorage::~CompoundStorage() = default;
+
+cfb::HResult CompoundStorage::CopyTo(CompoundStorage& destination) {
+    return resultOf([&] { file_->copyTo(*destination.file_); });
+}
+
+cfb::HResult CompoundStorage::GetClassId(cfb::Clsid& clsid) {
+    return resultOf([&] { clsid = file_->classId(); });
+}
+
+cfb::HResult CompoundStorage::SetClass(const cfb::Clsid& clsid) {
+    return resultOf([&] { file_->setClassId(clsid); });
+}
+
+cfb::HResult CompoundStorage::Release() {
+    if (released_)
+        return cfb::result::Ok;
+    const cfb::HResult result = resultOf([&] {
+        file_->close();
+        if (replacement_)
+            replacement_->commit();
+    });
+    released_ = !cfb::failed(result);
+    return result;
+}
+
+std::uint64_t CompoundStorage::Size() { return file_->device().size(); }
+
+cfb::HResult StgIsStorageFile(const std::u16string& name) {
+    cfb::HResult answer = cfb::result::Fail;
+    const cfb::HResult result = resultOf([&] {
+        auto device = FileDevice::open(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        answer = cfb::CompoundFile::test(*device);
+    });
+    return cfb::failed(result) ? result : answer;
+}
+
+cfb::HResult StgOpenStorage(const std::u16string& name, std::uint32_t mode, std::unique_ptr<CompoundStorage>& storage) {
+    storage.reset();
+    lastDetail.clear();
+    if (mode & storage_mode::Transacted)
+        return cfb::result::InvalidFunction;
+    return resultOf([&] {
+        auto file = cfb::CompoundFile::open(FileDevice::open(name, fileAccess(mode), fileShare(mode)));
+        storage.reset(new CompoundStorage(std::move(file), nullptr));
+    });
+}
+
+cfb::HResult StgCreateDocfile(const std::u16string& name, std::uint32_t mode, std::unique_ptr<CompoundStorage>& storage) {
+    storage.reset();
+    lastDetail.clear();
+    if (mode & storage_mode::Transacted)
+        return cfb::result::InvalidFunction;
+    if ((mode & storage_mode::AccessMask) == 0)
+        return cfb::result::AccessDenied; // a new file that may not be written stays empty
+    if (name.empty()) {
+        return resultOf([&] {
+            auto file = cfb::CompoundFile::create(std::make_unique<TemporaryDevice>());
+            storage.reset(new CompoundStorage(std::move(file), nullptr));
+        });
+    }
+    if (!(mode & storage_mode::Create) && WideFileAttributes(name) != INVALID_FILE_ATTRIBUTES)
+        return cfb::result::FileAlreadyExists;
+    return resultOf([&] {
+        auto device = ReplacementDevice::create(name);
+        ReplacementDevice* replacement = device.get();
+        auto file = cfb::CompoundFile::create(std::move(device));
+        storage.reset(new CompoundStorage(std::move(file), replacement));
+    });
+}
+
+} // namespace kelvamor

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace kelvamor {
+
+// Which of the compaction's files a write goes to.
+enum class DeviceRole { Document, Replacement, Temporary };
+
+struct DeviceWrite {
+    DeviceRole role;
+    std::uint64_t offset;
+    std::size_t size;
+};
+
+// Observation points for tests, and nothing else: every file the compaction layer opens by name
+// and every write of its file devices pass through here. A hook that throws cfb::CfbError makes
+// that open or write fail as the system would (disk full, write fault). Unset in the program.
+struct FileAccessHooks {
+    std::function<void(const std::u16string& name)> opened;
+    std::function<void(const DeviceWrite& write)> written;
+};
+
+// Installs hooks for the lifetime of the object and restores the previous ones afterwards.
+class ScopedFileAccessHooks {
+public:
+    explicit ScopedFileAccessHooks(FileAccessHooks hooks);
+    ~ScopedFileAccessHooks();
+    ScopedFileAccessHooks(const ScopedFileAccessHooks&) = delete;
+    ScopedFileAccessHooks& operator=(const ScopedFileAccessHooks&) = delete;
+
+private:
+    FileAccessHooks previous_;
+};
+
+void notifyFileOpened(const std::u16string& name);
+void notifyDeviceWrite(const DeviceWrite& write);
+
+} // namespace kelvamor

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "compaction/FileResult.h"
+#include "compaction/ScanState.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kelvamor {
+
+// What the caller does during a run. Both may be left empty.
+struct ScanHooks {
+    // After every file and every folder of both passes: show the counts, keep the user interface
+    // alive. Stop requests made here are honoured right after it returns.
+    std::function<void()> ShowResult;
+    // After every file of the work pass, with what became of it.
+    std::function<void(const FileResult&)> FileProcessed;
+};
+
+// The two-pass run over a folder tree: a counting pass that only counts the matching files (and
+// opens none), then a work pass that hands each of them to ProcessFile. A folder's matching files
+// come before its subfolders, subfolders are visited depth first, and the mask never limits which
+// folders are entered. Prints nothing; the caller shows what it wants through the hooks.
+class FolderScan {
+public:
+    ScanState State;
+    ScanHooks Hooks;
+
+    // Both passes over one folder.
+    void RunScan(const std::u16string& folder, const std::u16string& mask, bool includeSubfolders);
+    // Both passes over several starting points, in order. A folder is walked with the mask; a file
+    // named directly is handled whatever its name.
+    void Run(const std::vector<std::u16string>& roots, const std::u16string& mask, bool includeSubfolders);
+    // One folder (path ends in the separator), recursively when subfolders are included.
+    void WalkFolder(const std::u16string& path, const std::u16string& mask);
+    // The run ends after the file or folder in hand.
+    void RequestStop() { State.StopRequested = true; }
+
+private:
+    // Handles one file; false when the run is to stop.
+    bool VisitFile(const std::u16string& fileName);
+    void ShowResult();
+    void Pass(const std::vector<std::u16string>& roots, const std::u16string& mask);
+};
+
+} // namespace kelvamor

@@ -1,0 +1,77 @@
+#include "compaction/Storage.h"
+
+#include "compaction/CompoundStorage.h"
+
+namespace kelvamor {
+
+std::uint32_t MakeStorageMode(std::uint8_t access, std::uint8_t share, bool transacted, bool create) {
+    std::uint32_t mode = access & 0x7Fu;
+    mode |= ((share & 0x7Fu) + 1u) << 4;
+    mode |= std::uint32_t{static_cast<std::uint8_t>(transacted)} << 16;
+    if (create)
+        mode |= storage_mode::Create;
+    return mode;
+}
+
+std::string SysErrorText(cfb::HResult code) {
+    // The system's message buffer held 255 characters and a terminating zero.
+    std::string text(cfb::resultText(code).substr(0, 255));
+    while (!text.empty() && (static_cast<unsigned char>(text.back()) <= 0x20 || text.back() == '.'))
+        text.pop_back();
+    return text;
+}
+
+TStorage::TStorage() = default;
+
+// Destroying the storage drops it: a created document that was not released is abandoned.
+TStorage::~TStorage() { name_.clear(); }
+
+void TStorage::Check(const std::string& operation) {
+    if (lastResult_ != cfb::result::Ok)
+        throw ECDStorageError(operation + ": " + SysErrorText(lastResult_), lastResult_, StorageErrorDetail());
+}
+
+void TStorage::CopyTo(TStorage& destination) {
+    lastResult_ = storage_->CopyTo(*destination.storage_);
+    Check("failed copyto operation");
+}
+
+void TStorage::GetClassId(cfb::Clsid& clsid) {
+    cfb::Clsid read{};
+    lastResult_ = storage_->GetClassId(read);
+    Check("fail to get CLSID");
+    clsid = read;
+}
+
+void TStorage::SetClassId(const cfb::Clsid& clsid) {
+    lastResult_ = storage_->SetClass(clsid);
+    Check("failed to set CLSID");
+}
+
+void TStorage::Release() {
+    lastResult_ = storage_->Release();
+    Check("root storage release failed");
+}
+
+std::uint64_t TStorage::Size() const { return storage_->Size(); }
+
+TRootStorage::TRootStorage(const std::u16string& name, std::uint8_t access, std::uint8_t share, bool transacted,
+                           bool create) {
+    std::uint32_t mode = MakeStorageMode(access, share, transacted, create);
+    if (create) {
+        if (name.empty())
+            mode |= storage_mode::DeleteOnRelease;
+        lastResult_ = StgCreateDocfile(name, mode, storage_);
+        Check("root storage create failed");
+    } else {
+        lastResult_ = name.empty() ? cfb::result::Fail : cfb::result::Ok;
+        Check("no storage name given");
+        lastResult_ = StgIsStorageFile(name);
+        Check("not a storage file");
+        lastResult_ = StgOpenStorage(name, mode, storage_);
+        Check("root storage open failed");
+    }
+    name_ = name;
+}
+
+} // namespace kelvamor

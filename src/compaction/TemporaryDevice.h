@@ -1,0 +1,44 @@
+#pragma once
+
+#include "compaction/cfb/ByteDevice.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace kelvamor {
+
+class TemporaryFile;
+
+// The engine's device for a temporary compound file: held in memory while it is small, moved to
+// an unnamed temporary file (which no name leads to, so nothing can remain of it) once it grows
+// past the threshold. Nothing is left behind when the device goes, whatever happened.
+class TemporaryDevice : public cfb::ByteDevice {
+public:
+    // Documents up to this size are compacted without touching the disk for the temporary copy;
+    // the copy is never larger than its source, so this bounds the memory a run holds.
+    static constexpr std::uint64_t DefaultMemoryLimit = 64ull << 20;
+
+    // folder: where the file goes once the content outgrows memoryLimit (the system's temporary
+    // folder when empty).
+    explicit TemporaryDevice(std::uint64_t memoryLimit = DefaultMemoryLimit, std::filesystem::path folder = {});
+    ~TemporaryDevice() override;
+
+    std::uint64_t size() const override;
+    std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> data) override;
+    void writeAt(std::uint64_t offset, std::span<const std::uint8_t> data) override;
+    void flush() override {}
+
+    bool inMemory() const { return file_ == nullptr; }
+
+private:
+    void moveToFile();
+
+    std::uint64_t memoryLimit_;
+    std::filesystem::path folder_;
+    cfb::MemoryDevice memory_;
+    std::unique_ptr<TemporaryFile> file_;
+};
+
+} // namespace kelvamor

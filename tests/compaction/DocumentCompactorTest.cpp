@@ -1,0 +1,282 @@
+#include "compaction/DocumentCompactor.h"
+#include "compaction/FileAccessHooks.h"
+#include "compaction/cfb/CfbError.h"
+#include "compaction/cfb/CompoundFileReader.h"
+#include "support/NativePath.h"
+#include "support/WideFiles.h"
+
+#include "FixtureDocument.h"
+#include "testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kelvamor {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FixtureDocument;
+using test::folderNames;
+using test::readBytes;
+using test::writeBytes;
+
+std::u16string wide(const fs::path& path) { return FromFilesystemPath(path); }
+
+cfb::Clsid classIdOf(const fs::path& file) {
+    cfb::MemoryDevice device(readBytes(file));
+    return cfb::CompoundFileReader(device, cfb::Validation::Strict).root().clsid;
+}
+
+struct Times {
+    timespec access, modification;
+};
+
+Times timesOf(const fs::path& file) {
+    struct stat info {};
+    EXPECT_EQ(::stat(file.c_str(), &info), 0);
+    return {info.st_atim, info.st_mtim};
+}
+
+// Whole seconds in the past, so that FILETIME's 100 ns steps hold them exactly.
+void setOldTimes(const fs::path& file) {
+    const timespec times[2] = {{1500000000, 0}, {1400000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
+// Every way a file can go through the work pass, and what must become of it.
+struct ProcessCase {
+    const char* name;
+    std::function<void(const fs::path& file)> make;
+    FileOutcome outcome;
+    bool found;
+    bool unchanged;     // byte for byte
+    std::int64_t saved; // -1: anything
+};
+
+const std::vector<std::uint8_t> signature(cfb::Signature.begin(), cfb::Signature.end());
+
+std::vector<ProcessCase> processCases() {
+    auto bytes = [](std::vector<std::uint8_t> content) {
+        return [content](const fs::path& file) { writeBytes(file, content); };
+    };
+    std::vector<ProcessCase> cases;
+    for (std::size_t length = 0; length < 8; ++length)
+        cases.push_back({"short file", bytes({signature.begin(), signature.begin() + static_cast<std::ptrdiff_t>(length)}),
+                         FileOutcome::NotCompound, false, true, 0});
+    cases.push_back({"text file", bytes({'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}), FileOutcome::NotCompound,
+                     false, true, 0});
+    cases.push_back({"free sectors", bytes(FixtureDocument::withFreeSectors(20)), FileOutcome::Compacted, true, false,
+                     20 * 512});
+    cases.push_back({"already minimal", bytes(FixtureDocument::minimal()), FileOutcome::AlreadyMinimal, true, true, 0});
+    cases.push_back({"signature only", bytes(signature), FileOutcome::Damaged, true, true, 0});
+    cases.push_back({"truncated", [](const fs::path& file) {
+                         auto content = FixtureDocument::minimal();
+                         content.resize(content.size() - 700);
+                         writeBytes(file, content);
+                     },
+                     FileOutcome::Damaged, true, true, 0});
+    cases.push_back({"directory outside the file", [](const fs::path& file) {
+                         auto content = FixtureDocument::minimal();
+                         content[cfb::header_offset::FirstDirectorySector] = 0x77;
+                         writeBytes(file, content);
+                     },
+                     FileOutcome::Damaged, true, true, 0});
+    cases.push_back({"read-only", [](const fs::path& file) {
+                         writeBytes(file, FixtureDocument::withFreeSectors(4));
+                         fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+                     },
+                     FileOutcome::SkippedReadOnly, true, true, 0});
+    cases.push_back({"LibreOffice has it open", [](const fs::path& file) {
+                         writeBytes(file, FixtureDocument::withFreeSectors(4));
+                         writeBytes(file.parent_path() / (".~lock." + file.filename().string() + "#"), {'x'});
+                     },
+                     FileOutcome::SkippedLocked, true, true, 0});
+    cases.push_back({"Word has it open (short name)", [](const fs::path& file) {
+                         writeBytes(file, FixtureDocument::withFreeSectors(4));
+                         writeBytes(file.parent_path() / ("~$" + file.filename().string()), {'x'});
+                     },
+                     FileOutcome::SkippedLocked, true, true, 0});
+    cases.push_back({"Word has it open (long name)", [](const fs::path& file) {
+                         const fs::path longName = file.parent_path() / "Quarterly report.doc";
+                         writeBytes(file, FixtureDocument::withFreeSectors(4));
+                         fs::rename(file, longName);
+                         fs::create_symlink(longName.filename(), file); // the case's file name leads there
+                         writeBytes(file.parent_path() / "~$arterly report.doc", {'x'});
+                     },
+                     FileOutcome::SkippedLocked, true, true, 0});
+    return cases;
+}
+
+TEST(ProcessFile, HandlesEveryKindOfFileAndCountsIt) {
+    for (const ProcessCase& c : processCases()) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const fs::path file = dir / "doc.doc";
+        c.make(file);
+        const auto before = readBytes(file);
+        const auto namesBefore = folderNames(dir.path());
+        setOldTimes(file);
+        const Times timesBefore = timesOf(file); // after reading: a read may move the access time
+
+        ScanState state;
+        state.BytesSaved = 1000;
+        const FileResult result = ProcessFile(wide(file), state);
+        const Times timesAfter = timesOf(file);
+
+        EXPECT_EQ(result.Outcome, c.outcome) << result.Reason;
+        EXPECT_EQ(state.FilesExamined, 1);
+        EXPECT_EQ(state.CompoundFound, c.found ? 1 : 0);
+        if (c.saved >= 0) {
+            EXPECT_EQ(state.BytesSaved, 1000 + c.saved);
+            EXPECT_EQ(result.BytesSaved(), c.saved);
+        }
+        EXPECT_EQ(result.SizeBefore, c.found ? before.size() : 0u);
+        if (c.unchanged) {
+            EXPECT_EQ(readBytes(file), before);
+        }
+        EXPECT_EQ(folderNames(dir.path()), namesBefore) << "a temporary file was left behind";
+        EXPECT_EQ(timesAfter.modification.tv_sec, timesBefore.modification.tv_sec);
+        if (c.outcome == FileOutcome::Compacted || c.outcome == FileOutcome::AlreadyMinimal) {
+            EXPECT_EQ(timesAfter.access.tv_sec, timesBefore.access.tv_sec);
+            EXPECT_EQ(timesAfter.access.tv_nsec, timesBefore.access.tv_nsec);
+            EXPECT_EQ(timesAfter.modification.tv_nsec, timesBefore.modification.tv_nsec);
+            EXPECT_EQ(classIdOf(file), FixtureDocument::ClassId);
+            EXPECT_EQ(fs::file_size(file), FixtureDocument::minimal().size());
+        }
+        if (c.outcome != FileOutcome::Compacted && c.outcome != FileOutcome::AlreadyMinimal &&
+            c.outcome != FileOutcome::NotCompound) {
+            EXPECT_FALSE(result.Reason.empty());
+        }
+    }
+}
+
+TEST(ProcessFile, ADocumentHeldByAnotherHandleOfTheProgramIsLeftAlone) {
+    // Exclusive holders make even the signature test fail; one that lets others read lets the test
+    // pass and refuses the open for writing.
+    for (const std::uint32_t share : {0u, FILE_SHARE_READ}) {
+        SCOPED_TRACE(share);
+        test::TempDir dir;
+        const fs::path file = dir / "held.xls";
+        writeBytes(file, FixtureDocument::withFreeSectors(4));
+        TFileHandle holder = WideCreateFile(wide(file), GENERIC_READ, share, OPEN_EXISTING, 0);
+        ASSERT_TRUE(holder.valid());
+        ScanState state;
+        const FileResult result = ProcessFile(wide(file), state);
+        if (share == 0) {
+            EXPECT_EQ(result.Outcome, FileOutcome::NotCompound);
+        } else {
+            EXPECT_EQ(result.Outcome, FileOutcome::SkippedLocked) << result.Reason;
+            EXPECT_EQ(state.CompoundFound, 1);
+        }
+        EXPECT_EQ(readBytes(file), FixtureDocument::withFreeSectors(4));
+        EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"held.xls"});
+    }
+}
+
+TEST(ProcessFile, TheCountingPassOnlyCountsAndOpensNothing) {
+    test::TempDir dir;
+    writeBytes(dir / "a.doc", FixtureDocument::withFreeSectors(4));
+    int opened = 0;
+    ScopedFileAccessHooks hooks({[&](const std::u16string&) { ++opened; }, {}});
+    ScanState state;
+    state.Counting = true;
+    EXPECT_EQ(ProcessFile(wide(dir / "a.doc"), state).Outcome, FileOutcome::Counted);
+    EXPECT_EQ(ProcessFile(wide(dir / "missing.doc"), state).Outcome, FileOutcome::Counted);
+    EXPECT_EQ(state.FilesCounted, 2);
+    EXPECT_EQ(state.FilesExamined, 0);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(readBytes(dir / "a.doc"), FixtureDocument::withFreeSectors(4));
+
+    state.Counting = false;
+    ProcessFile(wide(dir / "a.doc"), state);
+    EXPECT_GT(opened, 0) << "the hook sees the work pass's opens";
+}
+
+TEST(ProcessFile, LinksStayLinksAndTheirTargetIsCompacted) {
+    test::TempDir dir;
+    writeBytes(dir / "target.doc", FixtureDocument::withFreeSectors(8));
+    fs::create_symlink("target.doc", dir / "link.doc");
+    fs::create_hard_link(dir / "target.doc", dir / "hard.doc");
+    ScanState state;
+    EXPECT_EQ(ProcessFile(wide(dir / "link.doc"), state).Outcome, FileOutcome::Compacted);
+    EXPECT_TRUE(fs::is_symlink(dir / "link.doc"));
+    EXPECT_EQ(fs::hard_link_count(dir / "target.doc"), 2u);
+    EXPECT_EQ(readBytes(dir / "hard.doc"), FixtureDocument::minimal());
+    EXPECT_EQ(state.BytesSaved, 8 * 512);
+    EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"hard.doc", "link.doc", "target.doc"}));
+}
+
+TEST(ProcessFile, ADryRunMeasuresAndChangesNothing) {
+    test::TempDir dir;
+    writeBytes(dir / "a.ppt", FixtureDocument::withFreeSectors(12));
+    setOldTimes(dir / "a.ppt");
+    const Times before = timesOf(dir / "a.ppt");
+    ScanState state;
+    state.DryRun = true;
+    const FileResult result = ProcessFile(wide(dir / "a.ppt"), state);
+    EXPECT_EQ(result.Outcome, FileOutcome::Compacted);
+    EXPECT_EQ(result.SizeAfter, FixtureDocument::minimal().size());
+    EXPECT_EQ(state.BytesSaved, 12 * 512);
+    EXPECT_EQ(readBytes(dir / "a.ppt"), FixtureDocument::withFreeSectors(12));
+    EXPECT_EQ(timesOf(dir / "a.ppt").modification.tv_sec, before.modification.tv_sec);
+    EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"a.ppt"});
+}
+
+TEST(ProcessFile, SizesAreCountedInFull64Bits) {
+    // A sparse file of 5 GiB with the signature: damaged, but its size must come through whole.
+    test::TempDir dir;
+    const fs::path file = dir / "huge.doc";
+    writeBytes(file, signature);
+    fs::resize_file(file, 5ull << 30);
+    ScanState state;
+    const FileResult result = ProcessFile(wide(file), state);
+    EXPECT_EQ(result.Outcome, FileOutcome::Damaged) << result.Reason;
+    EXPECT_EQ(result.SizeBefore, 5ull << 30);
+    EXPECT_EQ(result.SizeAfter, 5ull << 30);
+    EXPECT_EQ(state.BytesSaved, 0);
+}
+
+// Every write of a compaction fails in turn (a full disk, then a plain write fault): the document
+// stays byte for byte as it was and no temporary file remains, whichever write it was.
+TEST(CompactDocument, AFailingWriteAnywhereLeavesTheDocumentIntact) {
+    test::TempDir dir;
+    const fs::path file = dir / "doc.doc";
+    const auto original = FixtureDocument::withFreeSectors(16);
+
+    // The temporary storage stays in memory below its limit; count the writes of a clean run.
+    writeBytes(file, original);
+    int writes = 0;
+    {
+        ScopedFileAccessHooks hooks({{}, [&](const DeviceWrite&) { ++writes; }});
+        CompactDocument(wide(file));
+    }
+    ASSERT_GT(writes, 1);
+
+    for (const cfb::HResult failure : {cfb::result::DiskFull, cfb::result::WriteFault}) {
+        for (int failing = 1; failing <= writes; ++failing) {
+            SCOPED_TRACE("write " + std::to_string(failing) + " fails with " + std::to_string(failure));
+            writeBytes(file, original);
+            int seen = 0;
+            ScopedFileAccessHooks hooks({{}, [&](const DeviceWrite&) {
+                                             if (++seen == failing)
+                                                 throw cfb::CfbError(failure, "injected");
+                                         }});
+            ScanState state;
+            const FileResult result = ProcessFile(wide(file), state);
+            EXPECT_EQ(result.Outcome, FileOutcome::Failed);
+            EXPECT_NE(result.Reason.find(cfb::resultText(failure)), std::string::npos) << result.Reason;
+            EXPECT_EQ(readBytes(file), original);
+            EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"doc.doc"});
+            EXPECT_EQ(state.BytesSaved, 0);
+        }
+    }
+}
+
+} // namespace
+} // namespace kelvamor

@@ -1,0 +1,114 @@
+#include "FixtureDocument.h"
+
+#include "compaction/cfb/ByteDevice.h"
+#include "compaction/cfb/CompoundFileWriter.h"
+#include "compaction/cfb/LittleEndian.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <stdexcept>
+
+namespace kelvamor::test {
+
+namespace {
+
+class BytesReader : public cfb::StreamReader {
+public:
+    explicit BytesReader(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+    std::size_t read(std::span<std::uint8_t> data) override {
+        const std::size_t n = std::min(data.size(), bytes_.size() - at_);
+        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(at_), n, data.begin());
+        at_ += n;
+        return n;
+    }
+
+private:
+    const std::vector<std::uint8_t>& bytes_;
+    std::size_t at_ = 0;
+};
+
+class MapSource : public cfb::StreamSource {
+public:
+    std::map<cfb::EntryId, std::vector<std::uint8_t>> streams;
+    std::unique_ptr<cfb::StreamReader> openStream(const cfb::TreeNode& stream) override {
+        return std::make_unique<BytesReader>(streams.at(stream.sourceEntry));
+    }
+};
+
+cfb::TreeNode stream(const std::u16string& name, cfb::EntryId id, std::size_t size, unsigned seed, MapSource& source) {
+    cfb::TreeNode node;
+    node.name = name;
+    node.type = cfb::ObjectType::Stream;
+    node.size = size;
+    node.sourceEntry = id;
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<std::uint8_t>((i * 31 + id * 7 + seed) & 0xFF);
+    source.streams[id] = std::move(bytes);
+    return node;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> FixtureDocument::minimal(unsigned seed) {
+    MapSource source;
+    cfb::TreeNode root;
+    root.name = u"Root Entry";
+    root.type = cfb::ObjectType::Root;
+    root.clsid = ClassId;
+    root.sourceEntry = 0;
+    root.modifiedTime = 0x01D0000000000000ull + seed;
+    cfb::TreeNode storage;
+    storage.name = u"ObjectPool";
+    storage.type = cfb::ObjectType::Storage;
+    storage.sourceEntry = 1;
+    storage.clsid = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, static_cast<std::uint8_t>(seed)};
+    storage.creationTime = 0x01D1000000000000ull;
+    storage.children.push_back(stream(u"\x01" u"CompObj", 2, 100 + seed, seed, source));
+    root.children.push_back(std::move(storage));
+    root.children.push_back(stream(u"WordDocument", 3, 6000 + 37 * seed, seed, source));
+    root.children.push_back(stream(u"\x05SummaryInformation", 4, 400, seed, source));
+
+    cfb::MemoryDevice device;
+    cfb::CompoundFileWriter(device).write(root, source);
+    return device.bytes();
+}
+
+std::vector<std::uint8_t> FixtureDocument::withFreeSectors(unsigned freeSectors, unsigned seed) {
+    std::vector<std::uint8_t> bytes = minimal(seed);
+    constexpr std::size_t sectorSize = 512;
+    const std::size_t usedSectors = (bytes.size() - cfb::HeaderSize) / sectorSize;
+    const std::uint32_t fatSectors = cfb::le::load32(bytes.data() + cfb::header_offset::FatSectorCount);
+    // The FAT's unused entries already say "free"; the sectors they describe may simply exist.
+    if (usedSectors + freeSectors > fatSectors * (sectorSize / 4))
+        throw std::logic_error("fixture: the FAT does not reach that far");
+    // Old content left in free sectors, as editors leave it.
+    bytes.resize(bytes.size() + freeSectors * sectorSize, 0xAB);
+    return bytes;
+}
+
+std::vector<std::uint8_t> readBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + file.string());
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + file.string());
+}
+
+std::vector<std::string> folderNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace kelvamor::test
