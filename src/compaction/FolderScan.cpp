@@ -59,10 +59,12 @@ void FolderScan::Run(const std::vector<std::u16string>& roots, const std::u16str
 void FolderScan::Pass(const std::vector<std::u16string>& roots, const std::u16string& mask) {
     for (const std::u16string& root : roots) {
         // A missing or unreadable folder simply contributes nothing.
-        if (root.empty() || WideDirectoryExists(root))
+        if (root.empty() || WideDirectoryExists(root)) {
             WalkFolder(IncludeTrailingBackslash(root), mask);
-        else if (!VisitFile(root))
-            return;
+        } else if (WideFileExists(root)) {
+            if (!VisitFile(root))
+                return;
+        }
         if (State.StopRequested)
             return;
     }

@@ -1,0 +1,169 @@
+#include "compaction/DocumentTypes.h"
+#include "compaction/FileAccessHooks.h"
+#include "compaction/FolderScan.h"
+#include "compaction/ScanResult.h"
+#include "support/NativePath.h"
+
+#include "FixtureDocument.h"
+#include "testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace kelvamor {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FixtureDocument;
+using test::readBytes;
+using test::writeBytes;
+
+std::u16string wide(const fs::path& path) { return FromFilesystemPath(path); }
+std::string narrow(const std::u16string& text) { return ToNativePath(text); }
+
+// root/a.doc (4 free sectors), root/b.doc (minimal), root/notes.txt, root/report.doc/ (a folder
+// named like the mask) holding c.doc (2 free sectors), root/sub/deeper/d.doc (1 free sector),
+// root/sub/e.xls (text).
+struct Tree {
+    test::TempDir dir;
+    Tree() {
+        writeBytes(dir / "a.doc", FixtureDocument::withFreeSectors(4));
+        writeBytes(dir / "b.doc", FixtureDocument::minimal());
+        writeBytes(dir / "notes.txt", {'x'});
+        fs::create_directories(dir / "report.doc");
+        writeBytes(dir / "report.doc" / "c.doc", FixtureDocument::withFreeSectors(2));
+        fs::create_directories(dir / "sub" / "deeper");
+        writeBytes(dir / "sub" / "deeper" / "d.doc", FixtureDocument::withFreeSectors(1));
+        writeBytes(dir / "sub" / "e.xls", {'y'});
+    }
+    std::u16string root() const { return wide(dir.path()); }
+};
+
+TEST(FolderScan, CountsThenCompactsEveryMatchingFileInTheTree) {
+    Tree tree;
+    FolderScan scan;
+    std::vector<std::string> handled;
+    int shown = 0;
+    scan.Hooks.ShowResult = [&] { ++shown; };
+    scan.Hooks.FileProcessed = [&](const FileResult& r) { handled.push_back(narrow(r.Name)); };
+    scan.RunScan(tree.root(), u"*.doc", true);
+
+    EXPECT_EQ(scan.State.FilesCounted, 4);
+    EXPECT_EQ(scan.State.FilesExamined, 4);
+    EXPECT_EQ(scan.State.CompoundFound, 4);
+    EXPECT_EQ(scan.State.BytesSaved, (4 + 2 + 1) * 512);
+    EXPECT_EQ(handled.size(), 4u);
+    // Files of a folder before its subfolders; the folder named report.doc only as a folder.
+    const std::string root = tree.dir.path().string() + "/";
+    ASSERT_EQ(handled.size(), 4u);
+    EXPECT_TRUE(handled[0] == root + "a.doc" || handled[0] == root + "b.doc");
+    EXPECT_TRUE(handled[1] == root + "a.doc" || handled[1] == root + "b.doc");
+    EXPECT_EQ(readBytes(tree.dir / "report.doc" / "c.doc"), FixtureDocument::minimal());
+    EXPECT_EQ(readBytes(tree.dir / "sub" / "deeper" / "d.doc"), FixtureDocument::minimal());
+    // 4 files and 3 folders in each pass.
+    EXPECT_EQ(shown, 2 * (4 + 3));
+    const auto lines = ResultLines(scan.State, ResultPrefixes{});
+    EXPECT_EQ(narrow(lines[0]), "Files examined: 4");
+    EXPECT_EQ(narrow(lines[1]), "Compound documents found: 4");
+    EXPECT_EQ(narrow(lines[2]), "Bytes saved: 3 584");
+    EXPECT_EQ(ProgressPosition(scan.State), 100);
+}
+
+TEST(FolderScan, SubfoldersOffAndAllFiles) {
+    Tree tree;
+    FolderScan scan;
+    scan.RunScan(tree.root(), std::u16string(DocumentMask(42)), false); // out of range: all files
+    EXPECT_EQ(scan.State.FilesCounted, 3);
+    EXPECT_EQ(scan.State.FilesExamined, 3);
+    EXPECT_EQ(scan.State.CompoundFound, 2);
+    EXPECT_EQ(scan.State.BytesSaved, 4 * 512);
+    EXPECT_EQ(readBytes(tree.dir / "report.doc" / "c.doc"), FixtureDocument::withFreeSectors(2));
+}
+
+TEST(FolderScan, AStopDuringTheCountingPassOpensNoFile) {
+    Tree tree;
+    FolderScan scan;
+    int opened = 0;
+    ScopedFileAccessHooks hooks({[&](const std::u16string&) { ++opened; }, {}});
+    scan.Hooks.ShowResult = [&] {
+        if (scan.State.FilesCounted == 2)
+            scan.RequestStop();
+    };
+    scan.RunScan(tree.root(), u"*.doc", true);
+    EXPECT_EQ(scan.State.FilesCounted, 2);
+    EXPECT_EQ(scan.State.FilesExamined, 0);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(readBytes(tree.dir / "a.doc"), FixtureDocument::withFreeSectors(4));
+    EXPECT_EQ(narrow(ResultText(scan.State, ResultPrefixes{})),
+              "Files examined: 0\r\nCompound documents found: 0\r\nBytes saved: 0");
+}
+
+TEST(FolderScan, TheCountingPassOpensNoFileAtAll) {
+    Tree tree;
+    FolderScan scan;
+    int openedWhileCounting = 0;
+    ScopedFileAccessHooks hooks({[&](const std::u16string&) { openedWhileCounting += scan.State.Counting; }, {}});
+    scan.RunScan(tree.root(), u"*.*", true);
+    EXPECT_EQ(scan.State.FilesCounted, 6);
+    EXPECT_EQ(openedWhileCounting, 0);
+}
+
+TEST(FolderScan, AStopDuringTheWorkPassEndsAfterTheFileInHand) {
+    Tree tree;
+    FolderScan scan;
+    scan.Hooks.ShowResult = [&] {
+        if (!scan.State.Counting && scan.State.FilesExamined == 3)
+            scan.RequestStop();
+    };
+    scan.RunScan(tree.root(), u"*.doc", true);
+    EXPECT_EQ(scan.State.FilesCounted, 4);
+    EXPECT_EQ(scan.State.FilesExamined, 3);
+    EXPECT_EQ(ProgressPosition(scan.State), 75);
+    EXPECT_EQ(readBytes(tree.dir / "sub" / "deeper" / "d.doc"), FixtureDocument::withFreeSectors(1));
+}
+
+TEST(FolderScan, FolderLinksAreNotEnteredFileLinksAreCompacted) {
+    Tree tree;
+    fs::create_directory_symlink(".", tree.dir / "sub" / "loop");
+    test::TempDir outside;
+    writeBytes(outside / "far.doc", FixtureDocument::withFreeSectors(3));
+    fs::create_directory_symlink(outside.path(), tree.dir / "away");
+    fs::create_symlink(outside / "far.doc", tree.dir / "sub" / "near.doc");
+
+    FolderScan scan;
+    scan.RunScan(tree.root(), u"*.doc", true);
+    EXPECT_EQ(scan.State.FilesExamined, 5);
+    EXPECT_EQ(scan.State.BytesSaved, (4 + 2 + 1 + 3) * 512);
+    EXPECT_TRUE(fs::is_symlink(tree.dir / "sub" / "near.doc"));
+    EXPECT_EQ(readBytes(outside / "far.doc"), FixtureDocument::minimal());
+}
+
+TEST(FolderScan, NamedDocumentsAreHandledWhateverTheirNameAndMissingFoldersGiveNothing) {
+    Tree tree;
+    writeBytes(tree.dir / "letter.odd", FixtureDocument::withFreeSectors(5));
+    FolderScan scan;
+    scan.Run({wide(tree.dir / "letter.odd"), wide(tree.dir / "missing"), wide(tree.dir / "sub")}, u"*.doc", true);
+    EXPECT_EQ(scan.State.FilesCounted, 2);
+    EXPECT_EQ(scan.State.FilesExamined, 2);
+    EXPECT_EQ(scan.State.BytesSaved, (5 + 1) * 512);
+}
+
+TEST(ScanResult, GroupsDigitsAndRoundsTheProgress) {
+    ScanState state;
+    EXPECT_EQ(ProgressPosition(state), std::nullopt);
+    state.FilesExamined = 1234567;
+    state.CompoundFound = 1000;
+    state.BytesSaved = -5000000000;
+    state.FilesCounted = 3;
+    state.FilesExamined = 2;
+    EXPECT_EQ(ProgressPosition(state), 67);
+    state.FilesExamined = 4; // files added between the passes
+    EXPECT_EQ(ProgressPosition(state), 133);
+    state.FilesExamined = 1234567;
+    ResultPrefixes german{u"Dateien: ", u"Gefunden: ", u"Gespart: "};
+    EXPECT_EQ(narrow(ResultText(state, german)), "Dateien: 1 234 567\r\nGefunden: 1 000\r\nGespart: -5 000 000 000");
+}
+
+} // namespace
+} // namespace kelvamor
