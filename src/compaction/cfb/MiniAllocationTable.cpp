@@ -15,18 +15,23 @@ std::uint32_t miniSectorsOf(std::uint64_t miniStreamSize) {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(count, std::uint64_t{MaxRegularSector} + 1));
 }
 
+// The size is checked before anything is sized by it: the usage set holds a bit per mini sector.
+std::uint64_t checkedSize(const SectorFile& file, std::uint64_t miniStreamSize) {
+    if (miniStreamSize > std::uint64_t{file.sectorCount()} * file.sectorSize())
+        throw CfbError::corrupt("Malformed mini stream (" + std::to_string(miniStreamSize) +
+                                " bytes cannot fit in a file of " + std::to_string(file.sectorCount()) + " sectors)");
+    return miniStreamSize;
+}
+
 } // namespace
 
 MiniAllocationTable::MiniAllocationTable(SectorFile& file, const AllocationTable& fat, SectorUsage& usage,
                                          const Header& header, SectorId miniStreamStart, std::uint64_t miniStreamSize,
                                          Validation validation)
-    : miniStreamSize_(miniStreamSize), sectorShift_(file.sectorShift()),
-      usage_(miniSectorsOf(miniStreamSize), "MiniFAT") {
+    : miniStreamSize_(checkedSize(file, miniStreamSize)), sectorShift_(file.sectorShift()),
+      usage_(miniSectorsOf(miniStreamSize_), "MiniFAT") {
     const std::uint32_t sectorSize = file.sectorSize();
     const std::uint64_t streamSectors = (miniStreamSize + sectorSize - 1) / sectorSize;
-    if (streamSectors > file.sectorCount())
-        throw CfbError::corrupt("Malformed mini stream (" + std::to_string(miniStreamSize) +
-                                " bytes cannot fit in a file of " + std::to_string(file.sectorCount()) + " sectors)");
     streamSectors_.reserve(streamSectors);
     walkChain(fat.entries(), usage, miniStreamStart, ChainLength::exactly(streamSectors), validation,
               "the mini stream", [&](SectorId id, std::uint64_t index) {

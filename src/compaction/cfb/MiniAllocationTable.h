@@ -32,7 +32,7 @@ public:
     void checkUnreachedSectorsFree() const;
 
 private:
-    std::uint64_t miniStreamSize_;
+    std::uint64_t miniStreamSize_; // first: the members after it are sized by it once it is checked
     std::uint32_t sectorShift_;
     std::vector<SectorId> streamSectors_; // the mini stream's regular sectors, in order
     std::vector<SectorId> next_;

@@ -356,6 +356,13 @@ TEST(Leniency, SizeHighHalfIsIgnoredInVersion3AndUsedInVersion4) {
     expectRefused(v4.bytes, Validation::Permissive, result::DocfileCorrupt, "cannot fit in a file of 6 sectors");
 }
 
+TEST(MalformedFile, HugeMiniStreamSizeIsRefusedBeforeAnythingIsSizedByIt) {
+    SampleFile file(4);
+    file.put64(file.entry(SampleFile::Root, eo::StreamSize), 0xFFFFFFFFFFFFFF00ull);
+    expectRefused(file.bytes, Validation::Permissive, result::DocfileCorrupt,
+                  "Malformed mini stream (18446744073709551360 bytes cannot fit in a file of 6 sectors)");
+}
+
 TEST(Leniency, FileEndingInsideTheLastSectorReadsWhenTheStreamFits) {
     SampleFile file(3);
     const std::uint32_t lastNeeds = SampleFile::BigSize - 9 * 512; // 392 bytes of sector 13
