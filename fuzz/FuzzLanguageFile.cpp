@@ -13,8 +13,7 @@
 
 using namespace kelvamor;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // A copy of exactly `size` bytes, so that the sanitizer catches any read past the end.
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const std::string_view file(bytes);

@@ -9,21 +9,18 @@ namespace kelvamor {
 // a-z and A-Z have a case, whatever code page the bytes belong to (so that lead and trail bytes
 // of Asian code pages are never changed).
 
-inline char AsciiUpper(char c)
-{
+inline char AsciiUpper(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-inline std::string AsciiUpperCase(std::string_view text)
-{
+inline std::string AsciiUpperCase(std::string_view text) {
     std::string upper(text);
     for (char& c : upper)
         c = AsciiUpper(c);
     return upper;
 }
 
-inline bool AsciiSameText(std::string_view a, std::string_view b)
-{
+inline bool AsciiSameText(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -34,8 +31,7 @@ inline bool AsciiSameText(std::string_view a, std::string_view b)
 }
 
 // Removes blanks (0x20) at both ends; tabs stay.
-inline std::string_view TrimBlanks(std::string_view text)
-{
+inline std::string_view TrimBlanks(std::string_view text) {
     while (!text.empty() && text.front() == ' ')
         text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ')

@@ -8,8 +8,7 @@
 
 namespace kelvamor {
 
-int CompareLanguageKeys(std::string_view a, std::string_view b)
-{
+int CompareLanguageKeys(std::string_view a, std::string_view b) {
     const std::size_t common = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < common; ++i) {
         const auto ca = static_cast<unsigned char>(AsciiUpper(a[i]));
@@ -22,8 +21,7 @@ int CompareLanguageKeys(std::string_view a, std::string_view b)
     return a.size() < b.size() ? -1 : 1;
 }
 
-void TBiStringList::Assign(std::vector<std::string> keys, std::vector<std::string> values)
-{
+void TBiStringList::Assign(std::vector<std::string> keys, std::vector<std::string> values) {
     if (keys.size() != values.size())
         throw std::invalid_argument("TBiStringList::Assign: key and value lists differ in length");
 
@@ -45,14 +43,12 @@ void TBiStringList::Assign(std::vector<std::string> keys, std::vector<std::strin
     Values = std::move(sortedValues);
 }
 
-void TBiStringList::Clear()
-{
+void TBiStringList::Clear() {
     Keys.clear();
     Values.clear();
 }
 
-bool TBiStringList::Lookup(std::string_view key, std::string& value) const
-{
+bool TBiStringList::Lookup(std::string_view key, std::string& value) const {
     std::ptrdiff_t lo = 0;
     std::ptrdiff_t hi = static_cast<std::ptrdiff_t>(Keys.size()) - 1;
     while (lo <= hi) {

@@ -55,8 +55,7 @@ constexpr std::array<std::pair<std::uint8_t, std::uint16_t>, 14> CharsetCodePage
 
 } // namespace
 
-std::uint8_t CharsetFromIdentifier(std::string_view identifier)
-{
+std::uint8_t CharsetFromIdentifier(std::string_view identifier) {
     for (const CharsetName& name : CharsetNames) {
         if (AsciiSameText(identifier, name.Identifier))
             return name.Charset;
@@ -64,8 +63,7 @@ std::uint8_t CharsetFromIdentifier(std::string_view identifier)
     return ANSI_CHARSET;
 }
 
-std::uint16_t CodePageForCharset(std::uint8_t charset, std::uint16_t systemCodePage)
-{
+std::uint16_t CodePageForCharset(std::uint8_t charset, std::uint16_t systemCodePage) {
     for (const auto& [knownCharset, codePage] : CharsetCodePages) {
         if (knownCharset == charset)
             return codePage;

@@ -13,8 +13,7 @@ namespace kelvamor {
 namespace {
 
 // Reads at most `limit` bytes from the start of the file; empty when it cannot be opened.
-std::string ReadFileStart(const std::u16string& path, std::size_t limit)
-{
+std::string ReadFileStart(const std::u16string& path, std::size_t limit) {
     TFileHandle file = WideCreateFile(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0);
     if (!file.valid())
         return {};
@@ -37,8 +36,7 @@ std::string ReadFileStart(const std::u16string& path, std::size_t limit)
 }
 
 // Language files written on Windows name their flag and text files with backslashes.
-std::u16string HeaderPath(const std::string& value)
-{
+std::u16string HeaderPath(const std::string& value) {
     std::u16string path = CodePageToWide(value, CP_ACP);
     std::replace(path.begin(), path.end(), u'\\', PathDelimiter);
     return path;
@@ -46,15 +44,13 @@ std::u16string HeaderPath(const std::string& value)
 
 } // namespace
 
-void TLanguage::ReadHeader(const std::u16string& path)
-{
+void TLanguage::ReadHeader(const std::u16string& path) {
     FileFolder = WideExtractFilePath(path);
     FileName = WideExtractFileName(path);
     ApplyHeader(ParseLanguageHeader(ReadFileStart(path, LanguageHeaderSize)));
 }
 
-void TLanguage::ApplyHeader(const TLanguageHeaderFields& header)
-{
+void TLanguage::ApplyHeader(const TLanguageHeaderFields& header) {
     Name = CodePageToWide(header.Name, CP_ACP);
     Charset = header.Charset;
     Utf8 = header.Utf8;
@@ -66,14 +62,12 @@ void TLanguage::ApplyHeader(const TLanguageHeaderFields& header)
     CodePage = CodePageForCharset(Charset, static_cast<std::uint16_t>(CP_ACP));
 }
 
-void TLanguage::LoadStrings(TBiStringList& table) const
-{
+void TLanguage::LoadStrings(TBiStringList& table) const {
     TLanguageEntries entries = ParseLanguageStrings(ReadFileStart(FileFolder + FileName, MaximumLanguageFileSize));
     table.Assign(std::move(entries.Keys), std::move(entries.Values));
 }
 
-std::u16string TLanguage::DecodeValue(const std::string& value) const
-{
+std::u16string TLanguage::DecodeValue(const std::string& value) const {
     return Utf8 ? Utf8ToWide(value) : CodePageToWide(value, CodePage);
 }
 

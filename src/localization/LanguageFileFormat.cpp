@@ -13,8 +13,7 @@ constexpr char LF = '\n';
 
 // Splits at the first "=": the key before it, the value after it, both trimmed. A line without
 // "=" has an empty key, and the whole line is the value.
-void SplitAtEquals(std::string_view line, std::string_view& key, std::string_view& value)
-{
+void SplitAtEquals(std::string_view line, std::string_view& key, std::string_view& value) {
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) {
         key = {};
@@ -25,8 +24,7 @@ void SplitAtEquals(std::string_view line, std::string_view& key, std::string_vie
     }
 }
 
-int HexDigitValue(char c)
-{
+int HexDigitValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
@@ -36,8 +34,7 @@ int HexDigitValue(char c)
     return -1;
 }
 
-void ApplyHeaderLine(std::string_view line, TLanguageHeaderFields& header)
-{
+void ApplyHeaderLine(std::string_view line, TLanguageHeaderFields& header) {
     if (line.find('=') == std::string_view::npos)
         return; // the empty key selects nothing
     std::string_view rawKey;
@@ -73,8 +70,7 @@ void ApplyHeaderLine(std::string_view line, TLanguageHeaderFields& header)
 
 } // namespace
 
-std::string_view ReadLine(std::string_view& remaining)
-{
+std::string_view ReadLine(std::string_view& remaining) {
     std::size_t end = 0;
     while (end < remaining.size() && remaining[end] != CR && remaining[end] != LF && remaining[end] != '\0')
         ++end;
@@ -90,18 +86,15 @@ std::string_view ReadLine(std::string_view& remaining)
     return line;
 }
 
-bool AtEndOfText(std::string_view remaining)
-{
+bool AtEndOfText(std::string_view remaining) {
     return remaining.empty() || remaining.front() == '\0';
 }
 
-bool IsStringsSectionLine(std::string_view line)
-{
+bool IsStringsSectionLine(std::string_view line) {
     return AsciiSameText(TrimBlanks(line), "[STRINGS]");
 }
 
-std::int32_t ParseLocaleNumber(std::string_view text)
-{
+std::int32_t ParseLocaleNumber(std::string_view text) {
     if (text.empty())
         return DefaultLanguageLocale;
     std::uint64_t number = 0;
@@ -117,8 +110,7 @@ std::int32_t ParseLocaleNumber(std::string_view text)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(number));
 }
 
-TLanguageHeaderFields ParseLanguageHeader(std::string_view fileBytes)
-{
+TLanguageHeaderFields ParseLanguageHeader(std::string_view fileBytes) {
     TLanguageHeaderFields header;
     std::string_view remaining = fileBytes.substr(0, LanguageHeaderSize);
     while (!AtEndOfText(remaining)) {
@@ -130,8 +122,7 @@ TLanguageHeaderFields ParseLanguageHeader(std::string_view fileBytes)
     return header;
 }
 
-void ParseLanguageEntry(std::string_view line, std::string& key, std::string& value)
-{
+void ParseLanguageEntry(std::string_view line, std::string& key, std::string& value) {
     std::string_view keyPart;
     std::string_view valuePart;
     SplitAtEquals(line, keyPart, valuePart);
@@ -143,8 +134,7 @@ void ParseLanguageEntry(std::string_view line, std::string& key, std::string& va
         value = valuePart.substr(1, valuePart.size() - 2);
 }
 
-TLanguageEntries ParseLanguageStrings(std::string_view fileBytes)
-{
+TLanguageEntries ParseLanguageStrings(std::string_view fileBytes) {
     TLanguageEntries entries;
     std::string_view remaining = fileBytes;
     bool inStrings = false;

@@ -19,15 +19,13 @@ constexpr std::int32_t ArmenianPrimaryLanguage = 0x2B;
 constexpr std::int32_t EnglishPrimaryLanguage = 0x09;
 
 // The sort and fallback rules compare names as 8-bit text in the system's code page.
-std::string SystemCodePageText(const std::u16string& text)
-{
+std::string SystemCodePageText(const std::u16string& text) {
     return WideToCodePage(text, CP_ACP);
 }
 
 } // namespace
 
-TLanguagePunctuation TLanguagePunctuation::ForLocale(std::int32_t locale)
-{
+TLanguagePunctuation TLanguagePunctuation::ForLocale(std::int32_t locale) {
     TLanguagePunctuation punctuation;
     if ((locale & PrimaryLanguageMask) == ArmenianPrimaryLanguage) {
         punctuation.ColonText = u"\u055D";
@@ -38,8 +36,7 @@ TLanguagePunctuation TLanguagePunctuation::ForLocale(std::int32_t locale)
 
 TLanguageManager::TLanguageManager(TCharsetTarget* charsetTarget) : CharsetTarget(charsetTarget) {}
 
-bool TLanguageManager::LanguageOrder(const std::unique_ptr<TLanguage>& a, const std::unique_ptr<TLanguage>& b)
-{
+bool TLanguageManager::LanguageOrder(const std::unique_ptr<TLanguage>& a, const std::unique_ptr<TLanguage>& b) {
     const bool aIsEnglish = a->Name == u"English";
     const bool bIsEnglish = b->Name == u"English";
     if (aIsEnglish != bIsEnglish)
@@ -48,8 +45,7 @@ bool TLanguageManager::LanguageOrder(const std::unique_ptr<TLanguage>& a, const 
     return SystemCodePageText(a->Name) < SystemCodePageText(b->Name);
 }
 
-void TLanguageManager::LoadFolder(const std::u16string& folder, const std::u16string& mask)
-{
+void TLanguageManager::LoadFolder(const std::u16string& folder, const std::u16string& mask) {
     TFindRecord record;
     for (bool found = WideFindFirst(folder + mask, record); found; found = WideFindNext(record)) {
         if (record.IsDirectory)
@@ -73,20 +69,17 @@ void TLanguageManager::LoadFolder(const std::u16string& folder, const std::u16st
     }
 }
 
-const TLanguage& TLanguageManager::LanguageAt(int index) const
-{
+const TLanguage& TLanguageManager::LanguageAt(int index) const {
     if (index < 0 || index >= LanguageCount())
         throw std::out_of_range("TLanguageManager::LanguageAt: no language at this index");
     return *Languages[static_cast<std::size_t>(index)];
 }
 
-const TLanguage& TLanguageManager::CurrentLanguage() const
-{
+const TLanguage& TLanguageManager::CurrentLanguage() const {
     return LanguageAt(CurrentLanguageIndex);
 }
 
-void TLanguageManager::SelectLanguage(int index)
-{
+void TLanguageManager::SelectLanguage(int index) {
     if (Languages.empty())
         return;
     if (index == -1)
@@ -104,8 +97,7 @@ void TLanguageManager::SelectLanguage(int index)
     NotifyListeners();
 }
 
-std::u16string TLanguageManager::Text(const std::u16string& key) const
-{
+std::u16string TLanguageManager::Text(const std::u16string& key) const {
     const std::string narrowKey = SystemCodePageText(key);
     std::string value;
     bool found = CurrentStrings.Lookup(narrowKey, value);
@@ -116,17 +108,15 @@ std::u16string TLanguageManager::Text(const std::u16string& key) const
     // Before the first selection there is no current language to decode with; the English
     // table is then the only source, and its own rule applies.
     if (CurrentLanguageIndex < 0)
-        return Languages.empty() ? key : LanguageAt(EnglishLanguageIndex).DecodeValue(value);
+        return LanguageAt(EnglishLanguageIndex).DecodeValue(value);
     return CurrentLanguage().DecodeValue(value);
 }
 
-int TLanguageManager::DefaultLanguageIndex() const
-{
+int TLanguageManager::DefaultLanguageIndex() const {
     return DefaultLanguageIndex(SystemUiLanguage());
 }
 
-int TLanguageManager::DefaultLanguageIndex(std::uint32_t systemLanguage) const
-{
+int TLanguageManager::DefaultLanguageIndex(std::uint32_t systemLanguage) const {
     std::uint32_t id = systemLanguage & 0xFFFFu;
     if (id == 0)
         id = SystemDefaultLocaleId();
@@ -142,8 +132,7 @@ int TLanguageManager::DefaultLanguageIndex(std::uint32_t systemLanguage) const
     return 0;
 }
 
-std::uint32_t TLanguageManager::SystemUiLanguage()
-{
+std::uint32_t TLanguageManager::SystemUiLanguage() {
     return kelvamor::SystemUiLanguage();
 }
 

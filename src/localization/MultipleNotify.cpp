@@ -9,20 +9,19 @@ namespace {
 // Clears the busy flag when a notification ends, also when a listener throws, so that one
 // failing window does not silence every later language change.
 class BusyScope {
-public:
+  public:
     explicit BusyScope(bool& busy) : Busy(busy) { Busy = true; }
     ~BusyScope() { Busy = false; }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
 
-private:
+  private:
     bool& Busy;
 };
 
 } // namespace
 
-void TMultipleNotify::Add(TNotifyMethod method)
-{
+void TMultipleNotify::Add(TNotifyMethod method) {
     if (!method.IsAssigned())
         return;
     if (std::find(Items.begin(), Items.end(), method) != Items.end())
@@ -30,15 +29,13 @@ void TMultipleNotify::Add(TNotifyMethod method)
     Items.push_back(method);
 }
 
-void TMultipleNotify::Remove(TNotifyMethod method)
-{
+void TMultipleNotify::Remove(TNotifyMethod method) {
     const auto found = std::find(Items.begin(), Items.end(), method);
     if (found != Items.end())
         Items.erase(found);
 }
 
-void TMultipleNotify::Notify(void* sender)
-{
+void TMultipleNotify::Notify(void* sender) {
     if (IsBusy)
         return;
     BusyScope busy(IsBusy);

@@ -15,9 +15,7 @@ struct TNotifyMethod {
 
     // Binds a member function `void T::Method(void* sender)`; the same method of the same object
     // always yields an equal TNotifyMethod.
-    template <auto Method, class T>
-    static TNotifyMethod Of(T* object)
-    {
+    template <auto Method, class T> static TNotifyMethod Of(T* object) {
         return TNotifyMethod{&CallMember<T, Method>, object};
     }
 
@@ -25,10 +23,8 @@ struct TNotifyMethod {
     void operator()(void* sender) const { Function(Object, sender); }
     bool operator==(const TNotifyMethod&) const = default;
 
-private:
-    template <class T, auto Method>
-    static void CallMember(void* object, void* sender)
-    {
+  private:
+    template <class T, auto Method> static void CallMember(void* object, void* sender) {
         (static_cast<T*>(object)->*Method)(sender);
     }
 };
@@ -36,7 +32,7 @@ private:
 // The list of methods to call after an event, in registration order, with a guard that drops a
 // notification started from inside a listener.
 class TMultipleNotify {
-public:
+  public:
     // A method without code, or one already registered, is ignored; others go to the end.
     void Add(TNotifyMethod method);
     // Removes the equal entry; a method that is not registered is ignored.
@@ -49,7 +45,7 @@ public:
     std::size_t Count() const { return Items.size(); }
     bool Busy() const { return IsBusy; }
 
-private:
+  private:
     std::vector<TNotifyMethod> Items;
     bool IsBusy = false;
 };

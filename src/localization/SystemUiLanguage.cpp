@@ -21,52 +21,46 @@ struct LocaleLanguage {
 constexpr std::array LocaleLanguages{
     LocaleLanguage{"en_GB", 0x0809}, LocaleLanguage{"en_AU", 0x0C09}, LocaleLanguage{"en_CA", 0x1009},
     LocaleLanguage{"en_NZ", 0x1409}, LocaleLanguage{"en_IE", 0x1809}, LocaleLanguage{"en_ZA", 0x1C09},
-    LocaleLanguage{"en_IN", 0x4009}, LocaleLanguage{"en", 0x0409},
-    LocaleLanguage{"de_CH", 0x0807}, LocaleLanguage{"de_AT", 0x0C07}, LocaleLanguage{"de_LU", 0x1007},
-    LocaleLanguage{"de_LI", 0x1407}, LocaleLanguage{"de", 0x0407},
-    LocaleLanguage{"fr_BE", 0x080C}, LocaleLanguage{"fr_CA", 0x0C0C}, LocaleLanguage{"fr_CH", 0x100C},
-    LocaleLanguage{"fr_LU", 0x140C}, LocaleLanguage{"fr", 0x040C},
+    LocaleLanguage{"en_IN", 0x4009}, LocaleLanguage{"en", 0x0409},    LocaleLanguage{"de_CH", 0x0807},
+    LocaleLanguage{"de_AT", 0x0C07}, LocaleLanguage{"de_LU", 0x1007}, LocaleLanguage{"de_LI", 0x1407},
+    LocaleLanguage{"de", 0x0407},    LocaleLanguage{"fr_BE", 0x080C}, LocaleLanguage{"fr_CA", 0x0C0C},
+    LocaleLanguage{"fr_CH", 0x100C}, LocaleLanguage{"fr_LU", 0x140C}, LocaleLanguage{"fr", 0x040C},
     LocaleLanguage{"es_MX", 0x080A}, LocaleLanguage{"es_CO", 0x240A}, LocaleLanguage{"es_AR", 0x2C0A},
     LocaleLanguage{"es_CL", 0x340A}, LocaleLanguage{"es_US", 0x540A}, LocaleLanguage{"es", 0x0C0A},
-    LocaleLanguage{"it_CH", 0x0810}, LocaleLanguage{"it", 0x0410},
-    LocaleLanguage{"pl", 0x0415},
-    LocaleLanguage{"ru_MD", 0x0819}, LocaleLanguage{"ru", 0x0419},
-    LocaleLanguage{"ja", 0x0411},
+    LocaleLanguage{"it_CH", 0x0810}, LocaleLanguage{"it", 0x0410},    LocaleLanguage{"pl", 0x0415},
+    LocaleLanguage{"ru_MD", 0x0819}, LocaleLanguage{"ru", 0x0419},    LocaleLanguage{"ja", 0x0411},
     LocaleLanguage{"zh_TW", 0x0404}, LocaleLanguage{"zh_HK", 0x0C04}, LocaleLanguage{"zh_SG", 0x1004},
-    LocaleLanguage{"zh_MO", 0x1404}, LocaleLanguage{"zh", 0x0804},
-    LocaleLanguage{"pt_PT", 0x0816}, LocaleLanguage{"pt", 0x0416},
-    LocaleLanguage{"nl_BE", 0x0813}, LocaleLanguage{"nl", 0x0413},
-    LocaleLanguage{"sv_FI", 0x081D}, LocaleLanguage{"sv", 0x041D},
-    LocaleLanguage{"nn", 0x0814}, LocaleLanguage{"nb", 0x0414}, LocaleLanguage{"no", 0x0414},
-    LocaleLanguage{"da", 0x0406}, LocaleLanguage{"fi", 0x040B}, LocaleLanguage{"is", 0x040F},
-    LocaleLanguage{"cs", 0x0405}, LocaleLanguage{"sk", 0x041B}, LocaleLanguage{"hu", 0x040E},
-    LocaleLanguage{"ro", 0x0418}, LocaleLanguage{"bg", 0x0402}, LocaleLanguage{"el", 0x0408},
-    LocaleLanguage{"tr", 0x041F}, LocaleLanguage{"uk", 0x0422}, LocaleLanguage{"be", 0x0423},
-    LocaleLanguage{"sl", 0x0424}, LocaleLanguage{"hr", 0x041A}, LocaleLanguage{"bs", 0x141A},
-    LocaleLanguage{"sr@latin", 0x241A}, LocaleLanguage{"sr", 0x281A}, LocaleLanguage{"mk", 0x042F},
-    LocaleLanguage{"sq", 0x041C}, LocaleLanguage{"et", 0x0425}, LocaleLanguage{"lv", 0x0426},
-    LocaleLanguage{"lt", 0x0427}, LocaleLanguage{"ca", 0x0403}, LocaleLanguage{"eu", 0x042D},
-    LocaleLanguage{"gl", 0x0456}, LocaleLanguage{"ga", 0x083C}, LocaleLanguage{"cy", 0x0452},
-    LocaleLanguage{"mt", 0x043A}, LocaleLanguage{"lb", 0x046E}, LocaleLanguage{"fo", 0x0438},
-    LocaleLanguage{"fy", 0x0462}, LocaleLanguage{"rm", 0x0417},
-    LocaleLanguage{"hy", 0x042B}, LocaleLanguage{"ka", 0x0437}, LocaleLanguage{"az", 0x042C},
-    LocaleLanguage{"kk", 0x043F}, LocaleLanguage{"ky", 0x0440}, LocaleLanguage{"uz", 0x0443},
-    LocaleLanguage{"tg", 0x0428}, LocaleLanguage{"tt", 0x0444}, LocaleLanguage{"mn", 0x0450},
-    LocaleLanguage{"he", 0x040D}, LocaleLanguage{"ar_EG", 0x0C01}, LocaleLanguage{"ar", 0x0401},
-    LocaleLanguage{"fa", 0x0429}, LocaleLanguage{"ur", 0x0420}, LocaleLanguage{"ps", 0x0463},
-    LocaleLanguage{"ko", 0x0412}, LocaleLanguage{"vi", 0x042A}, LocaleLanguage{"th", 0x041E},
-    LocaleLanguage{"id", 0x0421}, LocaleLanguage{"ms", 0x043E}, LocaleLanguage{"fil", 0x0464},
-    LocaleLanguage{"km", 0x0453}, LocaleLanguage{"lo", 0x0454}, LocaleLanguage{"my", 0x0455},
-    LocaleLanguage{"hi", 0x0439}, LocaleLanguage{"bn", 0x0445}, LocaleLanguage{"pa", 0x0446},
-    LocaleLanguage{"gu", 0x0447}, LocaleLanguage{"ta", 0x0449}, LocaleLanguage{"te", 0x044A},
-    LocaleLanguage{"kn", 0x044B}, LocaleLanguage{"ml", 0x044C}, LocaleLanguage{"mr", 0x044E},
-    LocaleLanguage{"ne", 0x0461}, LocaleLanguage{"si", 0x045B},
-    LocaleLanguage{"af", 0x0436}, LocaleLanguage{"sw", 0x0441}, LocaleLanguage{"am", 0x045E},
-    LocaleLanguage{"yo", 0x046A}, LocaleLanguage{"zu", 0x0435}, LocaleLanguage{"xh", 0x0434},
+    LocaleLanguage{"zh_MO", 0x1404}, LocaleLanguage{"zh", 0x0804},    LocaleLanguage{"pt_PT", 0x0816},
+    LocaleLanguage{"pt", 0x0416},    LocaleLanguage{"nl_BE", 0x0813}, LocaleLanguage{"nl", 0x0413},
+    LocaleLanguage{"sv_FI", 0x081D}, LocaleLanguage{"sv", 0x041D},    LocaleLanguage{"nn", 0x0814},
+    LocaleLanguage{"nb", 0x0414},    LocaleLanguage{"no", 0x0414},    LocaleLanguage{"da", 0x0406},
+    LocaleLanguage{"fi", 0x040B},    LocaleLanguage{"is", 0x040F},    LocaleLanguage{"cs", 0x0405},
+    LocaleLanguage{"sk", 0x041B},    LocaleLanguage{"hu", 0x040E},    LocaleLanguage{"ro", 0x0418},
+    LocaleLanguage{"bg", 0x0402},    LocaleLanguage{"el", 0x0408},    LocaleLanguage{"tr", 0x041F},
+    LocaleLanguage{"uk", 0x0422},    LocaleLanguage{"be", 0x0423},    LocaleLanguage{"sl", 0x0424},
+    LocaleLanguage{"hr", 0x041A},    LocaleLanguage{"bs", 0x141A},    LocaleLanguage{"sr@latin", 0x241A},
+    LocaleLanguage{"sr", 0x281A},    LocaleLanguage{"mk", 0x042F},    LocaleLanguage{"sq", 0x041C},
+    LocaleLanguage{"et", 0x0425},    LocaleLanguage{"lv", 0x0426},    LocaleLanguage{"lt", 0x0427},
+    LocaleLanguage{"ca", 0x0403},    LocaleLanguage{"eu", 0x042D},    LocaleLanguage{"gl", 0x0456},
+    LocaleLanguage{"ga", 0x083C},    LocaleLanguage{"cy", 0x0452},    LocaleLanguage{"mt", 0x043A},
+    LocaleLanguage{"lb", 0x046E},    LocaleLanguage{"fo", 0x0438},    LocaleLanguage{"fy", 0x0462},
+    LocaleLanguage{"rm", 0x0417},    LocaleLanguage{"hy", 0x042B},    LocaleLanguage{"ka", 0x0437},
+    LocaleLanguage{"az", 0x042C},    LocaleLanguage{"kk", 0x043F},    LocaleLanguage{"ky", 0x0440},
+    LocaleLanguage{"uz", 0x0443},    LocaleLanguage{"tg", 0x0428},    LocaleLanguage{"tt", 0x0444},
+    LocaleLanguage{"mn", 0x0450},    LocaleLanguage{"he", 0x040D},    LocaleLanguage{"ar_EG", 0x0C01},
+    LocaleLanguage{"ar", 0x0401},    LocaleLanguage{"fa", 0x0429},    LocaleLanguage{"ur", 0x0420},
+    LocaleLanguage{"ps", 0x0463},    LocaleLanguage{"ko", 0x0412},    LocaleLanguage{"vi", 0x042A},
+    LocaleLanguage{"th", 0x041E},    LocaleLanguage{"id", 0x0421},    LocaleLanguage{"ms", 0x043E},
+    LocaleLanguage{"fil", 0x0464},   LocaleLanguage{"km", 0x0453},    LocaleLanguage{"lo", 0x0454},
+    LocaleLanguage{"my", 0x0455},    LocaleLanguage{"hi", 0x0439},    LocaleLanguage{"bn", 0x0445},
+    LocaleLanguage{"pa", 0x0446},    LocaleLanguage{"gu", 0x0447},    LocaleLanguage{"ta", 0x0449},
+    LocaleLanguage{"te", 0x044A},    LocaleLanguage{"kn", 0x044B},    LocaleLanguage{"ml", 0x044C},
+    LocaleLanguage{"mr", 0x044E},    LocaleLanguage{"ne", 0x0461},    LocaleLanguage{"si", 0x045B},
+    LocaleLanguage{"af", 0x0436},    LocaleLanguage{"sw", 0x0441},    LocaleLanguage{"am", 0x045E},
+    LocaleLanguage{"yo", 0x046A},    LocaleLanguage{"zu", 0x0435},    LocaleLanguage{"xh", 0x0434},
 };
 
-std::string Lower(std::string_view text)
-{
+std::string Lower(std::string_view text) {
     std::string lower(text);
     for (char& c : lower) {
         if (c >= 'A' && c <= 'Z')
@@ -75,8 +69,7 @@ std::string Lower(std::string_view text)
     return lower;
 }
 
-std::string Upper(std::string_view text)
-{
+std::string Upper(std::string_view text) {
     std::string upper(text);
     for (char& c : upper) {
         if (c >= 'a' && c <= 'z')
@@ -85,8 +78,7 @@ std::string Upper(std::string_view text)
     return upper;
 }
 
-std::uint32_t Find(std::string_view name)
-{
+std::uint32_t Find(std::string_view name) {
     for (const LocaleLanguage& entry : LocaleLanguages) {
         if (entry.Name == name)
             return entry.Id;
@@ -96,8 +88,7 @@ std::uint32_t Find(std::string_view name)
 
 } // namespace
 
-std::uint32_t LanguageIdFromLocaleName(std::string_view localeName)
-{
+std::uint32_t LanguageIdFromLocaleName(std::string_view localeName) {
     // language[_territory][.codeset][@modifier]; some tools write "de-DE".
     std::string_view modifier;
     if (const std::size_t at = localeName.find('@'); at != std::string_view::npos) {
@@ -129,8 +120,7 @@ std::uint32_t LanguageIdFromLocaleName(std::string_view localeName)
     return Find(language);
 }
 
-std::uint32_t SystemUiLanguageFrom(const std::function<const char*(const char*)>& getEnvironment)
-{
+std::uint32_t SystemUiLanguageFrom(const std::function<const char*(const char*)>& getEnvironment) {
     if (const char* list = getEnvironment("LANGUAGE"); list != nullptr) {
         std::string_view remaining(list);
         while (!remaining.empty()) {
@@ -152,13 +142,11 @@ std::uint32_t SystemUiLanguageFrom(const std::function<const char*(const char*)>
     return 0;
 }
 
-std::uint32_t SystemUiLanguage()
-{
+std::uint32_t SystemUiLanguage() {
     return SystemUiLanguageFrom([](const char* name) { return std::getenv(name); });
 }
 
-std::uint32_t SystemDefaultLocaleId()
-{
+std::uint32_t SystemDefaultLocaleId() {
     return EnglishUnitedStates;
 }
 

@@ -9,8 +9,7 @@
 namespace kelvamor {
 namespace {
 
-TEST(LanguageKeyOrder, AsciiCaseInsensitiveUnsignedBytes)
-{
+TEST(LanguageKeyOrder, AsciiCaseInsensitiveUnsignedBytes) {
     struct Case {
         const char* a;
         const char* b;
@@ -21,11 +20,11 @@ TEST(LanguageKeyOrder, AsciiCaseInsensitiveUnsignedBytes)
         {"SFORMMAIN", "SFormMain", 0},
         {"SA", "SB", -1},
         {"sb", "SA", 1},
-        {"S", "SA", -1},         // a prefix sorts first
+        {"S", "SA", -1}, // a prefix sorts first
         {"", "A", -1},
-        {"A_", "Aa", 1},         // '_' (0x5F) after 'A' (0x41), which is what 'a' becomes
-        {"A[", "Az", 1},         // '[' (0x5B) after 'Z'
-        {"A\xE9", "Az", 1},      // bytes above 0x7F are unsigned and have no case
+        {"A_", "Aa", 1},    // '_' (0x5F) after 'A' (0x41), which is what 'a' becomes
+        {"A[", "Az", 1},    // '[' (0x5B) after 'Z'
+        {"A\xE9", "Az", 1}, // bytes above 0x7F are unsigned and have no case
         {"A\xE9", "A\xC9", 1},
     };
     for (const Case& c : cases) {
@@ -37,8 +36,7 @@ TEST(LanguageKeyOrder, AsciiCaseInsensitiveUnsignedBytes)
     }
 }
 
-TEST(BiStringList, AssignSortsPairsAndLookupFindsEveryKey)
-{
+TEST(BiStringList, AssignSortsPairsAndLookupFindsEveryKey) {
     TBiStringList table;
     table.Assign({"SZeta", "salpha", "SMid", "", "SBeta"}, {"z", "a", "m", "empty", "b"});
     const std::vector<std::string> keys{"", "salpha", "SBeta", "SMid", "SZeta"};
@@ -61,8 +59,7 @@ TEST(BiStringList, AssignSortsPairsAndLookupFindsEveryKey)
     EXPECT_EQ(value, "untouched");
 }
 
-TEST(BiStringList, DuplicateKeysAreKeptAndOneIsFound)
-{
+TEST(BiStringList, DuplicateKeysAreKeptAndOneIsFound) {
     TBiStringList table;
     table.Assign({"SKey", "SA", "skey", "SKEY"}, {"1", "a", "2", "3"});
     EXPECT_EQ(table.Count(), 4u);
@@ -71,8 +68,7 @@ TEST(BiStringList, DuplicateKeysAreKeptAndOneIsFound)
     EXPECT_TRUE(value == "1" || value == "2" || value == "3");
 }
 
-TEST(BiStringList, AssignReplacesAndRejectsUnevenLists)
-{
+TEST(BiStringList, AssignReplacesAndRejectsUnevenLists) {
     TBiStringList table;
     table.Assign({"SA"}, {"a"});
     table.Assign({"SB"}, {"b"});
@@ -86,8 +82,7 @@ TEST(BiStringList, AssignReplacesAndRejectsUnevenLists)
     EXPECT_FALSE(table.Lookup("", value));
 }
 
-TEST(BiStringList, LargeTableLookups)
-{
+TEST(BiStringList, LargeTableLookups) {
     std::vector<std::string> keys;
     std::vector<std::string> values;
     for (int i = 999; i >= 0; --i) {

@@ -10,8 +10,7 @@ namespace {
 
 using namespace std::literals;
 
-std::vector<std::string> AllLines(std::string_view text)
-{
+std::vector<std::string> AllLines(std::string_view text) {
     std::vector<std::string> lines;
     while (!AtEndOfText(text))
         lines.emplace_back(ReadLine(text));
@@ -20,8 +19,7 @@ std::vector<std::string> AllLines(std::string_view text)
 
 // ---- Line ends -------------------------------------------------------------------------------
 
-TEST(LanguageFileLines, EveryLineEndStyleSplitsAlike)
-{
+TEST(LanguageFileLines, EveryLineEndStyleSplitsAlike) {
     struct Case {
         const char* name;
         std::string text;
@@ -48,8 +46,7 @@ TEST(LanguageFileLines, EveryLineEndStyleSplitsAlike)
     }
 }
 
-TEST(LanguageFileLines, ReadLineStopsOnNulWithoutConsumingIt)
-{
+TEST(LanguageFileLines, ReadLineStopsOnNulWithoutConsumingIt) {
     std::string_view text("ab\0cd"sv);
     EXPECT_EQ(ReadLine(text), "ab");
     ASSERT_FALSE(text.empty());
@@ -59,8 +56,7 @@ TEST(LanguageFileLines, ReadLineStopsOnNulWithoutConsumingIt)
 
 // ---- Header ----------------------------------------------------------------------------------
 
-TEST(LanguageFileHeader, FieldsOfAFullHeader)
-{
+TEST(LanguageFileHeader, FieldsOfAFullHeader) {
     const TLanguageHeaderFields header = ParseLanguageHeader(
         "NAME=Deutsch\r\nCHARSET=EASTEUROPE_CHARSET\r\nFLAG=de.bmp\r\nHELP=Languages\\de-help.txt\r\n"
         "HISTORY=h.txt\r\nTHANKS=t.txt\r\nLOCALE=0407\r\nNATIVENAME=x\r\nTIPS=y\r\n[STRINGS]\r\nNAME=Later\r\n");
@@ -74,8 +70,7 @@ TEST(LanguageFileHeader, FieldsOfAFullHeader)
     EXPECT_EQ(header.Locale, 0x407);
 }
 
-TEST(LanguageFileHeader, LineRules)
-{
+TEST(LanguageFileHeader, LineRules) {
     struct Case {
         const char* name;
         std::string text;
@@ -102,8 +97,7 @@ TEST(LanguageFileHeader, LineRules)
     }
 }
 
-TEST(LanguageFileHeader, Charset)
-{
+TEST(LanguageFileHeader, Charset) {
     struct Case {
         const char* value;
         std::uint8_t charset;
@@ -133,26 +127,15 @@ TEST(LanguageFileHeader, Charset)
     EXPECT_FALSE(ParseLanguageHeader("CHARSET=UTF8_CHARSET\nCHARSET=ANSI_CHARSET\n").Utf8);
 }
 
-TEST(LanguageFileHeader, Locale)
-{
+TEST(LanguageFileHeader, Locale) {
     struct Case {
         const char* value;
         std::int32_t locale;
     };
     const Case cases[] = {
-        {"0419", 0x419},
-        {"19", 0x19},
-        {"0c0a", 0xC0A},
-        {"\"0804\"", 0x804},
-        {"FFFFFFFF", -1},
-        {"00000409", 0x409},
-        {"1FFFFFFFF", 9},
-        {"$0419", 9},
-        {"0x0419", 9},
-        {"04 19", 9},
-        {"-1", 9},
-        {"G1", 9},
-        {"", 9},
+        {"0419", 0x419},     {"19", 0x19},     {"0c0a", 0xC0A}, {"\"0804\"", 0x804}, {"FFFFFFFF", -1},
+        {"00000409", 0x409}, {"1FFFFFFFF", 9}, {"$0419", 9},    {"0x0419", 9},       {"04 19", 9},
+        {"-1", 9},           {"G1", 9},        {"", 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -161,8 +144,7 @@ TEST(LanguageFileHeader, Locale)
     EXPECT_EQ(ParseLanguageHeader("NAME=X\n").Locale, DefaultLanguageLocale);
 }
 
-TEST(LanguageFileHeader, OnlyTheFirst512BytesCount)
-{
+TEST(LanguageFileHeader, OnlyTheFirst512BytesCount) {
     // 503 bytes of padding leave room for "LOCALE=04" only: the cut line is parsed as cut.
     const std::string padding = "NATIVENAME=" + std::string(490, 'x') + "\r\n";
     ASSERT_EQ(padding.size(), 503u);
@@ -176,8 +158,7 @@ TEST(LanguageFileHeader, OnlyTheFirst512BytesCount)
 
 // ---- Strings section -------------------------------------------------------------------------
 
-TEST(LanguageFileStrings, EntryRules)
-{
+TEST(LanguageFileStrings, EntryRules) {
     struct Case {
         const char* name;
         std::string line;
@@ -208,8 +189,7 @@ TEST(LanguageFileStrings, EntryRules)
     }
 }
 
-TEST(LanguageFileStrings, SectionBoundaries)
-{
+TEST(LanguageFileStrings, SectionBoundaries) {
     const TLanguageEntries entries = ParseLanguageStrings(
         "NAME=X\r\nSHeader=\"not an entry\"\r\n [strings] \r\nSA=\"1\"\r\n\r\n[STRINGS]\r\nSB=\"2\"\r\n"
         "SC=\"3\"\0SD=\"4\"\r\n"s);
@@ -219,14 +199,12 @@ TEST(LanguageFileStrings, SectionBoundaries)
     EXPECT_EQ(entries.Values, values);
 }
 
-TEST(LanguageFileStrings, NoStringsLineGivesNoEntries)
-{
+TEST(LanguageFileStrings, NoStringsLineGivesNoEntries) {
     EXPECT_TRUE(ParseLanguageStrings("NAME=X\r\nSA=\"1\"\r\n").Keys.empty());
     EXPECT_TRUE(ParseLanguageStrings("").Keys.empty());
 }
 
-TEST(LanguageFileStrings, LongFilesAreNotCutAtTheHeaderLimit)
-{
+TEST(LanguageFileStrings, LongFilesAreNotCutAtTheHeaderLimit) {
     std::string file = "NAME=X\r\n[STRINGS]\r\n";
     for (int i = 0; i < 200; ++i)
         file += "SKey" + std::to_string(i) + "=\"value\"\r\n";

@@ -23,7 +23,7 @@ const std::string PrivetCp1251 = "\xCF\xF0\xE8\xE2\xE5\xF2";
 const std::u16string PrivetWide = u"\u041F\u0440\u0438\u0432\u0435\u0442";
 
 class CharsetRecorder : public TCharsetTarget {
-public:
+  public:
     void SetCharset(std::uint8_t charset) override { Charsets.push_back(charset); }
     std::vector<int> Charsets;
 };
@@ -31,15 +31,13 @@ public:
 struct NotificationCounter {
     int Calls = 0;
     void* LastSender = nullptr;
-    void Changed(void* sender)
-    {
+    void Changed(void* sender) {
         ++Calls;
         LastSender = sender;
     }
 };
 
-std::u16string FolderOf(const TempDir& dir)
-{
+std::u16string FolderOf(const TempDir& dir) {
     return FromFilesystemPath(dir.path()) + u"/";
 }
 
@@ -47,16 +45,17 @@ std::u16string FolderOf(const TempDir& dir)
 // German file in UTF-8, an Armenian one, a file without any header, and a folder that matches the
 // mask but is no file.
 class LanguageFolder : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         writeFileBytes(Dir / "en.txt", "NAME=English\r\nCHARSET=ANSI_CHARSET\r\nLOCALE=0409\r\n"
                                        "HELP=Languages\\Help\\en.txt\r\n[STRINGS]\r\n"
                                        "SA=\"English A\"\r\nSOnlyEnglish=\"Only in English\"\r\n");
         writeFileBytes(Dir / "ru.txt", "NAME=Russian\r\nCHARSET=RUSSIAN_CHARSET\r\nLOCALE=0419\r\n[STRINGS]\r\n"
-                                       "SA=\"" + PrivetCp1251 + "\"\r\n");
+                                       "SA=\"" +
+                                           PrivetCp1251 + "\"\r\n");
         writeFileBytes(Dir / "de.txt", "NAME=German\nCHARSET=UTF8_CHARSET\nLOCALE=0407\n[STRINGS]\n"
-                                       "SA=\"\xC3\xBC" "ber\"\nsnul=\"before\"\n\0SAfterNul=\"x\"\n"s);
+                                       "SA=\"\xC3\xBC"
+                                       "ber\"\nsnul=\"before\"\n\0SAfterNul=\"x\"\n"s);
         writeFileBytes(Dir / "hy.txt", "NAME=Armenian\rLOCALE=042B\r[STRINGS]\rSA=\"hy\"\r");
         writeFileBytes(Dir / "empty.txt", "");
         writeFileBytes(Dir / "not-a-language.bmp", "NAME=Bitmap\r\n");
@@ -64,8 +63,7 @@ protected:
         Manager.LoadFolder(FolderOf(Dir), u"*.txt");
     }
 
-    int IndexOf(const std::u16string& name) const
-    {
+    int IndexOf(const std::u16string& name) const {
         for (int i = 0; i < Manager.LanguageCount(); ++i) {
             if (Manager.LanguageAt(i).Name == name)
                 return i;
@@ -78,8 +76,7 @@ protected:
     TLanguageManager Manager{&Charsets};
 };
 
-TEST_F(LanguageFolder, ListsEveryFileSortedWithEnglishFirst)
-{
+TEST_F(LanguageFolder, ListsEveryFileSortedWithEnglishFirst) {
     ASSERT_EQ(Manager.LanguageCount(), 5);
     std::vector<std::u16string> names;
     for (int i = 0; i < Manager.LanguageCount(); ++i)
@@ -102,8 +99,7 @@ TEST_F(LanguageFolder, ListsEveryFileSortedWithEnglishFirst)
     EXPECT_EQ(headerless.Locale, 9);
 }
 
-TEST_F(LanguageFolder, TextComesFromCurrentThenEnglishThenTheKey)
-{
+TEST_F(LanguageFolder, TextComesFromCurrentThenEnglishThenTheKey) {
     Manager.SelectLanguage(IndexOf(u"Russian"));
     EXPECT_EQ(Manager.Text(u"SA"), PrivetWide);
     EXPECT_EQ(Manager.Text(u"sa"), PrivetWide);
@@ -120,8 +116,7 @@ TEST_F(LanguageFolder, TextComesFromCurrentThenEnglishThenTheKey)
     EXPECT_EQ(Manager.Text(u"SA"), u"English A");
 }
 
-TEST_F(LanguageFolder, SelectClampsAndNotifiesOnlyOnChange)
-{
+TEST_F(LanguageFolder, SelectClampsAndNotifiesOnlyOnChange) {
     NotificationCounter counter;
     Manager.AddListener(TNotifyMethod::Of<&NotificationCounter::Changed>(&counter));
 
@@ -131,11 +126,10 @@ TEST_F(LanguageFolder, SelectClampsAndNotifiesOnlyOnChange)
         int notifications;
     };
     const Step steps[] = {
-        {2, 2, 1},   // Armenian
-        {2, 2, 1},   // the current one again: nothing
-        {99, 4, 2},  // too large: the last
-        {4, 4, 2},
-        {-5, 0, 3},  // negative: the first
+        {2, 2, 1},              // Armenian
+        {2, 2, 1},              // the current one again: nothing
+        {99, 4, 2},             // too large: the last
+        {4, 4, 2},  {-5, 0, 3}, // negative: the first
         {0, 0, 3},
     };
     for (const Step& step : steps) {
@@ -153,8 +147,7 @@ TEST_F(LanguageFolder, SelectClampsAndNotifiesOnlyOnChange)
     EXPECT_EQ(counter.Calls, 3);
 }
 
-TEST_F(LanguageFolder, ArmenianWritesItsOwnColon)
-{
+TEST_F(LanguageFolder, ArmenianWritesItsOwnColon) {
     Manager.SelectLanguage(IndexOf(u"Armenian"));
     EXPECT_EQ(Manager.Punctuation().ColonText, u"\u055D");
     EXPECT_EQ(Manager.Punctuation().ColonSpaceText, u"\u055D ");
@@ -164,20 +157,16 @@ TEST_F(LanguageFolder, ArmenianWritesItsOwnColon)
     EXPECT_EQ(Manager.Punctuation().ColonSpaceText, u": ");
 }
 
-TEST_F(LanguageFolder, DefaultLanguageFollowsThePrimaryLanguage)
-{
+TEST_F(LanguageFolder, DefaultLanguageFollowsThePrimaryLanguage) {
     struct Case {
         std::uint32_t systemLanguage;
         const char16_t* expected;
     };
     const Case cases[] = {
-        {0x0419, u"Russian"},
-        {0x0807, u"German"},       // Swiss German: same primary language
-        {0x0C07, u"German"},
-        {0x042B, u"Armenian"},
-        {0x0411, u"English"},      // Japanese is not here: English
-        {0x0000, u"English"},      // unknown: the system default, English on this system
-        {0x12340419, u"Russian"},  // only the low 16 bits count
+        {0x0419, u"Russian"},     {0x0807, u"German"},                         // Swiss German: same primary language
+        {0x0C07, u"German"},      {0x042B, u"Armenian"}, {0x0411, u"English"}, // Japanese is not here: English
+        {0x0000, u"English"},     // unknown: the system default, English on this system
+        {0x12340419, u"Russian"}, // only the low 16 bits count
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.systemLanguage);
@@ -185,8 +174,7 @@ TEST_F(LanguageFolder, DefaultLanguageFollowsThePrimaryLanguage)
     }
 }
 
-TEST(LanguageManagerFallback, LowerCaseEnglishIsFoundButNotSortedFirst)
-{
+TEST(LanguageManagerFallback, LowerCaseEnglishIsFoundButNotSortedFirst) {
     TempDir dir;
     writeFileBytes(dir / "a.txt", "NAME=Alpha\r\n[STRINGS]\r\n");
     writeFileBytes(dir / "e.txt", "NAME=english\r\n[STRINGS]\r\nSKey=\"fallback\"\r\n");
@@ -204,8 +192,7 @@ TEST(LanguageManagerFallback, LowerCaseEnglishIsFoundButNotSortedFirst)
     EXPECT_EQ(manager.DefaultLanguageIndex(0x0411), 0);
 }
 
-TEST(LanguageManagerFallback, WithoutEnglishMissingKeysShowAsKeys)
-{
+TEST(LanguageManagerFallback, WithoutEnglishMissingKeysShowAsKeys) {
     TempDir dir;
     writeFileBytes(dir / "de.txt", "NAME=German\r\nLOCALE=0407\r\n[STRINGS]\r\nSKey=\"Wert\"\r\n");
     TLanguageManager manager;
@@ -217,8 +204,7 @@ TEST(LanguageManagerFallback, WithoutEnglishMissingKeysShowAsKeys)
     EXPECT_EQ(manager.Text(u"SOther"), u"SOther");
 }
 
-TEST(LanguageManagerFallback, EmptyFolderHasNothingToSelect)
-{
+TEST(LanguageManagerFallback, EmptyFolderHasNothingToSelect) {
     TempDir dir;
     TLanguageManager manager;
     manager.LoadFolder(FolderOf(dir), u"*.txt");
@@ -229,10 +215,10 @@ TEST(LanguageManagerFallback, EmptyFolderHasNothingToSelect)
     EXPECT_EQ(manager.Text(u"SKey"), u"SKey");
 }
 
-TEST(LanguageHeaderFile, OnlyTheFirst512BytesAreRead)
-{
+TEST(LanguageHeaderFile, OnlyTheFirst512BytesAreRead) {
     TempDir dir;
-    const std::string longHeader = "NAME=Late\r\nNATIVENAME=" + std::string(520, 'x') + "\r\nLOCALE=0419\r\n[STRINGS]\r\n";
+    const std::string longHeader =
+        "NAME=Late\r\nNATIVENAME=" + std::string(520, 'x') + "\r\nLOCALE=0419\r\n[STRINGS]\r\n";
     writeFileBytes(dir / "late.txt", longHeader + "SKey=\"value\"\r\n");
     TLanguage language;
     language.ReadHeader(FromFilesystemPath(dir / "late.txt"));
@@ -255,12 +241,11 @@ TEST(LanguageHeaderFile, OnlyTheFirst512BytesAreRead)
 // ---- The program-wide manager ----------------------------------------------------------------
 
 class GlobalManager : public LanguageFolder {
-protected:
+  protected:
     void TearDown() override { FreeLanguageManager(); }
 };
 
-TEST_F(GlobalManager, ModuleFunctionsFollowTheManagerLifetime)
-{
+TEST_F(GlobalManager, ModuleFunctionsFollowTheManagerLifetime) {
     FreeLanguageManager();
     EXPECT_EQ(LanguageManager(), nullptr);
     EXPECT_EQ(GetLangText(u"SA"), u"");

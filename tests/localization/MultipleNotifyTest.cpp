@@ -15,8 +15,7 @@ struct Listener {
     std::vector<std::string>* Log = nullptr;
     std::vector<void*> Senders;
 
-    void Changed(void* sender)
-    {
+    void Changed(void* sender) {
         Senders.push_back(sender);
         Log->push_back(Name);
     }
@@ -24,7 +23,7 @@ struct Listener {
 };
 
 class MultipleNotifyTest : public ::testing::Test {
-protected:
+  protected:
     std::vector<std::string> Log;
     Listener A{"A", &Log, {}};
     Listener B{"B", &Log, {}};
@@ -35,8 +34,7 @@ protected:
     static TNotifyMethod Changed(Listener& l) { return TNotifyMethod::Of<&Listener::Changed>(&l); }
 };
 
-TEST_F(MultipleNotifyTest, CallsInRegistrationOrderWithTheSender)
-{
+TEST_F(MultipleNotifyTest, CallsInRegistrationOrderWithTheSender) {
     Notify.Add(Changed(B));
     Notify.Add(Changed(A));
     Notify.Add(Changed(C));
@@ -47,8 +45,7 @@ TEST_F(MultipleNotifyTest, CallsInRegistrationOrderWithTheSender)
     EXPECT_FALSE(Notify.Busy());
 }
 
-TEST_F(MultipleNotifyTest, EqualMethodsAreListedOnce)
-{
+TEST_F(MultipleNotifyTest, EqualMethodsAreListedOnce) {
     Notify.Add(Changed(A));
     Notify.Add(Changed(A));
     Notify.Add(TNotifyMethod::Of<&Listener::Other>(&A)); // same object, other method
@@ -59,8 +56,7 @@ TEST_F(MultipleNotifyTest, EqualMethodsAreListedOnce)
     EXPECT_EQ(Log, (std::vector<std::string>{"A", "A.Other", "B"}));
 }
 
-TEST_F(MultipleNotifyTest, RemoveTakesOutOnlyThatMethod)
-{
+TEST_F(MultipleNotifyTest, RemoveTakesOutOnlyThatMethod) {
     Notify.Add(Changed(A));
     Notify.Add(Changed(B));
     Notify.Remove(Changed(C)); // never added
@@ -72,13 +68,11 @@ TEST_F(MultipleNotifyTest, RemoveTakesOutOnlyThatMethod)
     EXPECT_EQ(Log, (std::vector<std::string>{"B"}));
 }
 
-TEST_F(MultipleNotifyTest, NestedNotificationIsDropped)
-{
+TEST_F(MultipleNotifyTest, NestedNotificationIsDropped) {
     struct Reentrant {
         TMultipleNotify* List;
         int Calls = 0;
-        void Changed(void* sender)
-        {
+        void Changed(void* sender) {
             ++Calls;
             List->Notify(sender); // a listener that changes the language again
         }
@@ -90,12 +84,10 @@ TEST_F(MultipleNotifyTest, NestedNotificationIsDropped)
     EXPECT_EQ(Log, (std::vector<std::string>{"A"}));
 }
 
-TEST_F(MultipleNotifyTest, FailingListenerStopsTheRoundButNotLaterOnes)
-{
+TEST_F(MultipleNotifyTest, FailingListenerStopsTheRoundButNotLaterOnes) {
     struct Failing {
         bool Fail = true;
-        void Changed(void*)
-        {
+        void Changed(void*) {
             if (Fail)
                 throw std::runtime_error("listener failed");
         }

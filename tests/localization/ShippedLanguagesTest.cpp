@@ -23,16 +23,66 @@ const std::filesystem::path LanguagesFolder = ProgramFolder / "Languages";
 
 // Every key a window asks for.
 constexpr std::array<const char*, 61> ProgramKeys{
-    "SAboutAuthor", "SAboutDate", "SAboutDescription", "SAboutInfo", "SAboutMail", "SAboutTitle",
-    "SAboutVersion", "SAboutWebSite", "SActionAbout", "SActionContents", "SActionExit", "SActionSendMail",
-    "SActionStart", "SActionStop", "SActionWebSite", "SApplicationAuthor", "SApplicationDescription",
-    "SApplicationTitle", "SButtonBrowse", "SButtonCancel", "SButtonClose", "SButtonMail", "SButtonNewFolder",
-    "SButtonOkay", "SButtonWebSite", "SBytesSaved", "SCheckSubfolders", "SColorTheme", "SCompoundFound",
-    "SCreateFolder", "SDocumentAll", "SDocumentExcel", "SDocumentPageMaker", "SDocumentPowerPoint",
-    "SDocumentProject", "SDocumentPublisher", "SDocumentVisio", "SDocumentWord", "SDocumentWorks", "SError",
-    "SFilesExamined", "SFormAbout", "SFormHelp", "SFormMain", "SLabelCurrentPath", "SLabelFolder", "SLabelMask",
-    "SLabelNewFolder", "SMenuColor", "SMenuFile", "SMenuFont", "SMenuHelp", "SMenuLanguage", "SMenuView",
-    "SMyComputer", "SNotifySelectFolder", "SSelectFolder", "SSheetAbout", "SSheetHistory", "SSheetLabyrinth",
+    "SAboutAuthor",
+    "SAboutDate",
+    "SAboutDescription",
+    "SAboutInfo",
+    "SAboutMail",
+    "SAboutTitle",
+    "SAboutVersion",
+    "SAboutWebSite",
+    "SActionAbout",
+    "SActionContents",
+    "SActionExit",
+    "SActionSendMail",
+    "SActionStart",
+    "SActionStop",
+    "SActionWebSite",
+    "SApplicationAuthor",
+    "SApplicationDescription",
+    "SApplicationTitle",
+    "SButtonBrowse",
+    "SButtonCancel",
+    "SButtonClose",
+    "SButtonMail",
+    "SButtonNewFolder",
+    "SButtonOkay",
+    "SButtonWebSite",
+    "SBytesSaved",
+    "SCheckSubfolders",
+    "SColorTheme",
+    "SCompoundFound",
+    "SCreateFolder",
+    "SDocumentAll",
+    "SDocumentExcel",
+    "SDocumentPageMaker",
+    "SDocumentPowerPoint",
+    "SDocumentProject",
+    "SDocumentPublisher",
+    "SDocumentVisio",
+    "SDocumentWord",
+    "SDocumentWorks",
+    "SError",
+    "SFilesExamined",
+    "SFormAbout",
+    "SFormHelp",
+    "SFormMain",
+    "SLabelCurrentPath",
+    "SLabelFolder",
+    "SLabelMask",
+    "SLabelNewFolder",
+    "SMenuColor",
+    "SMenuFile",
+    "SMenuFont",
+    "SMenuHelp",
+    "SMenuLanguage",
+    "SMenuView",
+    "SMyComputer",
+    "SNotifySelectFolder",
+    "SSelectFolder",
+    "SSheetAbout",
+    "SSheetHistory",
+    "SSheetLabyrinth",
     "SSheetThanks",
 };
 
@@ -59,8 +109,7 @@ constexpr std::array<ShippedLanguage, 9> ShippedLanguages{{
 }};
 
 // Strict UTF-8: shortest forms, no surrogates, nothing above U+10FFFF, nothing cut off.
-bool IsValidUtf8(std::string_view bytes)
-{
+bool IsValidUtf8(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
         const auto lead = static_cast<unsigned char>(bytes[i]);
@@ -98,22 +147,19 @@ bool IsValidUtf8(std::string_view bytes)
     return true;
 }
 
-TLanguage ReadShipped(const ShippedLanguage& shipped)
-{
+TLanguage ReadShipped(const ShippedLanguage& shipped) {
     TLanguage language;
     language.ReadHeader(FromFilesystemPath(LanguagesFolder / shipped.file));
     return language;
 }
 
-std::string ReadBytes(const std::filesystem::path& file)
-{
+std::string ReadBytes(const std::filesystem::path& file) {
     return std::filesystem::exists(file) ? test::readFileBytes(file) : std::string();
 }
 
 class ShippedLanguageFile : public ::testing::TestWithParam<ShippedLanguage> {};
 
-TEST_P(ShippedLanguageFile, HeaderFitsAndNamesItsEncoding)
-{
+TEST_P(ShippedLanguageFile, HeaderFitsAndNamesItsEncoding) {
     const ShippedLanguage& shipped = GetParam();
     const std::string bytes = ReadBytes(LanguagesFolder / shipped.file);
     ASSERT_FALSE(bytes.empty());
@@ -132,8 +178,7 @@ TEST_P(ShippedLanguageFile, HeaderFitsAndNamesItsEncoding)
     EXPECT_EQ(language.Locale, shipped.locale);
 }
 
-TEST_P(ShippedLanguageFile, EveryKeyHasATextThatDecodesCleanly)
-{
+TEST_P(ShippedLanguageFile, EveryKeyHasATextThatDecodesCleanly) {
     const TLanguage language = ReadShipped(GetParam());
     TBiStringList table;
     language.LoadStrings(table);
@@ -163,8 +208,7 @@ TEST_P(ShippedLanguageFile, EveryKeyHasATextThatDecodesCleanly)
 }
 
 // The character after a single "&", upper-cased; none when the caption has no accelerator.
-std::u16string Accelerator(const std::u16string& caption)
-{
+std::u16string Accelerator(const std::u16string& caption) {
     std::u16string found;
     for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
         if (caption[i] != u'&')
@@ -176,8 +220,7 @@ std::u16string Accelerator(const std::u16string& caption)
     return found;
 }
 
-TEST_P(ShippedLanguageFile, AcceleratorsDifferWithinEachWindowAndMenu)
-{
+TEST_P(ShippedLanguageFile, AcceleratorsDifferWithinEachWindowAndMenu) {
     const TLanguage language = ReadShipped(GetParam());
     TBiStringList table;
     language.LoadStrings(table);
@@ -191,8 +234,9 @@ TEST_P(ShippedLanguageFile, AcceleratorsDifferWithinEachWindowAndMenu)
         std::vector<const char*> keys;
     };
     const Group groups[] = {
-        {"main window", {"SMenuFile", "SMenuView", "SMenuHelp", "SLabelMask", "SLabelFolder", "SButtonBrowse",
-                         "SCheckSubfolders", "SActionStart", "SActionStop"}},
+        {"main window",
+         {"SMenuFile", "SMenuView", "SMenuHelp", "SLabelMask", "SLabelFolder", "SButtonBrowse", "SCheckSubfolders",
+          "SActionStart", "SActionStop"}},
         {"File menu", {"SActionStart", "SActionStop", "SActionExit"}},
         {"View menu", {"SMenuLanguage", "SMenuFont", "SMenuColor"}},
         {"Help menu", {"SActionContents", "SActionWebSite", "SActionSendMail", "SActionAbout"}},
@@ -211,8 +255,7 @@ TEST_P(ShippedLanguageFile, AcceleratorsDifferWithinEachWindowAndMenu)
     }
 }
 
-TEST_P(ShippedLanguageFile, FlagAndTextFilesExist)
-{
+TEST_P(ShippedLanguageFile, FlagAndTextFilesExist) {
     const TLanguage language = ReadShipped(GetParam());
     const std::filesystem::path flag = LanguagesFolder / ToFilesystemPath(language.Flag);
     const std::string bitmap = ReadBytes(flag);
@@ -237,8 +280,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, ShippedLanguageFile, ::testing::ValuesIn(Shi
                              return name.substr(0, name.find('.'));
                          });
 
-TEST(ShippedLanguageFolder, LoadsNineLanguagesWithEnglishFirst)
-{
+TEST(ShippedLanguageFolder, LoadsNineLanguagesWithEnglishFirst) {
     TLanguageManager manager;
     manager.LoadFolder(FromFilesystemPath(LanguagesFolder) + u"/", u"*.txt");
     ASSERT_EQ(manager.LanguageCount(), static_cast<int>(ShippedLanguages.size()));

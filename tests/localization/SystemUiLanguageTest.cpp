@@ -8,24 +8,44 @@
 namespace kelvamor {
 namespace {
 
-TEST(SystemUiLanguage, LocaleNamesMapToWindowsLanguageIdentifiers)
-{
+TEST(SystemUiLanguage, LocaleNamesMapToWindowsLanguageIdentifiers) {
     struct Case {
         const char* name;
         std::uint32_t id;
     };
     const Case cases[] = {
-        {"en_US.UTF-8", 0x0409}, {"en_GB.UTF-8", 0x0809}, {"en", 0x0409},
-        {"de_DE.UTF-8", 0x0407}, {"de_CH", 0x0807},       {"de_BE.UTF-8", 0x0407}, // unknown region: the language
-        {"fr_FR@euro", 0x040C},  {"fr_CA.UTF-8", 0x0C0C}, {"es_ES.UTF-8", 0x0C0A},
-        {"es_MX", 0x080A},       {"it_IT", 0x0410},       {"pl_PL.ISO-8859-2", 0x0415},
-        {"ru_RU.KOI8-R", 0x0419}, {"ja_JP.eucJP", 0x0411}, {"zh_CN.GB18030", 0x0804},
-        {"zh_TW.Big5", 0x0404},  {"zh", 0x0804},          {"pt_BR", 0x0416},
-        {"pt_PT", 0x0816},       {"ko_KR.UTF-8", 0x0412}, {"hy_AM", 0x042B},
-        {"sr_RS@latin", 0x241A}, {"sr_RS", 0x281A},       {"de-DE", 0x0407},
-        {"DE_de", 0x0407},       {"C", 0x0409},           {"POSIX", 0x0409},
-        {"C.UTF-8", 0x0409},     {"", 0},                 {"xx_YY", 0},
-        {"_DE", 0},              {".UTF-8", 0},
+        {"en_US.UTF-8", 0x0409},
+        {"en_GB.UTF-8", 0x0809},
+        {"en", 0x0409},
+        {"de_DE.UTF-8", 0x0407},
+        {"de_CH", 0x0807},
+        {"de_BE.UTF-8", 0x0407}, // unknown region: the language
+        {"fr_FR@euro", 0x040C},
+        {"fr_CA.UTF-8", 0x0C0C},
+        {"es_ES.UTF-8", 0x0C0A},
+        {"es_MX", 0x080A},
+        {"it_IT", 0x0410},
+        {"pl_PL.ISO-8859-2", 0x0415},
+        {"ru_RU.KOI8-R", 0x0419},
+        {"ja_JP.eucJP", 0x0411},
+        {"zh_CN.GB18030", 0x0804},
+        {"zh_TW.Big5", 0x0404},
+        {"zh", 0x0804},
+        {"pt_BR", 0x0416},
+        {"pt_PT", 0x0816},
+        {"ko_KR.UTF-8", 0x0412},
+        {"hy_AM", 0x042B},
+        {"sr_RS@latin", 0x241A},
+        {"sr_RS", 0x281A},
+        {"de-DE", 0x0407},
+        {"DE_de", 0x0407},
+        {"C", 0x0409},
+        {"POSIX", 0x0409},
+        {"C.UTF-8", 0x0409},
+        {"", 0},
+        {"xx_YY", 0},
+        {"_DE", 0},
+        {".UTF-8", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -33,8 +53,7 @@ TEST(SystemUiLanguage, LocaleNamesMapToWindowsLanguageIdentifiers)
     }
 }
 
-TEST(SystemUiLanguage, EnvironmentPrecedence)
-{
+TEST(SystemUiLanguage, EnvironmentPrecedence) {
     using Environment = std::map<std::string, std::string>;
     struct Case {
         const char* name;
