@@ -48,8 +48,9 @@ struct TFindRecord {
 
 // Starts a search for a folder path followed by a mask ("*" any run of characters, "?" one
 // character, matched without regard to case; "*.*" matches every name) or for one plain name,
-// which finds that one entry. "." and ".." come back like other entries. Symbolic links are
-// reported with FILE_ATTRIBUTE_REPARSE_POINT plus the kind, size and times of their target.
+// which finds exactly that one entry (names here tell case apart, so no folding there).
+// "." and ".." come back like other entries. Symbolic links are reported with
+// FILE_ATTRIBUTE_REPARSE_POINT plus the kind, size and times of their target.
 bool WideFindFirst(const std::u16string& pattern, TFindRecord& record);
 bool WideFindNext(TFindRecord& record);
 // Harmless on a record whose search failed, was never started or is already closed.
