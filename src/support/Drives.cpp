@@ -6,6 +6,8 @@
 
 #include "support/NativePath.h"
 
+#include <sys/stat.h>
+
 namespace kelvamor {
 
 namespace {
@@ -103,6 +105,12 @@ unsigned ClassifyMount(std::string_view fileSystemType, std::string_view mountPo
     if (contains(PseudoFileSystems, fileSystemType) || fileSystemType.empty()) {
         return DRIVE_UNKNOWN;
     }
+    // The system's own trees (shared memory, cgroup and run-time folders are tmpfs mounts there)
+    // hold no documents; only the removable-media folder below /run counts.
+    if (isAtOrBelow(mountPoint, "/proc") || isAtOrBelow(mountPoint, "/sys") || isAtOrBelow(mountPoint, "/dev")
+        || (isAtOrBelow(mountPoint, "/run") && !isAtOrBelow(mountPoint, "/run/media"))) {
+        return DRIVE_UNKNOWN;
+    }
     if (contains(RemoteFileSystems, fileSystemType) || startsWith(device, "//")
         || (device.find(":/") != std::string_view::npos && !startsWith(device, "/"))) {
         return DRIVE_REMOTE;
@@ -128,9 +136,13 @@ std::vector<TDrive> WideDriveList()
     std::string line;
     while (std::getline(mountInfo, line)) {
         TMountLine mount;
-        // A mount of a sub-folder (a bind mount, often of one file) is a view into another
-        // drive, not a drive of its own.
-        if (!parseMountLine(line, mount) || mount.Root != "/") {
+        if (!parseMountLine(line, mount)) {
+            continue;
+        }
+        // A bind mount of a single file (containers get /etc/hosts that way) is no drive; one of
+        // a folder is a place to look for documents like any other mount.
+        struct stat info {};
+        if (mount.Root != "/" && (::stat(mount.MountPoint.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))) {
             continue;
         }
         const unsigned type = ClassifyMount(mount.FileSystemType, mount.MountPoint, mount.Device);

@@ -18,7 +18,8 @@ inline constexpr unsigned DRIVE_CDROM = 5;
 inline constexpr unsigned DRIVE_RAMDISK = 6;
 
 // On this system a drive is the mount point of a real file system. Pseudo file systems (proc,
-// sysfs, cgroup, devpts ...) are DRIVE_UNKNOWN and never listed. A pure function, so that the
+// sysfs, cgroup, devpts ...) and mounts inside /proc, /sys, /dev and /run (except /run/media)
+// are DRIVE_UNKNOWN and never listed. A pure function, so that the
 // rules can be checked against a table.
 unsigned ClassifyMount(std::string_view fileSystemType, std::string_view mountPoint, std::string_view device);
 
@@ -29,8 +30,8 @@ struct TDrive {
     std::string Device;
 };
 
-// The mounted drives, in mount order, from /proc/self/mountinfo (mounts of a sub-folder of a file
-// system, such as bind mounts of single files, are not drives).
+// The mounted drives, in mount order, from /proc/self/mountinfo (bind mounts of single files are
+// not drives).
 std::vector<TDrive> WideDriveList();
 
 // The type of the drive whose root is that path (with or without a trailing separator);

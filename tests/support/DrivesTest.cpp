@@ -38,6 +38,11 @@ TEST(Drives, MountsAreClassifiedByTypeFolderAndDevice)
         {"devpts", "/dev/pts", "devpts", DRIVE_UNKNOWN},
         {"mqueue", "/dev/mqueue", "mqueue", DRIVE_UNKNOWN},
         {"squashfs", "/snap/core/1", "/dev/loop0", DRIVE_UNKNOWN},
+        {"tmpfs", "/dev/shm", "tmpfs", DRIVE_UNKNOWN},
+        {"tmpfs", "/sys/fs/cgroup", "tmpfs", DRIVE_UNKNOWN},
+        {"tmpfs", "/run", "tmpfs", DRIVE_UNKNOWN},
+        {"tmpfs", "/run/user/1000", "tmpfs", DRIVE_UNKNOWN},
+        {"ext4", "/devices", "/dev/sdd1", DRIVE_FIXED},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.mountPoint);

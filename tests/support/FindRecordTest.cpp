@@ -79,6 +79,22 @@ TEST_F(FindRecordTest, MasksMatchWithoutRegardToCase)
     }
 }
 
+TEST(FindRecordMasks, NonAsciiNamesMatchByCharacter)
+{
+    TempDir dir;
+    writeFileBytes(dir / "ÄRGER.DOC", "");
+    writeFileBytes(dir / "\xF0\x9F\x98\x80.doc", ""); // one character outside the 16-bit range
+    const auto found = [&](const std::u16string& mask) {
+        TFindRecord record;
+        const bool result = WideFindFirst(wide(dir.path()) + u"/" + mask, record);
+        WideFindClose(record);
+        return result ? narrow(record.Name) : std::string();
+    };
+    EXPECT_EQ(found(u"ärger.doc*"), "ÄRGER.DOC");
+    EXPECT_EQ(found(u"?.doc"), "\xF0\x9F\x98\x80.doc");
+    EXPECT_EQ(found(u"??.doc"), "");
+}
+
 TEST_F(FindRecordTest, FailedSearchClosesHarmlessly)
 {
     TFindRecord record;
