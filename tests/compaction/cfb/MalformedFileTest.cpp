@@ -311,7 +311,7 @@ TEST(Leniency, PermissiveReadsWhatRealFilesGetWrongStrictRefusesIt) {
          "transaction signature 1", result::InvalidHeader},
         {"root name length 2 (deb-r-cran-gdata_iris.xls)", 3,
          [](F& f) { f.put16(f.entry(F::Root, eo::NameLength), 2); }, "entry 0 stores name length 2"},
-        {"FAT sector not marked as such (poi_Bug60942.doc)", 3, [](F& f) { f.put32(f.fatEntry(0), FreeSector); },
+        {"FAT sector not marked as such (poi_1900DateWindowing.xls, poi_pictures.ppt)", 3, [](F& f) { f.put32(f.fatEntry(0), FreeSector); },
          "FAT sector 0 is marked 0xFFFFFFFF (free)"},
         {"whole sectors after the last FAT-described one (mpxj_DurationTest8.mpp)", 3,
          [](F& f) { f.bytes.resize(f.bytes.size() + 120 * 512, 0); }, "it describes 128 of the file's 134 sectors"},
