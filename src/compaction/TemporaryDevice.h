@@ -16,9 +16,11 @@ class TemporaryFile;
 // past the threshold. Nothing is left behind when the device goes, whatever happened.
 class TemporaryDevice : public cfb::ByteDevice {
 public:
-    // Documents up to this size are compacted without touching the disk for the temporary copy;
-    // the copy is never larger than its source, so this bounds the memory a run holds.
-    static constexpr std::uint64_t DefaultMemoryLimit = 64ull << 20;
+    // Measured (copy of a document into the temporary storage, 200 rounds, ext4, page cache warm):
+    // 64 KiB 0.42 ms in memory against 0.67 ms in a file, 1 MiB 2.60 against 2.62 ms, 4 MiB 63 ms
+    // against 8.8 ms, 64 MiB 0.97 s against 0.26 s. Memory only wins for small documents (no file
+    // to create), and growing one buffer gets costly past a few MiB, so the switch is at 1 MiB.
+    static constexpr std::uint64_t DefaultMemoryLimit = 1ull << 20;
 
     // folder: where the file goes once the content outgrows memoryLimit (the system's temporary
     // folder when empty).
