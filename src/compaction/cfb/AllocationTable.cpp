@@ -10,7 +10,9 @@ namespace kelvamor::cfb {
 
 namespace {
 
-std::string text(std::uint64_t n) { return std::to_string(n); }
+std::string text(std::uint64_t n) {
+    return std::to_string(n);
+}
 
 } // namespace
 
@@ -39,12 +41,11 @@ void AllocationTable::readDifat(SectorFile& file, const Header& header, Validati
     }
 
     const std::uint32_t perSector = file.sectorSize() / 4 - 1; // the last slot links to the next DIFAT sector
-    const std::uint64_t needed = fatCount > HeaderDifatEntries
-                                     ? (std::uint64_t{fatCount} - HeaderDifatEntries + perSector - 1) / perSector
-                                     : 0;
+    const std::uint64_t needed =
+        fatCount > HeaderDifatEntries ? (std::uint64_t{fatCount} - HeaderDifatEntries + perSector - 1) / perSector : 0;
     if (validation == Validation::Strict && header.difatSectorCount != needed)
-        throw CfbError::corrupt("Malformed DIFAT (header counts " + text(header.difatSectorCount) +
-                                " DIFAT sectors, " + text(needed) + " needed for " + text(fatCount) + " FAT sectors)");
+        throw CfbError::corrupt("Malformed DIFAT (header counts " + text(header.difatSectorCount) + " DIFAT sectors, " +
+                                text(needed) + " needed for " + text(fatCount) + " FAT sectors)");
     if (needed == 0) {
         if (validation == Validation::Strict && header.firstDifatSector != EndOfChain)
             throw CfbError::corrupt("Malformed DIFAT (no DIFAT sectors, but the chain starts at " +
@@ -107,8 +108,8 @@ void AllocationTable::readFat(SectorFile& file, Validation validation, SectorUsa
 void AllocationTable::checkUnreachedSectorsFree(const SectorUsage& usage, std::uint32_t sectorSize) const {
     for (const SectorId id : fatSectors_)
         if (id < next_.size() && next_[id] != FatSectorMark)
-            throw CfbError::corrupt("Malformed FAT (FAT sector " + text(id) + " is marked " +
-                                    sectorIdText(next_[id]) + ")");
+            throw CfbError::corrupt("Malformed FAT (FAT sector " + text(id) + " is marked " + sectorIdText(next_[id]) +
+                                    ")");
     for (const SectorId id : difatSectors_)
         if (id < next_.size() && next_[id] != DifatSectorMark)
             throw CfbError::corrupt("Malformed FAT (DIFAT sector " + text(id) + " is marked " +

@@ -19,7 +19,9 @@ namespace kelvamor::cfb {
 
 namespace {
 
-std::string text(std::uint64_t n) { return std::to_string(n); }
+std::string text(std::uint64_t n) {
+    return std::to_string(n);
+}
 
 Header readHeader(ByteDevice& device, Validation validation) {
     std::array<std::uint8_t, HeaderSize> bytes{};
@@ -43,8 +45,8 @@ Header readHeader(ByteDevice& device, Validation validation) {
         if (std::any_of(reserved.begin(), reserved.end(), [](std::uint8_t b) { return b != 0; }))
             throw CfbError::invalidHeader("Invalid header (reserved bytes at offset 34 are not zero)");
         if (header.transactionSignature != 0)
-            throw CfbError::invalidHeader("Invalid header (transaction signature " +
-                                          text(header.transactionSignature) + ")");
+            throw CfbError::invalidHeader("Invalid header (transaction signature " + text(header.transactionSignature) +
+                                          ")");
     }
     return header;
 }
@@ -117,8 +119,7 @@ struct CompoundFileReader::State {
             if (!where.inMiniStream) {
                 if (where.size > fileCapacity)
                     throw CfbError::corrupt("Malformed directory (" + owner + " of " + text(where.size) +
-                                            " bytes cannot fit in a file of " + text(file.sectorCount()) +
-                                            " sectors)");
+                                            " bytes cannot fit in a file of " + text(file.sectorCount()) + " sectors)");
                 const std::uint32_t sectorSize = file.sectorSize();
                 const std::uint64_t sectors = (where.size + sectorSize - 1) / sectorSize;
                 walkChain(fat.entries(), usage, where.start, ChainLength::exactly(sectors), validation, owner,
@@ -126,8 +127,8 @@ struct CompoundFileReader::State {
                               const std::uint64_t needed =
                                   std::min<std::uint64_t>(sectorSize, where.size - index * sectorSize);
                               if (file.available(sector) < needed)
-                                  throw CfbError::corrupt("Malformed FAT (" + owner + " needs sector " +
-                                                          text(sector) + ", which the end of the file cuts short)");
+                                  throw CfbError::corrupt("Malformed FAT (" + owner + " needs sector " + text(sector) +
+                                                          ", which the end of the file cuts short)");
                           });
                 continue;
             }
@@ -135,8 +136,8 @@ struct CompoundFileReader::State {
             const std::uint64_t miniSectors = (where.size + MiniSectorSize - 1) / MiniSectorSize;
             if (miniSectors > miniFat->miniSectorCount())
                 throw CfbError::corrupt("Malformed directory (" + owner + " of " + text(where.size) +
-                                        " bytes cannot fit in a mini stream of " +
-                                        text(miniFat->miniStreamSize()) + " bytes)");
+                                        " bytes cannot fit in a mini stream of " + text(miniFat->miniStreamSize()) +
+                                        " bytes)");
             walkChain(miniFat->entries(), miniFat->usage(), where.start, ChainLength::exactly(miniSectors), validation,
                       owner, [&](SectorId mini, std::uint64_t index) {
                           const std::uint64_t needed =
@@ -178,9 +179,13 @@ CompoundFileReader::CompoundFileReader(ByteDevice& device, Validation validation
 
 CompoundFileReader::~CompoundFileReader() = default;
 
-const Header& CompoundFileReader::header() const { return state_->header; }
+const Header& CompoundFileReader::header() const {
+    return state_->header;
+}
 
-const TreeNode& CompoundFileReader::root() const { return state_->root; }
+const TreeNode& CompoundFileReader::root() const {
+    return state_->root;
+}
 
 std::unique_ptr<StreamReader> CompoundFileReader::openStream(const TreeNode& stream) {
     State& s = *state_;

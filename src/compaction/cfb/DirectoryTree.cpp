@@ -12,9 +12,13 @@ namespace kelvamor::cfb {
 
 namespace {
 
-std::string text(std::uint64_t n) { return std::to_string(n); }
+std::string text(std::uint64_t n) {
+    return std::to_string(n);
+}
 
-CfbError malformed(const std::string& detail) { return CfbError::corrupt("Malformed directory (" + detail + ")"); }
+CfbError malformed(const std::string& detail) {
+    return CfbError::corrupt("Malformed directory (" + detail + ")");
+}
 
 bool isZero(std::span<const std::uint8_t> bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
@@ -157,7 +161,8 @@ void DirectoryTree::checkNothingElseUsed() const {
         const auto raw = directory_.raw(id);
         const DirectoryEntry entry = DirectoryEntry::decode(raw);
         if (entry.type() != ObjectType::Unused)
-            throw malformed("entry " + text(id) + " of type " + text(entry.rawType) + " is not reachable from the root");
+            throw malformed("entry " + text(id) + " of type " + text(entry.rawType) +
+                            " is not reachable from the root");
         const bool clean = isZero(raw.first(entry_offset::LeftSibling)) && entry.left == NoStream &&
                            entry.right == NoStream && entry.child == NoStream &&
                            isZero(raw.subspan(entry_offset::Clsid));

@@ -33,8 +33,8 @@ MiniAllocationTable::MiniAllocationTable(SectorFile& file, const AllocationTable
     const std::uint32_t sectorSize = file.sectorSize();
     const std::uint64_t streamSectors = (miniStreamSize + sectorSize - 1) / sectorSize;
     streamSectors_.reserve(streamSectors);
-    walkChain(fat.entries(), usage, miniStreamStart, ChainLength::exactly(streamSectors), validation,
-              "the mini stream", [&](SectorId id, std::uint64_t index) {
+    walkChain(fat.entries(), usage, miniStreamStart, ChainLength::exactly(streamSectors), validation, "the mini stream",
+              [&](SectorId id, std::uint64_t index) {
                   const std::uint64_t needed = std::min<std::uint64_t>(sectorSize, miniStreamSize - index * sectorSize);
                   if (file.available(id) < needed)
                       throw CfbError::corrupt("Malformed mini stream (sector " + std::to_string(id) +
@@ -57,10 +57,9 @@ MiniAllocationTable::MiniAllocationTable(SectorFile& file, const AllocationTable
                       if (next_.size() < kept)
                           next_.push_back(entry);
                       else if (validation == Validation::Strict && entry != FreeSector)
-                          throw CfbError::corrupt("Malformed MiniFAT (entry for mini sector " +
-                                                  std::to_string(next_.size()) +
-                                                  ", past the end of the mini stream, holds " + sectorIdText(entry) +
-                                                  ")");
+                          throw CfbError::corrupt(
+                              "Malformed MiniFAT (entry for mini sector " + std::to_string(next_.size()) +
+                              ", past the end of the mini stream, holds " + sectorIdText(entry) + ")");
                   }
               });
 }

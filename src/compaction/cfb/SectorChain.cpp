@@ -9,10 +9,18 @@ namespace kelvamor::cfb {
 std::string sectorIdText(SectorId id) {
     const char* name = nullptr;
     switch (id) {
-    case FreeSector: name = "free"; break;
-    case EndOfChain: name = "end of chain"; break;
-    case FatSectorMark: name = "FAT sector mark"; break;
-    case DifatSectorMark: name = "DIFAT sector mark"; break;
+    case FreeSector:
+        name = "free";
+        break;
+    case EndOfChain:
+        name = "end of chain";
+        break;
+    case FatSectorMark:
+        name = "FAT sector mark";
+        break;
+    case DifatSectorMark:
+        name = "DIFAT sector mark";
+        break;
     default:
         if (id <= MaxRegularSector)
             return std::to_string(id);

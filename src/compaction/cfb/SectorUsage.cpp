@@ -14,8 +14,8 @@ void SectorUsage::claim(std::uint32_t id, const std::string& owner) {
     std::uint64_t& word = bits_[id >> 6];
     const std::uint64_t bit = std::uint64_t{1} << (id & 63);
     if (word & bit)
-        throw CfbError::corrupt("Malformed " + table_ + " (sector " + std::to_string(id) +
-                                " reached twice, again by " + owner + ")");
+        throw CfbError::corrupt("Malformed " + table_ + " (sector " + std::to_string(id) + " reached twice, again by " +
+                                owner + ")");
     word |= bit;
 }
 

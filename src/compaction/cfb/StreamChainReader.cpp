@@ -10,8 +10,7 @@ namespace kelvamor::cfb {
 namespace {
 
 // Follows one link of a validated chain; a link out of range means the tables changed.
-template <typename Table>
-SectorId follow(const Table& table, SectorId id, std::size_t count, const char* name) {
+template <typename Table> SectorId follow(const Table& table, SectorId id, std::size_t count, const char* name) {
     const SectorId next = id < count ? table.next(id) : FreeSector;
     if (next > MaxRegularSector || next >= count)
         throw CfbError::corrupt(std::string("Malformed ") + name + " (stream chain breaks at sector " +

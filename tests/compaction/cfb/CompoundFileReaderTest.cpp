@@ -1,7 +1,7 @@
 // The reader on a small hand-laid file: what it reads, how it batches its reads, which damage it
 // refuses with which result, and which harmless deviations it lets through.
-#include "compaction/cfb/CfbError.h"
 #include "compaction/cfb/CompoundFileReader.h"
+#include "compaction/cfb/CfbError.h"
 #include "compaction/cfb/SampleFile.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ namespace ho = header_offset;
 
 // A memory device that counts the reads it serves.
 class CountingDevice : public MemoryDevice {
-public:
+  public:
     using MemoryDevice::MemoryDevice;
     std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> data) override {
         ++reads;
@@ -78,11 +78,10 @@ TEST_P(SampleRead, TreeAttributesAndBytesComeOutAsLaidDown) {
     EXPECT_EQ(readAll(reader, small, piece), SampleFile::smallContent());
 }
 
-INSTANTIATE_TEST_SUITE_P(VersionsModesPieces, SampleRead,
-                         ::testing::Combine(::testing::Values(3, 4),
-                                            ::testing::Values(Validation::Permissive, Validation::Strict),
-                                            ::testing::Values(std::size_t{1}, std::size_t{63}, std::size_t{700},
-                                                              std::size_t{1} << 20)));
+INSTANTIATE_TEST_SUITE_P(
+    VersionsModesPieces, SampleRead,
+    ::testing::Combine(::testing::Values(3, 4), ::testing::Values(Validation::Permissive, Validation::Strict),
+                       ::testing::Values(std::size_t{1}, std::size_t{63}, std::size_t{700}, std::size_t{1} << 20)));
 
 TEST(StreamReading, ContiguousSectorsAreOneDeviceReadCappedAtTheCallersBuffer) {
     CountingDevice device(SampleFile(3).bytes);
@@ -98,8 +97,7 @@ TEST(StreamReading, ContiguousSectorsAreOneDeviceReadCappedAtTheCallersBuffer) {
     EXPECT_EQ(device.reads, 3); // 2048 + 2048 + 904
 
     device.reads = 0;
-    EXPECT_EQ(readAll(reader, child(child(reader.root(), u"Storage"), u"Small"), 4096).size(),
-              SampleFile::SmallSize);
+    EXPECT_EQ(readAll(reader, child(child(reader.root(), u"Storage"), u"Small"), 4096).size(), SampleFile::SmallSize);
     EXPECT_EQ(device.reads, 1); // two neighbouring mini sectors
 }
 
@@ -153,8 +151,8 @@ TEST(HeaderDamage, EachFieldIsCheckedWithItsOwnMessage) {
          "mini sector shift 7"},
         {"mini stream cutoff", ho::MiniStreamCutoff, 4, 8192, Validation::Permissive, result::InvalidHeader,
          "mini stream cutoff 8192"},
-        {"FAT sector count past the file", ho::FatSectorCount, 4, 1000, Validation::Permissive,
-         result::DocfileCorrupt, "1000 FAT sectors in a file of 14 sectors"},
+        {"FAT sector count past the file", ho::FatSectorCount, 4, 1000, Validation::Permissive, result::DocfileCorrupt,
+         "1000 FAT sectors in a file of 14 sectors"},
         {"FAT sector past the end", ho::Difat, 4, 500, Validation::Permissive, result::DocfileCorrupt,
          "FAT sector 0 of 1 is 500"},
         {"FAT sector is a marker", ho::Difat, 4, FreeSector, Validation::Permissive, result::DocfileCorrupt,
@@ -167,8 +165,8 @@ TEST(HeaderDamage, EachFieldIsCheckedWithItsOwnMessage) {
         {"reserved bytes", ho::Reserved + 2, 1, 1, Validation::Strict, result::InvalidHeader, "reserved bytes"},
         {"transaction signature", ho::TransactionSignature, 4, 3, Validation::Strict, result::InvalidHeader,
          "transaction signature 3"},
-        {"version 3 directory sector count", ho::DirectorySectorCount, 4, 1, Validation::Strict,
-         result::DocfileCorrupt, "version 3 header counts 1 directory sectors"},
+        {"version 3 directory sector count", ho::DirectorySectorCount, 4, 1, Validation::Strict, result::DocfileCorrupt,
+         "version 3 header counts 1 directory sectors"},
         {"DIFAT slot past the count", ho::Difat + 4, 4, 5, Validation::Strict, result::DocfileCorrupt,
          "header slot 1 beyond the 1 FAT sectors holds 5"},
         {"DIFAT sector count", ho::DifatSectorCount, 4, 1, Validation::Strict, result::DocfileCorrupt,

@@ -62,11 +62,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "--seed 11 --version 4 --total-bytes 400000 --streams 30 --storages 6 --depth 4 "
                   "--dead-kinds free,orphans,slots,mini --layout interleaved --clsids --state-bits --times",
                   false},
-        Generated{"v3_sequential_no_waste", "--seed 12 --version 3 --total-bytes 200000 --dead-fraction 0 "
-                                            "--layout sequential --clsids --state-bits --times",
+        Generated{"v3_sequential_no_waste",
+                  "--seed 12 --version 3 --total-bytes 200000 --dead-fraction 0 "
+                  "--layout sequential --clsids --state-bits --times",
                   true},
-        Generated{"v4_sequential_no_waste", "--seed 12 --version 4 --total-bytes 200000 --dead-fraction 0 "
-                                            "--layout sequential",
+        Generated{"v4_sequential_no_waste",
+                  "--seed 12 --version 4 --total-bytes 200000 --dead-fraction 0 "
+                  "--layout sequential",
                   true},
         Generated{"v3_one_sector_runs", "--seed 13 --version 3 --total-bytes 300000 --run-length 1 --streams 10",
                   false},
@@ -75,14 +77,17 @@ INSTANTIATE_TEST_SUITE_P(
                   true}, // free mini sectors are no fault
         Generated{"v3_only_unused_slots", "--seed 16 --version 3 --total-bytes 100000 --dead-kinds slots",
                   true}, // neither are blank unused slots
-        Generated{"v3_big_streams", "--seed 17 --version 3 --streams 4 --total-bytes 50000 "
-                                    "--big-streams 2:3000000 --dead-fraction 0.1",
+        Generated{"v3_big_streams",
+                  "--seed 17 --version 3 --streams 4 --total-bytes 50000 "
+                  "--big-streams 2:3000000 --dead-fraction 0.1",
                   false},
-        Generated{"v3_difat_sectors", "--seed 18 --version 3 --streams 6 --big-streams 1:9000000 "
-                                      "--dead-fraction 0 --layout sequential",
+        Generated{"v3_difat_sectors",
+                  "--seed 18 --version 3 --streams 6 --big-streams 1:9000000 "
+                  "--dead-fraction 0 --layout sequential",
                   true},
-        Generated{"v3_difat_interleaved_waste", "--seed 19 --version 3 --streams 6 --big-streams 1:8000000 "
-                                                "--dead-fraction 0.3 --run-length 2",
+        Generated{"v3_difat_interleaved_waste",
+                  "--seed 19 --version 3 --streams 6 --big-streams 1:8000000 "
+                  "--dead-fraction 0.3 --run-length 2",
                   false}),
     [](const ::testing::TestParamInfo<Generated>& info) { return std::string(info.param.what); });
 

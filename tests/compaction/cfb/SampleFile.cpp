@@ -31,8 +31,12 @@ DirectoryEntry makeEntry(const std::u16string& name, ObjectType type, NodeColor 
 
 } // namespace
 
-std::vector<std::uint8_t> SampleFile::bigContent() { return pattern(BigSize, 1); }
-std::vector<std::uint8_t> SampleFile::smallContent() { return pattern(SmallSize, 2); }
+std::vector<std::uint8_t> SampleFile::bigContent() {
+    return pattern(BigSize, 1);
+}
+std::vector<std::uint8_t> SampleFile::smallContent() {
+    return pattern(SmallSize, 2);
+}
 
 SampleFile::SampleFile(int version) : sectorSize(version == 4 ? 4096 : 512) {
     const std::uint32_t sectors = BigStart + bigSectors();
@@ -92,15 +96,24 @@ SampleFile::SampleFile(int version) : sectorSize(version == 4 ? 4096 : 512) {
     }
 
     const auto smallBytes = smallContent();
-    std::copy(smallBytes.begin(), smallBytes.end(), bytes.begin() + static_cast<std::ptrdiff_t>(sectorOffset(MiniStreamSector)));
+    std::copy(smallBytes.begin(), smallBytes.end(),
+              bytes.begin() + static_cast<std::ptrdiff_t>(sectorOffset(MiniStreamSector)));
     const auto bigBytes = bigContent();
     std::copy(bigBytes.begin(), bigBytes.end(), bytes.begin() + static_cast<std::ptrdiff_t>(sectorOffset(BigStart)));
 }
 
-void SampleFile::put16(std::uint64_t offset, std::uint16_t value) { le::store16(&bytes.at(offset + 1) - 1, value); }
-void SampleFile::put32(std::uint64_t offset, std::uint32_t value) { le::store32(&bytes.at(offset + 3) - 3, value); }
-void SampleFile::put64(std::uint64_t offset, std::uint64_t value) { le::store64(&bytes.at(offset + 7) - 7, value); }
-std::uint32_t SampleFile::get32(std::uint64_t offset) const { return le::load32(&bytes.at(offset + 3) - 3); }
+void SampleFile::put16(std::uint64_t offset, std::uint16_t value) {
+    le::store16(&bytes.at(offset + 1) - 1, value);
+}
+void SampleFile::put32(std::uint64_t offset, std::uint32_t value) {
+    le::store32(&bytes.at(offset + 3) - 3, value);
+}
+void SampleFile::put64(std::uint64_t offset, std::uint64_t value) {
+    le::store64(&bytes.at(offset + 7) - 7, value);
+}
+std::uint32_t SampleFile::get32(std::uint64_t offset) const {
+    return le::load32(&bytes.at(offset + 3) - 3);
+}
 
 void SampleFile::setName(EntryId id, const std::u16string& name) {
     for (std::size_t i = 0; i < 32; ++i)

@@ -69,8 +69,8 @@ std::string dumpTree(cfb::CompoundFileReader& reader, std::size_t bufferSize) {
 }
 
 std::string runOracle(const std::string& arguments, bool& ok) {
-    const std::string command = "/usr/bin/python3 " KELVAMOR_SOURCE_DIR "/tests/compaction/cfb/tree_oracle.py " +
-                                arguments + " 2>&1";
+    const std::string command =
+        "/usr/bin/python3 " KELVAMOR_SOURCE_DIR "/tests/compaction/cfb/tree_oracle.py " + arguments + " 2>&1";
     std::string out;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {
