@@ -73,8 +73,7 @@ struct CompoundFileReader::State {
             if (miniFat)
                 miniFat->checkUnreachedSectorsFree();
         }
-        root = tree.root();
-        fillSizes(root);
+        fillSizes(tree.root());
     }
 
     std::uint64_t sizeOf(const DirectoryEntry& entry) const {
@@ -171,7 +170,6 @@ struct CompoundFileReader::State {
     DirectoryTree tree;
     std::optional<MiniAllocationTable> miniFat;
     std::vector<StreamLocation> locations;
-    TreeNode root;
 };
 
 CompoundFileReader::CompoundFileReader(ByteDevice& device, Validation validation)
@@ -184,7 +182,7 @@ const Header& CompoundFileReader::header() const {
 }
 
 const TreeNode& CompoundFileReader::root() const {
-    return state_->root;
+    return state_->tree.root();
 }
 
 std::unique_ptr<StreamReader> CompoundFileReader::openStream(const TreeNode& stream) {

@@ -23,6 +23,7 @@ class DirectoryTree {
     DirectoryTree(const Directory& directory, Validation validation);
 
     const TreeNode& root() const { return root_; }
+    TreeNode& root() { return root_; } // the reader fills in the stream sizes
     // The reachable stream entries, in the order met.
     const std::vector<EntryId>& streams() const { return streams_; }
 
