@@ -37,7 +37,7 @@ std::size_t RegularStreamReader::read(std::span<std::uint8_t> data) {
     // Grow the run over consecutive sector ids as far as the request reaches.
     SectorId last = sector_;
     std::uint64_t run = sectorSize - offsetInSector_;
-    while (run < want && fat_.next(last) == last + 1) {
+    while (run < want && fat_.next(last) == last + 1 && last + 1 < count && file_.contains(last + 1)) {
         ++last;
         run += sectorSize;
     }
