@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <vector>
@@ -59,15 +60,19 @@ TEST(CorpusRead, DamagedDocumentsFailCleanlyOrReadAsOlefileReadsThem) {
         bool oracleOk = false;
         const std::string expected = test::runOracle("olefile '" + file.string() + "'", oracleOk);
         test::ReadOnlyFileDevice device(file);
+        const auto start = std::chrono::steady_clock::now();
+        const auto quickly = [&] { EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)); };
         try {
             CompoundFileReader reader(device);
             const std::string ours = test::dumpTree(reader);
+            quickly();
             EXPECT_TRUE(oracleOk) << "we read a file olefile refuses (" << expected << ")";
             if (oracleOk) {
                 EXPECT_EQ(ours, expected);
             }
             std::cout << "[ damaged ] " << file.filename().string() << ": read, same as olefile\n";
         } catch (const CfbError& e) {
+            quickly();
             EXPECT_TRUE(failed(e.code()));
             std::cout << "[ damaged ] " << file.filename().string() << ": refused, 0x" << std::hex
                       << static_cast<std::uint32_t>(e.code()) << std::dec << " " << e.what()
