@@ -215,6 +215,8 @@ TEST(DifatFile, ChainOfDifatSectorsIsFollowedAndChecked) {
          "chain goes on past its 2 sectors to 7"},
         {"DIFAT sector is a FAT sector too", [](DifatFile& f) { f.put(DifatFile::offset(1), 0); },
          Validation::Permissive, "sector 0 reached twice, again by the FAT"},
+        {"last FAT sector cut short", [](DifatFile& f) { f.bytes.resize(DifatFile::offset(238) + 100); },
+         Validation::Permissive, "Malformed FAT (sector 238 is cut short by the end of the file)"},
         {"DIFAT ends with a free marker", [](DifatFile& f) { f.put(DifatFile::offset(1) + 4 * 127, FreeSector); },
          Validation::Strict, "chain goes on past its 2 sectors to 0xFFFFFFFF (free)"},
         {"DIFAT sector not marked in the FAT", [](DifatFile& f) { f.put(f.fatEntry(1), FreeSector); },
