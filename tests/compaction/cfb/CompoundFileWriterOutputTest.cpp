@@ -105,6 +105,10 @@ TEST(CompoundFileWriterVersion, VersionFourOnlyWhenVersionThreeCannotHoldTheCont
         EXPECT_TRUE(std::all_of(fat.begin() + static_cast<std::ptrdiff_t>(sectors), fat.end(),
                                 [](SectorId v) { return v == FreeSector; }));
 
+        // Every table lies in the kept front, so the strict reader can check the whole structure.
+        CompoundFileReader reader(device, Validation::Strict);
+        test::expectSameTree(tree, reader.root());
+
     }
 }
 
