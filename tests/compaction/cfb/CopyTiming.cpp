@@ -99,10 +99,13 @@ int main(int argc, char** argv) {
         const auto start = std::chrono::steady_clock::now();
         if (mode == "copy") {
             auto source = CompoundFile::open(std::make_unique<PosixFileDevice>(argv[2], O_RDONLY));
+            const auto opened = std::chrono::steady_clock::now();
             auto destination =
                 CompoundFile::create(std::make_unique<PosixFileDevice>(argv[3], O_RDWR | O_CREAT | O_TRUNC));
             source->copyTo(*destination);
             destination->close();
+            const std::chrono::duration<double> openSeconds = opened - start;
+            std::cout << "open and validate " << openSeconds.count() << " s\n";
         } else if (mode == "synthetic") {
             PosixFileDevice out(argv[3], O_RDWR | O_CREAT | O_TRUNC, true);
             ZeroSource zeros;
