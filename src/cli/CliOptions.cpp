@@ -38,6 +38,16 @@ int parseDocumentType(const std::string& value) {
     throw ECliUsageError("unknown document type \"" + value + "\" (0 to 8, or an extension)");
 }
 
+int parseJobs(const std::string& value) {
+    if (!value.empty() && value.size() <= 3 &&
+        std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c); })) {
+        const int jobs = std::stoi(value);
+        if (jobs >= 1 && jobs <= MaxJobs)
+            return jobs;
+    }
+    throw ECliUsageError("job count \"" + value + "\" is not a number from 1 to " + std::to_string(MaxJobs));
+}
+
 } // namespace
 
 CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
@@ -57,6 +67,18 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
             value = argument.substr(equals + 1);
             hasValue = true;
         }
+        // The value of an option that takes one: after "=" or as the next argument.
+        auto takeValue = [&](const char* what) {
+            if (!hasValue) {
+                if (i + 1 >= arguments.size())
+                    throw ECliUsageError("option " + name + " needs " + what);
+                value = arguments[++i];
+            }
+            hasValue = false;
+            if (value.empty())
+                throw ECliUsageError("option " + name + " needs " + what);
+            return value;
+        };
         if (name == "--") {
             onlyPaths = true;
         } else if (name == "-h" || name == "--help") {
@@ -79,14 +101,28 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
             options.Quiet = true;
         } else if (name == "-v" || name == "--list-failures") {
             options.ListFailures = true;
+        } else if (name == "--no-verify") {
+            options.Verify = false;
+        } else if (name == "--backup") {
+            options.BackupFolder = takeValue("a folder");
+        } else if (name == "--report") {
+            options.ReportFile = takeValue("a file name");
+        } else if (name == "--json") {
+            options.JsonReport = true;
+        } else if (name == "-j" || name == "--jobs") {
+            options.Jobs = parseJobs(takeValue("a number"));
         } else {
             throw ECliUsageError("unknown option \"" + argument + "\"");
         }
         if (hasValue)
             throw ECliUsageError("option " + name + " takes no value");
     }
-    if (options.Paths.empty() && !options.Help)
+    if (options.Help)
+        return options;
+    if (options.Paths.empty())
         throw ECliUsageError("no folder or document given");
+    if (options.JsonReport && options.ReportFile.empty())
+        throw ECliUsageError("--json needs --report FILE");
     return options;
 }
 
@@ -110,11 +146,25 @@ std::string CliUsageText() {
            "  -d, --dry-run       report what would be saved; no document is changed\n"
            "  -q, --quiet         no progress bar and no result lines\n"
            "  -v, --list-failures list the documents that could not be compacted, with the reason\n"
+           "      --no-verify     do not read each new file back before it replaces its document\n"
+           "      --backup DIR    keep each replaced original under DIR, by its path below the folder\n"
+           "                      given (an existing backup is never overwritten; that document is\n"
+           "                      then left as it is)\n"
+           "      --report FILE   write one line per examined file to FILE (tab-separated: path,\n"
+           "                      compound, size before, size after, bytes saved, status, reason),\n"
+           "                      sorted by path, and a closing #summary line\n"
+           "      --json          write the report as JSON lines instead\n"
+           "  -j, --jobs N        compact N documents at once (default 1)\n"
            "  -h, --help          show this text\n"
+           "\n"
+           "Before a new file replaces its document it is read back and every stream, class identifier,\n"
+           "state bits and times are compared with the original; a difference leaves the document as it\n"
+           "was and counts it as failed.\n"
            "\n"
            "A progress bar goes to standard error while it is a terminal. At the end three lines give the\n"
            "files examined, the compound documents found and the bytes saved. Ctrl+C stops after the\n"
-           "current file.\n"
+           "documents in hand; a second Ctrl+C gives them up at once (they stay as they were). No\n"
+           "document is ever left half-written, and no temporary file remains.\n"
            "\n"
            "Exit status: 0 success, 1 some documents could not be compacted, 2 wrong usage.\n";
 }

@@ -13,6 +13,8 @@ public:
     using Exception::Exception;
 };
 
+inline constexpr int MaxJobs = 64;
+
 // What kelvamor-compact was asked to do.
 struct CliOptions {
     std::vector<std::string> Paths; // folders and documents, as given
@@ -22,10 +24,16 @@ struct CliOptions {
     bool Quiet = false;
     bool ListFailures = false;
     bool Help = false;
+    bool Verify = true;       // read every new file back before it replaces a document
+    std::string BackupFolder; // keep each replaced original there; empty for none
+    std::string ReportFile;   // write a row per examined file there; empty for none
+    bool JsonReport = false;  // the report as JSON lines instead of tab-separated values
+    int Jobs = 1;             // documents compacted at once
 };
 
 // Reads the arguments after the program name. Raises ECliUsageError for an unknown option, a
-// missing or unknown document type, or no path at all (unless help was asked for).
+// missing or unknown document type, a missing value, a job count outside 1 to MaxJobs, --json
+// without --report, or no path at all (unless help was asked for).
 CliOptions ParseCliOptions(const std::vector<std::string>& arguments);
 
 // The text of --help.

@@ -1,5 +1,6 @@
 #include "cli/CliOptions.h"
 #include "cli/ProgressLine.h"
+#include "cli/RunReport.h"
 #include "compaction/DocumentTypes.h"
 #include "compaction/FolderScan.h"
 #include "compaction/ScanResult.h"
@@ -7,9 +8,12 @@
 #include "support/WideFiles.h"
 #include "support/WideStrings.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,10 +24,34 @@ namespace {
 using namespace kelvamor;
 
 std::atomic<bool>* stopFlag = nullptr;
+std::atomic<bool>* abandonFlag = nullptr;
 
+// The first signal stops after the documents in hand; the next one gives those up at once. Both
+// only set lock-free flags that the run tests between pieces of work.
 extern "C" void requestStop(int) {
-    if (stopFlag)
-        stopFlag->store(true);
+    if (!stopFlag || !abandonFlag)
+        return;
+    if (stopFlag->exchange(true))
+        abandonFlag->store(true);
+}
+
+// A backup folder inside a folder being scanned would have its backups walked, compacted and
+// backed up again.
+bool insideFolder(const std::string& path, const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path inner = fs::weakly_canonical(fs::absolute(path, error), error);
+    const fs::path outer = fs::weakly_canonical(fs::absolute(folder, error), error);
+    if (error)
+        return false;
+    auto i = inner.begin();
+    for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
+        if (o->empty() && std::next(o) == outer.end())
+            break; // the trailing separator of a folder name
+        if (i == inner.end() || *i != *o)
+            return false;
+    }
+    return true;
 }
 
 const char* outcomeText(FileOutcome outcome) {
@@ -48,10 +76,27 @@ int run(const CliOptions& options) {
             return 2;
         }
         roots.push_back(root);
+        if (!options.BackupFolder.empty() && WideDirectoryExists(root) && insideFolder(options.BackupFolder, path)) {
+            std::fprintf(stderr, "kelvamor-compact: the backup folder %s lies inside %s, which is compacted\n",
+                         options.BackupFolder.c_str(), path.c_str());
+            return 2;
+        }
+    }
+    std::ofstream reportFile;
+    if (!options.ReportFile.empty()) {
+        reportFile.open(options.ReportFile, std::ios::out | std::ios::trunc | std::ios::binary);
+        if (!reportFile) {
+            std::fprintf(stderr, "kelvamor-compact: %s: cannot write the report\n", options.ReportFile.c_str());
+            return 2;
+        }
     }
 
     FolderScan scan;
     scan.State.DryRun = options.DryRun;
+    scan.State.Verify = options.Verify;
+    scan.State.BackupFolder = FromNativePath(options.BackupFolder);
+    scan.Jobs = options.Jobs;
+    RunReport report;
     ProgressLine progress(stderr, !options.Quiet && ::isatty(STDERR_FILENO));
     std::string currentFile;
     std::vector<FileResult> notCompacted;
@@ -60,9 +105,12 @@ int run(const CliOptions& options) {
         currentFile = ToNativePath(result.Name);
         if (result.NotCompacted())
             notCompacted.push_back(result);
+        if (reportFile.is_open())
+            report.add(result);
     };
 
     stopFlag = &scan.State.StopRequested;
+    abandonFlag = &scan.State.AbandonRequested;
     struct sigaction action {};
     action.sa_handler = requestStop;
     sigemptyset(&action.sa_mask);
@@ -73,7 +121,17 @@ int run(const CliOptions& options) {
         return scan.State.StopRequested.load();
     }();
     stopFlag = nullptr;
+    abandonFlag = nullptr;
     progress.finish();
+
+    if (reportFile.is_open()) {
+        report.write(reportFile, options.JsonReport ? ReportFormat::JsonLines : ReportFormat::Tsv, scan.State, stopped);
+        reportFile.close();
+        if (!reportFile) {
+            std::fprintf(stderr, "kelvamor-compact: %s: cannot write the report\n", options.ReportFile.c_str());
+            return 1;
+        }
+    }
 
     if (!options.Quiet) {
         for (const std::u16string& line : ResultLines(scan.State, ResultPrefixes{}))
@@ -83,6 +141,9 @@ int run(const CliOptions& options) {
         if (stopped)
             std::printf("Stopped before the end.\n");
     }
+    // In the order of the report, whatever order parallel jobs finished in.
+    std::sort(notCompacted.begin(), notCompacted.end(),
+              [](const FileResult& a, const FileResult& b) { return ToNativePath(a.Name) < ToNativePath(b.Name); });
     if (options.ListFailures)
         for (const FileResult& result : notCompacted)
             std::printf("not compacted (%s): %s: %s\n", outcomeText(result.Outcome), ToNativePath(result.Name).c_str(),

@@ -1,9 +1,13 @@
 #include "compaction/CompoundStorage.h"
 
+#include "compaction/AbandonFlag.h"
+#include "compaction/DocumentBackup.h"
 #include "compaction/FileDevice.h"
 #include "compaction/ReplacementDevice.h"
 #include "compaction/TemporaryDevice.h"
 #include "compaction/cfb/CfbError.h"
+#include "compaction/cfb/CompoundFileReader.h"
+#include "compaction/cfb/TreeDigest.h"
 #include "support/WideFiles.h"
 
 #include <new>
@@ -57,8 +61,30 @@ CompoundStorage::CompoundStorage(std::unique_ptr<cfb::CompoundFile> file, Replac
 
 CompoundStorage::~CompoundStorage() = default;
 
-cfb::HResult CompoundStorage::CopyTo(CompoundStorage& destination) {
-    return resultOf([&] { file_->copyTo(*destination.file_); });
+cfb::HResult CompoundStorage::CopyTo(CompoundStorage& destination, cfb::TreeDigest* sourceDigest) {
+    return resultOf([&] { file_->copyTo(*destination.file_, sourceDigest); });
+}
+
+cfb::HResult CompoundStorage::Verify(const cfb::TreeDigest& expected) {
+    return resultOf([&] {
+        std::string difference;
+        try {
+            cfb::CompoundFileReader reader(file_->device(), cfb::Validation::Strict);
+            difference = expected.differenceFrom(cfb::TreeDigest::read(reader.root(), reader));
+        } catch (const cfb::CfbError& error) {
+            if (AbandonRequested())
+                throw;
+            // Our own file that our reader refuses is a writer fault, not a damaged document.
+            difference = std::string("the new file cannot be read back: ") + error.what();
+        }
+        if (!difference.empty())
+            throw cfb::CfbError(cfb::result::Fail, difference);
+    });
+}
+
+cfb::HResult CompoundStorage::Backup(const std::u16string& documentName, const std::u16string& backupName,
+                                     std::unique_ptr<DocumentBackup>& backup) {
+    return resultOf([&] { backup = DocumentBackup::create(file_->device(), documentName, backupName); });
 }
 
 cfb::HResult CompoundStorage::GetClassId(cfb::Clsid& clsid) {

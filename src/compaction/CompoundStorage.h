@@ -9,6 +9,10 @@
 
 namespace kelvamor {
 
+namespace cfb {
+class TreeDigest;
+}
+class DocumentBackup;
 class ReplacementDevice;
 
 // The structured-storage service on this system: root storages over our compound-file engine,
@@ -40,8 +44,16 @@ public:
     CompoundStorage(const CompoundStorage&) = delete;
     CompoundStorage& operator=(const CompoundStorage&) = delete;
 
-    // Copies the whole content into destination, which must be a newly created storage.
-    cfb::HResult CopyTo(CompoundStorage& destination);
+    // Copies the whole content into destination, which must be a newly created storage; with
+    // sourceDigest, takes the digest of the content as it passes.
+    cfb::HResult CopyTo(CompoundStorage& destination, cfb::TreeDigest* sourceDigest = nullptr);
+    // Reads the whole file back as it stands (every stream's bytes, through a fresh, strict
+    // reader) and compares it with expected; a difference or a file that cannot be read back
+    // fails with the difference in words.
+    cfb::HResult Verify(const cfb::TreeDigest& expected);
+    // Copies the file's bytes as they are to backupName (see DocumentBackup).
+    cfb::HResult Backup(const std::u16string& documentName, const std::u16string& backupName,
+                        std::unique_ptr<DocumentBackup>& backup);
     cfb::HResult GetClassId(cfb::Clsid& clsid);
     cfb::HResult SetClass(const cfb::Clsid& clsid);
     // Finishes the storage: writes what is pending, flushes, and for a storage created under a

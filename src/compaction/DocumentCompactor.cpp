@@ -1,9 +1,12 @@
 #include "compaction/DocumentCompactor.h"
 
+#include "compaction/AbandonFlag.h"
+#include "compaction/DocumentBackup.h"
 #include "compaction/FileAccessHooks.h"
 #include "compaction/OfficeLock.h"
 #include "compaction/Storage.h"
 #include "compaction/cfb/Constants.h"
+#include "compaction/cfb/TreeDigest.h"
 #include "support/FindRecord.h"
 #include "support/WideFiles.h"
 
@@ -53,7 +56,7 @@ std::optional<TFindData> directoryEntry(const std::u16string& fileName) {
 
 // The work pass for a file that carries the signature.
 void handleCompoundFile(const std::u16string& fileName, const std::optional<TFindData>& entry, const ScanState& state,
-                        FileResult& result) {
+                        const std::u16string& backupName, FileResult& result) {
     result.SizeBefore = WideFileSize(fileName);
     result.SizeAfter = result.SizeBefore;
 
@@ -66,12 +69,16 @@ void handleCompoundFile(const std::u16string& fileName, const std::optional<TFin
             if (state.DryRun) {
                 result.SizeAfter = MeasureCompaction(fileName);
             } else {
-                CompactDocument(fileName);
+                CompactDocument(fileName, {state.Verify, backupName});
                 rewritten = true;
             }
         } catch (const ECDStorageError& error) {
             result.Outcome = outcomeOf(error);
             result.Reason = reasonOf(error);
+            if (AbandonRequested()) {
+                result.Outcome = FileOutcome::Failed;
+                result.Reason = "abandoned at the user's request; left as it was";
+            }
         }
     }
     if (!state.DryRun)
@@ -99,18 +106,30 @@ bool IsCompoundFile(const std::u16string& fileName) {
     return got == static_cast<std::int64_t>(head.size()) && head == cfb::Signature;
 }
 
-void CompactDocument(const std::u16string& fileName) {
+void CompactDocument(const std::u16string& fileName, const CompactionSettings& settings) {
     cfb::Clsid classId{};
     auto source = std::make_unique<TRootStorage>(fileName, ReadWriteAccess, ShareExclusive, false, false);
     source->GetClassId(classId);
     TRootStorage temporary(u"", ReadWriteAccess, ShareExclusive, false, true);
-    source->CopyTo(temporary);
+    // The digest of the original is taken from its bytes on their way into the temporary storage:
+    // no second read and no second copy in memory.
+    cfb::TreeDigest original;
+    source->CopyTo(temporary, settings.Verify ? &original : nullptr);
+    // The backup is made while the document is still held: it is exactly what was compacted. It
+    // goes again unless the document is replaced.
+    std::unique_ptr<DocumentBackup> backup;
+    if (!settings.BackupName.empty())
+        backup = source->Backup(settings.BackupName);
     source.reset(); // closes the document before its replacement is prepared
     // Nothing of the document changes until Release: the new file is written aside.
     TRootStorage destination(fileName, ReadWriteAccess, ShareExclusive, false, true);
     destination.SetClassId(classId);
     temporary.CopyTo(destination);
+    if (settings.Verify)
+        destination.Verify(original);
     destination.Release();
+    if (backup)
+        backup->keep();
     // The temporary storage goes with this scope and leaves nothing behind.
 }
 
@@ -121,14 +140,10 @@ std::uint64_t MeasureCompaction(const std::u16string& fileName) {
     return temporary.Size();
 }
 
-FileResult ProcessFile(const std::u16string& fileName, ScanState& state) {
+FileResult ExamineFile(const std::u16string& fileName, const ScanState& state, const std::u16string& backupName) {
     FileResult result;
     result.Name = fileName;
-    if (state.Counting) {
-        CountOne(state.FilesCounted);
-        result.Outcome = FileOutcome::Counted;
-        return result;
-    }
+    const ScopedAbandonFlag abandon(&state.AbandonRequested);
     // One bad file never stops a run: whatever goes wrong is recorded and the run goes on.
     try {
         result.Outcome = FileOutcome::NotCompound;
@@ -136,9 +151,10 @@ FileResult ProcessFile(const std::u16string& fileName, ScanState& state) {
         // last-access time, and the document is to keep the times it had before the run.
         const std::optional<TFindData> entry = directoryEntry(fileName);
         if (IsCompoundFile(fileName)) {
-            handleCompoundFile(fileName, entry, state, result);
-            state.BytesSaved += result.BytesSaved();
-            CountOne(state.CompoundFound);
+            handleCompoundFile(fileName, entry, state, backupName, result);
+            result.Compound = true;
+        } else if (entry) {
+            result.SizeBefore = result.SizeAfter = entry->FileSize;
         }
     } catch (const std::exception& error) {
         result.Outcome = FileOutcome::Failed;
@@ -147,7 +163,27 @@ FileResult ProcessFile(const std::u16string& fileName, ScanState& state) {
         result.Outcome = FileOutcome::Failed;
         result.Reason = "unknown failure";
     }
+    return result;
+}
+
+void CountResult(const FileResult& result, ScanState& state) {
+    if (result.Compound) {
+        state.BytesSaved += result.BytesSaved();
+        CountOne(state.CompoundFound);
+    }
     CountOne(state.FilesExamined);
+}
+
+FileResult ProcessFile(const std::u16string& fileName, ScanState& state, const std::u16string& backupName) {
+    if (state.Counting) {
+        CountOne(state.FilesCounted);
+        FileResult result;
+        result.Name = fileName;
+        result.Outcome = FileOutcome::Counted;
+        return result;
+    }
+    FileResult result = ExamineFile(fileName, state, backupName);
+    CountResult(result, state);
     return result;
 }
 

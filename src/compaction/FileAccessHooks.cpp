@@ -9,7 +9,18 @@ FileAccessHooks& installed() {
     return hooks;
 }
 
+ScopedWriteAlteration::Alteration& installedAlteration() {
+    static ScopedWriteAlteration::Alteration alteration;
+    return alteration;
+}
+
 } // namespace
+
+ScopedWriteAlteration::ScopedWriteAlteration(Alteration alteration) : previous_(std::move(installedAlteration())) {
+    installedAlteration() = std::move(alteration);
+}
+
+ScopedWriteAlteration::~ScopedWriteAlteration() { installedAlteration() = std::move(previous_); }
 
 ScopedFileAccessHooks::ScopedFileAccessHooks(FileAccessHooks hooks) : previous_(std::move(installed())) {
     installed() = std::move(hooks);
@@ -25,6 +36,13 @@ void notifyFileOpened(const std::u16string& name) {
 void notifyDeviceWrite(const DeviceWrite& write) {
     if (installed().written)
         installed().written(write);
+}
+
+bool writeAlterationInstalled() { return static_cast<bool>(installedAlteration()); }
+
+void alterDeviceWrite(const DeviceWrite& write, std::vector<std::uint8_t>& bytes) {
+    if (installedAlteration())
+        installedAlteration()(write, bytes);
 }
 
 } // namespace kelvamor

@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace kelvamor {
 
@@ -36,7 +38,24 @@ private:
     FileAccessHooks previous_;
 };
 
+// For tests only, standing for a faulty writer: changes the bytes of writes to a new document
+// before they reach the file, so that tests can show the read-back check catching a fault that
+// no error reported. Installed for the lifetime of the object.
+class ScopedWriteAlteration {
+public:
+    using Alteration = std::function<void(const DeviceWrite& write, std::span<std::uint8_t> bytes)>;
+    explicit ScopedWriteAlteration(Alteration alteration);
+    ~ScopedWriteAlteration();
+    ScopedWriteAlteration(const ScopedWriteAlteration&) = delete;
+    ScopedWriteAlteration& operator=(const ScopedWriteAlteration&) = delete;
+
+private:
+    Alteration previous_;
+};
+
 void notifyFileOpened(const std::u16string& name);
 void notifyDeviceWrite(const DeviceWrite& write);
+bool writeAlterationInstalled();
+void alterDeviceWrite(const DeviceWrite& write, std::vector<std::uint8_t>& bytes);
 
 } // namespace kelvamor

@@ -25,6 +25,9 @@ struct FileResult {
     std::uint64_t SizeBefore = 0;
     std::uint64_t SizeAfter = 0;
     std::string Reason; // empty unless the document was left unchanged for a reason
+    // Counted as a compound document found (the signature was read); sizes and the bytes saved
+    // count towards the run's total only then.
+    bool Compound = false;
 
     std::int64_t BytesSaved() const {
         return static_cast<std::int64_t>(SizeBefore) - static_cast<std::int64_t>(SizeAfter);

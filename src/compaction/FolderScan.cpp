@@ -5,6 +5,12 @@
 #include "support/WideFiles.h"
 #include "support/WidePaths.h"
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
+
 namespace kelvamor {
 
 namespace {
@@ -49,19 +55,65 @@ void FolderScan::Run(const std::vector<std::u16string>& roots, const std::u16str
     State.CompoundFound = 0;
     State.BytesSaved = 0;
     State.Counting = true;
+    pending_.clear();
     Pass(roots, mask);
     if (!State.StopRequested) {
         State.Counting = false;
         Pass(roots, mask);
+        if (Jobs > 1)
+            ProcessInParallel();
     }
+}
+
+void FolderScan::ProcessInParallel() {
+    std::vector<PendingFile> files = std::move(pending_);
+    pending_.clear();
+    std::atomic<std::size_t> next{0};
+    std::mutex counting;
+    std::exception_ptr failure;
+    auto work = [&] {
+        try {
+            for (;;) {
+                if (State.StopRequested)
+                    return;
+                const std::size_t index = next.fetch_add(1);
+                if (index >= files.size())
+                    return;
+                const FileResult result = ExamineFile(files[index].name, State, files[index].backupName);
+                const std::lock_guard lock(counting);
+                CountResult(result, State);
+                if (Hooks.FileProcessed)
+                    Hooks.FileProcessed(result);
+                ShowResult();
+            }
+        } catch (...) {
+            // Only the hooks or a lack of memory get here; the run stops as with one job.
+            const std::lock_guard lock(counting);
+            if (!failure)
+                failure = std::current_exception();
+            State.StopRequested = true;
+        }
+    };
+    const std::size_t workers = std::min<std::size_t>(static_cast<std::size_t>(Jobs), files.size());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < workers; ++i)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void FolderScan::Pass(const std::vector<std::u16string>& roots, const std::u16string& mask) {
     for (const std::u16string& root : roots) {
         // A missing or unreadable folder simply contributes nothing.
         if (root.empty() || WideDirectoryExists(root)) {
-            WalkFolder(IncludeTrailingBackslash(root), mask);
+            rootPrefix_ = IncludeTrailingBackslash(root);
+            WalkFolder(rootPrefix_, mask);
         } else if (WideFileExists(root)) {
+            // A document named directly is kept under its own name.
+            rootPrefix_ = root.substr(0, root.size() - WideExtractFileName(root).size());
             if (!VisitFile(root))
                 return;
         }
@@ -84,8 +136,23 @@ void FolderScan::WalkFolder(const std::u16string& path, const std::u16string& ma
     }
 }
 
+std::u16string FolderScan::BackupNameFor(const std::u16string& fileName) const {
+    if (State.BackupFolder.empty() || State.DryRun)
+        return {};
+    // Names come from directory listings below the starting folder, so the relative part holds
+    // no ".." and cannot lead out of the backup folder.
+    const std::u16string relative =
+        fileName.compare(0, rootPrefix_.size(), rootPrefix_) == 0 ? fileName.substr(rootPrefix_.size())
+                                                                   : WideExtractFileName(fileName);
+    return IncludeTrailingBackslash(State.BackupFolder) + relative;
+}
+
 bool FolderScan::VisitFile(const std::u16string& fileName) {
-    const FileResult result = ProcessFile(fileName, State);
+    if (!State.Counting && Jobs > 1) {
+        pending_.push_back({fileName, BackupNameFor(fileName)});
+        return !State.StopRequested;
+    }
+    const FileResult result = ProcessFile(fileName, State, State.Counting ? std::u16string() : BackupNameFor(fileName));
     if (!State.Counting && Hooks.FileProcessed)
         Hooks.FileProcessed(result);
     ShowResult();

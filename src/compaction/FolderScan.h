@@ -17,15 +17,23 @@ struct ScanHooks {
     // After every file of the work pass, with what became of it.
     std::function<void(const FileResult&)> FileProcessed;
 };
+// With more than one job the hooks are called from the worker threads, one call at a time, and
+// the state they read is not changed meanwhile.
 
 // The two-pass run over a folder tree: a counting pass that only counts the matching files (and
 // opens none), then a work pass that hands each of them to ProcessFile. A folder's matching files
 // come before its subfolders, subfolders are visited depth first, and the mask never limits which
 // folders are entered. Prints nothing; the caller shows what it wants through the hooks.
+//
+// With Jobs above 1 the work pass first lists its files, then hands them to that many worker
+// threads, one document per worker at a time. Documents are independent, so the counts and the
+// resulting files are those of a run with one job (only the order in which results arrive
+// differs). A stop request lets the documents in hand finish and starts no more.
 class FolderScan {
 public:
     ScanState State;
     ScanHooks Hooks;
+    int Jobs = 1;
 
     // Both passes over one folder.
     void RunScan(const std::u16string& folder, const std::u16string& mask, bool includeSubfolders);
@@ -38,10 +46,22 @@ public:
     void RequestStop() { State.StopRequested = true; }
 
 private:
+    struct PendingFile {
+        std::u16string name;
+        std::u16string backupName;
+    };
+
     // Handles one file; false when the run is to stop.
     bool VisitFile(const std::u16string& fileName);
     void ShowResult();
     void Pass(const std::vector<std::u16string>& roots, const std::u16string& mask);
+    // Where the original of fileName is kept, or empty without backups.
+    std::u16string BackupNameFor(const std::u16string& fileName) const;
+    // The listed documents of a parallel work pass.
+    void ProcessInParallel();
+
+    std::u16string rootPrefix_; // the starting folder the file in hand was found under
+    std::vector<PendingFile> pending_;
 };
 
 } // namespace kelvamor

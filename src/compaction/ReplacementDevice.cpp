@@ -1,11 +1,14 @@
 #include "compaction/ReplacementDevice.h"
 
+#include "compaction/AbandonFlag.h"
 #include "compaction/FileAccessHooks.h"
 #include "compaction/SystemResult.h"
 #include "compaction/cfb/CfbError.h"
 #include "support/FileError.h"
 #include "support/NativePath.h"
 #include "support/ReplacementFile.h"
+
+#include <vector>
 
 namespace kelvamor {
 
@@ -39,6 +42,7 @@ std::uint64_t ReplacementDevice::size() const {
 }
 
 std::size_t ReplacementDevice::readAt(std::uint64_t offset, std::span<std::uint8_t> data) {
+    ThrowIfAbandoned();
     try {
         return file_->file().readAt(offset, data);
     } catch (const EFileError& error) {
@@ -47,8 +51,15 @@ std::size_t ReplacementDevice::readAt(std::uint64_t offset, std::span<std::uint8
 }
 
 void ReplacementDevice::writeAt(std::uint64_t offset, std::span<const std::uint8_t> data) {
+    ThrowIfAbandoned();
     notifyDeviceWrite({DeviceRole::Replacement, offset, data.size()});
     try {
+        if (writeAlterationInstalled()) {
+            std::vector<std::uint8_t> altered(data.begin(), data.end());
+            alterDeviceWrite({DeviceRole::Replacement, offset, data.size()}, altered);
+            file_->file().writeAt(offset, altered);
+            return;
+        }
         file_->file().writeAt(offset, data);
     } catch (const EFileError& error) {
         throw storageError(error, FileOperation::Write);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 namespace kelvamor {
 
@@ -19,6 +20,13 @@ struct ScanState {
     std::int64_t BytesSaved = 0;    // sum of size before minus size after over those files
     // Compact into a temporary storage only and count what would be saved; no document changes.
     bool DryRun = false;
+    // Read every new file back and compare it with the original before it replaces anything.
+    bool Verify = true;
+    // Where each replaced original is kept first, under its path relative to the run's starting
+    // folder; empty for no backups.
+    std::u16string BackupFolder;
+    // Set from outside (a second Ctrl+C): the documents in hand are given up at once, whole.
+    std::atomic<bool> AbandonRequested{false};
 };
 
 // Counts up by one; a counter at its largest value wraps instead of overflowing.

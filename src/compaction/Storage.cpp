@@ -1,6 +1,7 @@
 #include "compaction/Storage.h"
 
 #include "compaction/CompoundStorage.h"
+#include "compaction/DocumentBackup.h"
 
 namespace kelvamor {
 
@@ -31,9 +32,23 @@ void TStorage::Check(const std::string& operation) {
         throw ECDStorageError(operation + ": " + SysErrorText(lastResult_), lastResult_, StorageErrorDetail());
 }
 
-void TStorage::CopyTo(TStorage& destination) {
-    lastResult_ = storage_->CopyTo(*destination.storage_);
+void TStorage::CopyTo(TStorage& destination, cfb::TreeDigest* sourceDigest) {
+    lastResult_ = storage_->CopyTo(*destination.storage_, sourceDigest);
     Check("failed copyto operation");
+}
+
+void TStorage::Verify(const cfb::TreeDigest& expected) {
+    lastResult_ = storage_->Verify(expected);
+    // The difference itself says more than the code's text could.
+    if (lastResult_ != cfb::result::Ok)
+        throw ECDStorageError("new file differs from the original", lastResult_, StorageErrorDetail());
+}
+
+std::unique_ptr<DocumentBackup> TStorage::Backup(const std::u16string& backupName) {
+    std::unique_ptr<DocumentBackup> backup;
+    lastResult_ = storage_->Backup(name_, backupName, backup);
+    Check("backup failed");
+    return backup;
 }
 
 void TStorage::GetClassId(cfb::Clsid& clsid) {

@@ -10,7 +10,11 @@
 
 namespace kelvamor {
 
+namespace cfb {
+class TreeDigest;
+}
 class CompoundStorage;
+class DocumentBackup;
 
 // Base of the compound-document layer's exceptions.
 class ECompDocError : public Exception {
@@ -49,7 +53,14 @@ public:
     TStorage(const TStorage&) = delete;
     TStorage& operator=(const TStorage&) = delete;
 
-    void CopyTo(TStorage& destination);
+    // With sourceDigest, the digest of what was copied is taken on the way (for Verify).
+    void CopyTo(TStorage& destination, cfb::TreeDigest* sourceDigest = nullptr);
+    // Reads the storage's file back and compares it with expected; raises ECDStorageError("new
+    // file differs from the original: ...") on any difference.
+    void Verify(const cfb::TreeDigest& expected);
+    // Keeps a copy of the storage's file under backupName; raises ECDStorageError("backup
+    // failed: ...") when it cannot be made, for instance because backupName exists.
+    std::unique_ptr<DocumentBackup> Backup(const std::u16string& backupName);
     void GetClassId(cfb::Clsid& clsid);
     void SetClassId(const cfb::Clsid& clsid);
     // Finishes the storage: a created document takes the place of the file of its name, with

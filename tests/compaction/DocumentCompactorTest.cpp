@@ -136,7 +136,8 @@ TEST(ProcessFile, HandlesEveryKindOfFileAndCountsIt) {
             EXPECT_EQ(state.BytesSaved, 1000 + c.saved);
             EXPECT_EQ(result.BytesSaved(), c.saved);
         }
-        EXPECT_EQ(result.SizeBefore, c.found ? before.size() : 0u);
+        EXPECT_EQ(result.SizeBefore, before.size()); // also for a file that is not compound (reports show it)
+        EXPECT_EQ(result.Compound, c.found);
         if (c.unchanged) {
             EXPECT_EQ(readBytes(file), before);
         }

@@ -3,6 +3,7 @@
 #include "compaction/cfb/CfbError.h"
 #include "compaction/cfb/CompoundFileReader.h"
 #include "compaction/cfb/CompoundFileWriter.h"
+#include "compaction/cfb/TreeDigest.h"
 
 #include <algorithm>
 #include <array>
@@ -91,7 +92,7 @@ void CompoundFile::setClassId(const Clsid& clsid) {
         s.patchRootClsid(clsid);
 }
 
-void CompoundFile::copyTo(CompoundFile& destination) {
+void CompoundFile::copyTo(CompoundFile& destination, TreeDigest* sourceDigest) {
     State& src = *state_;
     State& dst = *destination.state_;
     if (&destination == this)
@@ -110,7 +111,15 @@ void CompoundFile::copyTo(CompoundFile& destination) {
     try {
         if (src.phase == State::Phase::Unwritten) {
             NoStreams none;
-            writer.write(emptyRoot(src.rootClsid), none);
+            const TreeNode root = emptyRoot(src.rootClsid);
+            writer.write(root, none);
+            if (sourceDigest)
+                *sourceDigest = TreeDigest::read(root, none);
+        } else if (sourceDigest) {
+            TreeDigest::Recorder recorder(*src.reader);
+            writer.write(src.reader->root(), recorder);
+            *sourceDigest = TreeDigest::fromCopy(src.reader->root(), recorder);
+            sourceDigest->setRootClassId(src.rootClsid);
         } else {
             writer.write(src.reader->root(), *src.reader);
         }

@@ -9,6 +9,7 @@
 namespace kelvamor::cfb {
 
 class CompoundFileReader;
+class TreeDigest;
 
 // One open compound file: the service the storage wrapper stands on, and no wider. A file is
 // either opened (an existing document, read and validated) or created (empty until a whole-storage
@@ -33,8 +34,9 @@ public:
 
     // Copies every element reachable from this file's root into destination, which must be a
     // created file not yet written: storages, streams and their bytes, class identifiers, state
-    // bits and times. The destination is written at once, in minimal form.
-    void copyTo(CompoundFile& destination);
+    // bits and times. The destination is written at once, in minimal form. With sourceDigest, the
+    // digest of what was copied is taken from the bytes as they pass (see TreeDigest).
+    void copyTo(CompoundFile& destination, TreeDigest* sourceDigest = nullptr);
 
     // Writes what is pending (an empty file when nothing was copied in) and flushes the device.
     void close();

@@ -1,0 +1,167 @@
+#include "compaction/cfb/TreeDigest.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace kelvamor::cfb {
+
+namespace {
+
+class RecordingReader : public StreamReader {
+public:
+    RecordingReader(std::unique_ptr<StreamReader> inner, StreamHash& hash) : inner_(std::move(inner)), hash_(hash) {}
+    std::size_t read(std::span<std::uint8_t> data) override {
+        const std::size_t got = inner_->read(data);
+        hash_.update(data.first(std::min(got, data.size())));
+        return got;
+    }
+
+private:
+    std::unique_ptr<StreamReader> inner_;
+    StreamHash& hash_;
+};
+
+struct HashResult {
+    std::uint64_t value;
+    bool whole;
+};
+
+std::string describePath(const std::vector<std::u16string>& path) {
+    if (path.empty())
+        return "/ (root)";
+    std::string text;
+    for (const std::u16string& name : path) {
+        text += '/';
+        for (char16_t unit : name)
+            text.push_back(unit >= 0x20 && unit < 0x7F ? static_cast<char>(unit) : '?');
+    }
+    return text;
+}
+
+const char* kindOf(ObjectType type) {
+    switch (type) {
+    case ObjectType::Stream:
+        return "stream";
+    case ObjectType::Storage:
+        return "storage";
+    case ObjectType::Root:
+        return "root storage";
+    default:
+        return "element";
+    }
+}
+
+std::string describeDifference(const TreeDigest::Entry& a, const TreeDigest::Entry& b) {
+    const std::string where = std::string(kindOf(a.type)) + " " + describePath(a.path) + ": ";
+    if (a.type != b.type)
+        return describePath(a.path) + ": type differs";
+    if (a.size != b.size)
+        return where + "size " + std::to_string(a.size) + " became " + std::to_string(b.size);
+    if (a.contentWhole != b.contentWhole)
+        return where + "bytes were not all read";
+    if (a.contentHash != b.contentHash)
+        return where + "bytes differ";
+    if (a.clsid != b.clsid)
+        return where + "class identifier differs";
+    if (a.stateBits != b.stateBits)
+        return where + "state bits differ";
+    return where + "times differ";
+}
+
+} // namespace
+
+std::unique_ptr<StreamReader> TreeDigest::Recorder::openStream(const TreeNode& stream) {
+    // A stream opened a second time is hashed afresh.
+    StreamHash& hash = hashes_[&stream];
+    hash = StreamHash();
+    return std::make_unique<RecordingReader>(inner_.openStream(stream), hash);
+}
+
+template <typename HashOf>
+TreeDigest TreeDigest::collect(const TreeNode& root, HashOf&& hashOf) {
+    TreeDigest digest;
+    // Depth first with an explicit stack: nesting depth costs no call stack.
+    std::vector<std::pair<const TreeNode*, std::vector<std::u16string>>> pending;
+    pending.emplace_back(&root, std::vector<std::u16string>{});
+    while (!pending.empty()) {
+        auto [node, path] = std::move(pending.back());
+        pending.pop_back();
+        Entry entry;
+        entry.type = node == &root ? ObjectType::Root : node->type;
+        entry.clsid = node->clsid;
+        entry.stateBits = node->stateBits;
+        entry.creationTime = node->creationTime;
+        entry.modifiedTime = node->modifiedTime;
+        if (node->type == ObjectType::Stream && node != &root) {
+            entry.size = node->size;
+            const HashResult content = hashOf(*node);
+            entry.contentHash = content.value;
+            entry.contentWhole = content.whole;
+        }
+        for (const TreeNode& child : node->children) {
+            std::vector<std::u16string> childPath = path;
+            childPath.push_back(child.name);
+            pending.emplace_back(&child, std::move(childPath));
+        }
+        entry.path = std::move(path);
+        digest.entries_.push_back(std::move(entry));
+    }
+    std::sort(digest.entries_.begin(), digest.entries_.end());
+    return digest;
+}
+
+TreeDigest TreeDigest::fromCopy(const TreeNode& root, const Recorder& recorder) {
+    return collect(root, [&](const TreeNode& stream) {
+        const auto found = recorder.hashes_.find(&stream);
+        if (found == recorder.hashes_.end())
+            return HashResult{StreamHash().value(), stream.size == 0};
+        return HashResult{found->second.value(), found->second.length() == stream.size};
+    });
+}
+
+TreeDigest TreeDigest::read(const TreeNode& root, StreamSource& source) {
+    std::vector<std::uint8_t> buffer;
+    return collect(root, [&](const TreeNode& stream) {
+        StreamHash hash;
+        if (stream.size > 0) {
+            buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(stream.size, 1u << 20)));
+            const std::unique_ptr<StreamReader> reader = source.openStream(stream);
+            while (hash.length() < stream.size) {
+                const std::size_t want = static_cast<std::size_t>(
+                    std::min<std::uint64_t>(buffer.size(), stream.size - hash.length()));
+                const std::size_t got = reader->read(std::span(buffer).first(want));
+                if (got == 0 || got > want)
+                    break;
+                hash.update(std::span(buffer).first(got));
+            }
+        }
+        return HashResult{hash.value(), hash.length() == stream.size};
+    });
+}
+
+void TreeDigest::setRootClassId(const Clsid& clsid) {
+    // Sorted by path first, so the root (empty path) leads.
+    if (!entries_.empty() && entries_.front().path.empty())
+        entries_.front().clsid = clsid;
+}
+
+std::string TreeDigest::differenceFrom(const TreeDigest& other) const {
+    const std::size_t common = std::min(entries_.size(), other.entries_.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const Entry& a = entries_[i];
+        const Entry& b = other.entries_[i];
+        if (a == b)
+            continue;
+        if (a.path == b.path)
+            return describeDifference(a, b);
+        return a.path < b.path ? describePath(a.path) + ": missing from the copy"
+                               : describePath(b.path) + ": only in the copy";
+    }
+    if (entries_.size() > common)
+        return describePath(entries_[common].path) + ": missing from the copy";
+    if (other.entries_.size() > common)
+        return describePath(other.entries_[common].path) + ": only in the copy";
+    return {};
+}
+
+} // namespace kelvamor::cfb
