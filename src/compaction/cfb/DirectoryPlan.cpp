@@ -26,6 +26,10 @@ void checkName(const TreeNode& node, bool isRoot) {
                                                 std::to_string(MaxNameUnits) + " fit)");
     if (!isRoot && node.name.empty())
         throw CfbError(result::InvalidName, "Invalid entry name (empty name of a storage or stream)");
+    // The stored name ends at its first zero unit; one inside would cut the name short on reading.
+    if (node.name.find(u'\0') != std::u16string::npos)
+        throw CfbError(result::InvalidName, "Invalid entry name (\"" + describeName(node.name) +
+                                                "\" holds a zero unit)");
 }
 
 DirectoryEntry entryFor(const TreeNode& node, bool isRoot) {

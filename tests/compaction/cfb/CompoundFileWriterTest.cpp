@@ -141,6 +141,7 @@ TEST(CompoundFileWriter, NamesTheFormatCannotHoldAreRefused) {
         {"31 units", std::u16string(31, u'x'), true},
         {"32 units", std::u16string(32, u'x'), false},
         {"empty", u"", false},
+        {"zero unit inside", std::u16string(u"ab\0cd", 5), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
