@@ -3,12 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
+#include <thread>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace kelvamor {
 namespace {
@@ -81,6 +91,206 @@ TEST(KelvamorCompact, WrongUsageExitsWithTwo) {
     Result help = compact("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.output.find("--dry-run"), std::string::npos);
+}
+
+// ---- Reports, backups, parallel jobs, Ctrl+C ----
+
+std::string readText(const fs::path& file) {
+    const auto bytes = test::readBytes(file);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        result.push_back(line);
+    return result;
+}
+
+std::vector<std::string> cells(const std::string& line) {
+    std::vector<std::string> result;
+    std::size_t start = 0;
+    for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+        result.push_back(line.substr(start, tab - start));
+    result.push_back(line.substr(start));
+    return result;
+}
+
+// Every file below a folder with its bytes, by relative path.
+std::map<std::string, std::vector<std::uint8_t>> treeContent(const fs::path& folder) {
+    std::map<std::string, std::vector<std::uint8_t>> content;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            content[fs::relative(entry.path(), folder).string()] = test::readBytes(entry.path());
+    return content;
+}
+
+// Either the original or its compacted form: the fixtures are their minimal form plus free
+// sectors at the end, so the compacted file is a shorter start of the original.
+bool originalOrCompacted(const std::vector<std::uint8_t>& now, const std::vector<std::uint8_t>& original) {
+    if (now == original)
+        return true;
+    return now.size() > 512 && now.size() < original.size() && std::equal(now.begin(), now.end(), original.begin());
+}
+
+TEST(KelvamorCompact, TheReportHasARowForEveryStatus) {
+    test::TempDir dir;
+    const fs::path tree = dir / "tree";
+    fs::create_directories(tree / "sub");
+    test::writeBytes(tree / "compacted.doc", FixtureDocument::withFreeSectors(3));
+    test::writeBytes(tree / "minimal.doc", FixtureDocument::minimal());
+    test::writeBytes(tree / "sub" / "locked.doc", FixtureDocument::withFreeSectors(2));
+    test::writeBytes(tree / "sub" / ".~lock.locked.doc#", {'x'});
+    test::writeBytes(tree / "sub" / "read-only.doc", FixtureDocument::withFreeSectors(2));
+    fs::permissions(tree / "sub" / "read-only.doc", fs::perms::owner_read | fs::perms::group_read);
+    test::writeBytes(tree / "sub" / "damaged.doc", std::vector<std::uint8_t>(cfb::Signature.begin(), cfb::Signature.end()));
+    test::writeBytes(tree / "sub" / "backed-up.doc", FixtureDocument::withFreeSectors(4));
+    test::writeBytes(tree / "notes\ttab.doc", {'h', 'i'});
+    // An earlier backup of one document: never overwritten, so that document is not compacted.
+    fs::create_directories(dir / "backup" / "sub");
+    test::writeBytes(dir / "backup" / "sub" / "backed-up.doc", {'o', 'l', 'd'});
+
+    Result run = compact("-t doc --backup " + quoted(dir / "backup") + " --report " + quoted(dir / "report.tsv") + " " +
+                         quoted(tree));
+    EXPECT_EQ(run.status, 1) << run.output;
+    const std::vector<std::string> rows = lines(readText(dir / "report.tsv"));
+    ASSERT_EQ(rows.size(), 9u) << readText(dir / "report.tsv");
+    EXPECT_EQ(rows.front(), "#path\tcompound\tsize_before\tsize_after\tbytes_saved\tstatus\treason");
+    const std::string root = tree.string() + "/";
+    const std::map<std::string, std::string> expected = {
+        {root + "compacted.doc", "compacted"},         {root + "minimal.doc", "already minimal"},
+        {root + "notes\\ttab.doc", "not compound"},    {root + "sub/backed-up.doc", "failed"},
+        {root + "sub/damaged.doc", "damaged"},         {root + "sub/locked.doc", "skipped-locked"},
+        {root + "sub/read-only.doc", "skipped-read-only"},
+    };
+    std::map<std::string, std::string> statuses;
+    std::vector<std::string> paths;
+    for (std::size_t i = 1; i + 1 < rows.size(); ++i) {
+        const std::vector<std::string> row = cells(rows[i]);
+        ASSERT_EQ(row.size(), 7u) << rows[i];
+        statuses[row[0]] = row[5];
+        paths.push_back(row[0]);
+        if (row[5] == "compacted") {
+            EXPECT_EQ(row[1], "yes");
+            EXPECT_EQ(row[2], std::to_string(FixtureDocument::withFreeSectors(3).size()));
+            EXPECT_EQ(row[3], std::to_string(FixtureDocument::minimal().size()));
+            EXPECT_EQ(row[4], "1536");
+            EXPECT_EQ(row[6], "");
+        }
+        if (row[5] == "not compound")
+            EXPECT_EQ(row[1], "no");
+        if (row[5] == "failed")
+            EXPECT_NE(row[6].find("backup failed"), std::string::npos) << rows[i];
+    }
+    EXPECT_EQ(statuses, expected);
+    EXPECT_TRUE(std::is_sorted(paths.begin(), paths.end()));
+    EXPECT_EQ(rows.back(), "#summary\tfiles_examined=7\tcompound_found=6\tbytes_saved=1536\tcompacted=1\t"
+                           "already_minimal=1\tskipped_locked=1\tskipped_read_only=1\tdamaged=1\tfailed=1\t"
+                           "not_compound=1\tdry_run=no\tstopped=no");
+    // Backups: those replaced are kept with their relative path; the earlier one is untouched.
+    EXPECT_EQ(test::readBytes(dir / "backup" / "compacted.doc"), FixtureDocument::withFreeSectors(3));
+    EXPECT_EQ(test::readBytes(dir / "backup" / "minimal.doc"), FixtureDocument::minimal());
+    EXPECT_EQ(readText(dir / "backup" / "sub" / "backed-up.doc"), "old");
+    EXPECT_EQ(test::readBytes(tree / "sub" / "backed-up.doc"), FixtureDocument::withFreeSectors(4));
+    EXPECT_FALSE(fs::exists(dir / "backup" / "sub" / "damaged.doc"));
+
+    // The same as JSON lines.
+    Result json = compact("-t doc --dry-run --json --report " + quoted(dir / "report.json") + " " + quoted(tree));
+    const std::vector<std::string> objects = lines(readText(dir / "report.json"));
+    ASSERT_EQ(objects.size(), 8u);
+    EXPECT_EQ(objects[0], "{\"path\":\"" + root + "compacted.doc\",\"compound\":true,\"size_before\":" +
+                              std::to_string(FixtureDocument::minimal().size()) +
+                              ",\"size_after\":" + std::to_string(FixtureDocument::minimal().size()) +
+                              ",\"bytes_saved\":0,\"status\":\"already minimal\",\"reason\":\"\"}");
+    EXPECT_NE(objects[2].find("\"path\":\"" + root + "notes\\ttab.doc\""), std::string::npos) << objects[2];
+    EXPECT_EQ(objects.back().rfind("{\"summary\":{\"files_examined\":7,", 0), 0u) << objects.back();
+}
+
+TEST(KelvamorCompact, BackupsInsideTheTreeAndJsonWithoutAReportAreRefused) {
+    test::TempDir dir;
+    for (const std::string& arguments : {"--backup " + quoted(dir / "b") + " " + quoted(dir.path()), std::string("--json x")}) {
+        SCOPED_TRACE(arguments);
+        Result result = compact(arguments);
+        EXPECT_EQ(result.status, 2) << result.output;
+    }
+}
+
+// A generated tree: documents of several sizes and seeds in nested folders, one damaged, one not a
+// compound file at all.
+void makeTree(const fs::path& tree, int documents) {
+    for (int i = 0; i < documents; ++i) {
+        const fs::path folder = tree / ("d" + std::to_string(i % 5)) / (i % 2 ? "x" : "");
+        fs::create_directories(folder);
+        test::writeBytes(folder / ("doc" + std::to_string(i) + ".doc"),
+                         FixtureDocument::withFreeSectors(static_cast<unsigned>(i % 7), static_cast<unsigned>(1 + i % 4)));
+    }
+    test::writeBytes(tree / "d1" / "broken.xls", std::vector<std::uint8_t>(cfb::Signature.begin(), cfb::Signature.end()));
+    test::writeBytes(tree / "d2" / "readme.txt", {'h', 'i'});
+}
+
+TEST(KelvamorCompact, ParallelJobsGiveTheSameFilesAndReport) {
+    test::TempDir dir;
+    makeTree(dir / "one", 60);
+    fs::copy(dir / "one", dir / "four", fs::copy_options::recursive);
+    Result one = compact("--jobs 1 --report " + quoted(dir / "one.tsv") + " " + quoted(dir / "one"));
+    Result four = compact("--jobs=4 --report " + quoted(dir / "four.tsv") + " " + quoted(dir / "four"));
+    EXPECT_EQ(one.status, 1) << one.output; // the damaged document
+    EXPECT_EQ(four.status, one.status);
+    EXPECT_EQ(four.output, one.output);
+    std::string reportOne = readText(dir / "one.tsv");
+    std::string reportFour = readText(dir / "four.tsv");
+    for (std::size_t at; (at = reportFour.find("/four/")) != std::string::npos;)
+        reportFour.replace(at, 6, "/one/");
+    EXPECT_EQ(reportFour, reportOne);
+    EXPECT_EQ(lines(reportOne).size(), 64u);
+    EXPECT_EQ(treeContent(dir / "four"), treeContent(dir / "one"));
+}
+
+// Starts kelvamor-compact, lets it work for a moment and sends it Ctrl+C (SIGINT) `signals` times.
+int interruptedRun(const std::string& arguments, int signals) {
+    const char* program = std::getenv("KELVAMOR_COMPACT");
+    const std::string command = std::string("exec ") + program + " " + arguments + " >/dev/null 2>&1";
+    pid_t pid = 0;
+    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+    if (::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+        return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int i = 0; i < signals; ++i) {
+        ::kill(pid, SIGINT);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(KelvamorCompact, CtrlCLeavesEveryDocumentWholeAndNoTemporaryFile) {
+    for (const int jobs : {1, 2}) {
+        for (const int signals : {1, 2}) {
+            SCOPED_TRACE("jobs " + std::to_string(jobs) + ", Ctrl+C " + std::to_string(signals) + " times");
+            test::TempDir dir;
+            std::map<std::string, std::vector<std::uint8_t>> originals;
+            for (unsigned i = 0; i < 12; ++i) {
+                const std::string name = "big" + std::to_string(i) + ".doc";
+                originals[name] = FixtureDocument::large((6u << 20) + 4096 * i, i + 1);
+                test::writeBytes(dir / name, originals[name]);
+            }
+            const int status = interruptedRun("--jobs " + std::to_string(jobs) + " --report " +
+                                                  quoted(dir / "report.tsv") + " " + quoted(dir.path()),
+                                              signals);
+            EXPECT_TRUE(status == 0 || status == 1) << status;
+            std::vector<std::string> expectedNames{"report.tsv"};
+            for (const auto& [name, bytes] : originals) {
+                expectedNames.push_back(name);
+                EXPECT_TRUE(originalOrCompacted(test::readBytes(dir / name), bytes)) << name;
+            }
+            std::sort(expectedNames.begin(), expectedNames.end());
+            EXPECT_EQ(test::folderNames(dir.path()), expectedNames) << "a temporary file was left behind";
+            const std::string report = readText(dir / "report.tsv");
+            EXPECT_NE(report.find("\tstopped=yes"), std::string::npos) << "the run ended before the signal";
+        }
+    }
 }
 
 } // namespace

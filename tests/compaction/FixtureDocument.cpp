@@ -52,12 +52,14 @@ cfb::TreeNode stream(const std::u16string& name, cfb::EntryId id, std::size_t si
 
 } // namespace
 
-std::vector<std::uint8_t> FixtureDocument::minimal(unsigned seed) {
+namespace {
+
+std::vector<std::uint8_t> minimalWith(unsigned seed, std::size_t wordDocumentSize) {
     MapSource source;
     cfb::TreeNode root;
     root.name = u"Root Entry";
     root.type = cfb::ObjectType::Root;
-    root.clsid = ClassId;
+    root.clsid = FixtureDocument::ClassId;
     root.sourceEntry = 0;
     root.modifiedTime = 0x01D0000000000000ull + seed;
     cfb::TreeNode storage;
@@ -68,7 +70,7 @@ std::vector<std::uint8_t> FixtureDocument::minimal(unsigned seed) {
     storage.creationTime = 0x01D1000000000000ull;
     storage.children.push_back(stream(u"\x01" u"CompObj", 2, 100 + seed, seed, source));
     root.children.push_back(std::move(storage));
-    root.children.push_back(stream(u"WordDocument", 3, 6000 + 37 * seed, seed, source));
+    root.children.push_back(stream(u"WordDocument", 3, wordDocumentSize, seed, source));
     root.children.push_back(stream(u"\x05SummaryInformation", 4, 400, seed, source));
 
     cfb::MemoryDevice device;
@@ -76,16 +78,33 @@ std::vector<std::uint8_t> FixtureDocument::minimal(unsigned seed) {
     return device.bytes();
 }
 
-std::vector<std::uint8_t> FixtureDocument::withFreeSectors(unsigned freeSectors, unsigned seed) {
-    std::vector<std::uint8_t> bytes = minimal(seed);
+std::size_t spareSectors(const std::vector<std::uint8_t>& bytes) {
     constexpr std::size_t sectorSize = 512;
     const std::size_t usedSectors = (bytes.size() - cfb::HeaderSize) / sectorSize;
     const std::uint32_t fatSectors = cfb::le::load32(bytes.data() + cfb::header_offset::FatSectorCount);
+    return fatSectors * (sectorSize / 4) - usedSectors;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> FixtureDocument::minimal(unsigned seed) { return minimalWith(seed, 6000 + 37 * seed); }
+
+std::vector<std::uint8_t> FixtureDocument::large(std::size_t streamBytes, unsigned seed) {
+    std::vector<std::uint8_t> bytes = minimalWith(seed, streamBytes);
+    const std::size_t spare = spareSectors(bytes);
+    if (spare == 0)
+        throw std::logic_error("fixture: no room for a free sector; pick another size");
+    bytes.resize(bytes.size() + spare * 512, 0xAB);
+    return bytes;
+}
+
+std::vector<std::uint8_t> FixtureDocument::withFreeSectors(unsigned freeSectors, unsigned seed) {
+    std::vector<std::uint8_t> bytes = minimal(seed);
     // The FAT's unused entries already say "free"; the sectors they describe may simply exist.
-    if (usedSectors + freeSectors > fatSectors * (sectorSize / 4))
+    if (freeSectors > spareSectors(bytes))
         throw std::logic_error("fixture: the FAT does not reach that far");
     // Old content left in free sectors, as editors leave it.
-    bytes.resize(bytes.size() + freeSectors * sectorSize, 0xAB);
+    bytes.resize(bytes.size() + freeSectors * 512, 0xAB);
     return bytes;
 }
 

@@ -20,6 +20,10 @@ struct FixtureDocument {
     static std::vector<std::uint8_t> minimal(unsigned seed = 1);
     // The minimal file plus freeSectors unused 512-byte sectors, still valid for every reader.
     static std::vector<std::uint8_t> withFreeSectors(unsigned freeSectors, unsigned seed = 1);
+    // The same content with a WordDocument stream of streamBytes and as many free sectors as the
+    // FAT's last sector can describe (at least one: not every size allows one), for compactions
+    // that take a while.
+    static std::vector<std::uint8_t> large(std::size_t streamBytes, unsigned seed = 1);
 };
 
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& file);
