@@ -49,12 +49,6 @@ std::uint64_t minimumSize(const fs::path& tool, const fs::path& file, int versio
     return 0;
 }
 
-// Documents of the corpus that the engine deliberately does not rewrite, and why. Each must come
-// through byte for byte unchanged.
-const std::map<std::string, std::string> refusedDocuments = {
-    {"poi_Notes.ole2", "a storage entry with an empty name, which the writer cannot reproduce"},
-};
-
 // Every readable document of the shared corpus, compacted in a copy: logically identical to its
 // original (times included), exactly as small as the format allows; damaged ones either untouched
 // or, where the reader's tolerance accepted the damage (a harmless stray FAT entry), rewritten
@@ -93,7 +87,7 @@ TEST(CompactionCorpus, EveryDocumentIsCompactedToTheMinimumAndDamagedOnesStayAsT
             continue;
         const bool damaged = file.parent_path().filename() == "damaged";
         if (result.NotCompacted()) {
-            EXPECT_TRUE(damaged || refusedDocuments.count(file.filename().string())) << "not compacted";
+            EXPECT_TRUE(damaged) << "not compacted";
             EXPECT_EQ(test::readBytes(file), head) << "a document that was not compacted was changed";
             std::printf("left as it was: %s (%s)\n", file.filename().string().c_str(), result.Reason.c_str());
             continue;

@@ -19,13 +19,13 @@ std::string describeName(const std::u16string& name) {
     return text;
 }
 
-void checkName(const TreeNode& node, bool isRoot) {
+void checkName(const TreeNode& node) {
     if (node.name.size() > MaxNameUnits)
         throw CfbError(result::InvalidName, "Invalid entry name (\"" + describeName(node.name) + "\" has " +
                                                 std::to_string(node.name.size()) + " units, at most " +
                                                 std::to_string(MaxNameUnits) + " fit)");
-    if (!isRoot && node.name.empty())
-        throw CfbError(result::InvalidName, "Invalid entry name (empty name of a storage or stream)");
+    // An empty name is not what the format intends, but real documents carry storages without one
+    // and other readers accept them; it is written as it came (it sorts before every other name).
     // The stored name ends at its first zero unit; one inside would cut the name short on reading.
     if (node.name.find(u'\0') != std::u16string::npos)
         throw CfbError(result::InvalidName, "Invalid entry name (\"" + describeName(node.name) +
@@ -63,7 +63,7 @@ bool siblingPrecedes(const TreeNode& a, const TreeNode& b) {
 DirectoryPlan::DirectoryPlan(const TreeNode& root) {
     if (root.type != ObjectType::Root && root.type != ObjectType::Storage)
         throw CfbError(result::InvalidFunction, "Only a storage can be written as a compound file");
-    checkName(root, true);
+    checkName(root);
     entries_.push_back({entryFor(root, true), &root});
 
     // Storages are numbered as they are met, and each one's children are placed as a block when
@@ -86,7 +86,7 @@ DirectoryPlan::DirectoryPlan(const TreeNode& root) {
                 throw CfbError(result::InvalidFunction, "Element \"" + describeName(child.name) + "\" has type " +
                                                             std::to_string(static_cast<int>(child.type)) +
                                                             ", not a storage or stream");
-            checkName(child, false);
+            checkName(child);
             siblings.push_back(&child);
         }
         std::sort(siblings.begin(), siblings.end(),

@@ -140,7 +140,7 @@ TEST(CompoundFileWriter, NamesTheFormatCannotHoldAreRefused) {
     } const cases[] = {
         {"31 units", std::u16string(31, u'x'), true},
         {"32 units", std::u16string(32, u'x'), false},
-        {"empty", u"", false},
+        {"empty, as real documents have", u"", true},
         {"zero unit inside", std::u16string(u"ab\0cd", 5), false},
     };
     for (const Case& c : cases) {

@@ -10,18 +10,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
 
 namespace kelvamor::cfb {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Documents the writer refuses, with the reason: the format has no empty names, so a storage
-// without one cannot be written (the document stays as it is).
-const std::map<std::string, HResult> refused = {
-    {"poi_Notes.ole2", result::InvalidName},
-};
 
 TEST(CorpusCopy, EveryDocumentCopiesMinimalAndIdentical) {
     const fs::path shared = test::sharedDir();
@@ -42,14 +35,7 @@ TEST(CorpusCopy, EveryDocumentCopiesMinimalAndIdentical) {
         MemoryDevice source(test::toBytes(test::readFileBytes(file)));
         CompoundFileReader reader(source);
         MemoryDevice output;
-        try {
-            CompoundFileWriter(output).write(reader.root(), reader);
-        } catch (const CfbError& e) {
-            const auto known = refused.find(name);
-            EXPECT_TRUE(known != refused.end() && known->second == e.code()) << "refused: " << e.what();
-            continue;
-        }
-        EXPECT_EQ(refused.count(name), 0u) << "copied although listed as refused";
+        CompoundFileWriter(output).write(reader.root(), reader);
         EXPECT_EQ(output.size(), minimumFileSize(reader.root()));
         CompoundFileReader check(output, Validation::Strict);
         test::expectSameTree(reader.root(), check.root());
