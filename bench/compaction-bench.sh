@@ -5,7 +5,7 @@
 #   - files per second over 2,000 small documents;
 #   - with --huge: peak resident memory while compacting a 3 GB document.
 # Needs a built tree (./run or scripts/setup) and the document generator mkcfb from ../shared/tools.
-# Usage: bench/compaction-bench.sh [--huge] [--runs N]
+# Usage: bench/compaction-bench.sh [--huge] [--runs N] [--build-dir DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 tools=${KELVAMOR_SHARED_DIR:-$root/../shared}/tools
@@ -17,7 +17,8 @@ while (($#)); do
   case $1 in
     --huge) huge=1 ;;
     --runs) runs=$2; shift ;;
-    *) echo "usage: $0 [--huge] [--runs N]" >&2; exit 2 ;;
+    --build-dir) compact=$(cd "$2" && pwd)/bin/kelvamor-compact; shift ;;
+    *) echo "usage: $0 [--huge] [--runs N] [--build-dir DIR]" >&2; exit 2 ;;
   esac
   shift
 done
