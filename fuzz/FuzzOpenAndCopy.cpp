@@ -22,9 +22,11 @@ using namespace kelvamor::cfb;
 namespace {
 
 // Content of a tree as one string: names, types, sizes, attributes and a hash of every stream's
-// bytes, children in name order (the copy may order siblings differently when names repeat).
-// The root's name is not content: a copy always names it "Root Entry".
-void describe(CompoundFileReader& reader, const TreeNode& node, std::string& out) {
+// bytes; children sorted by their own descriptions, since a copy may order siblings whose names
+// the name order cannot tell apart differently. The root's name is not content: a copy always
+// names it "Root Entry".
+std::string describe(CompoundFileReader& reader, const TreeNode& node) {
+    std::string out;
     if (node.type != ObjectType::Root)
         out += std::string(reinterpret_cast<const char*>(node.name.data()), node.name.size() * 2);
     out += '|' + std::to_string(static_cast<int>(node.type)) + '|' + std::to_string(node.stateBits) + '|' +
@@ -43,17 +45,15 @@ void describe(CompoundFileReader& reader, const TreeNode& node, std::string& out
             std::abort(); // a validated stream must deliver exactly its size
         out += '|' + std::to_string(total) + '|' + std::to_string(hash);
     }
-    std::vector<const TreeNode*> children;
+    std::vector<std::string> children;
     for (const TreeNode& child : node.children)
-        children.push_back(&child);
-    std::stable_sort(children.begin(), children.end(), [](const TreeNode* a, const TreeNode* b) {
-        const int order = compareEntryNames(a->name, b->name);
-        return order != 0 ? order < 0 : a->name < b->name;
-    });
+        children.push_back(describe(reader, child));
+    std::sort(children.begin(), children.end());
     out += '{';
-    for (const TreeNode* child : children)
-        describe(reader, *child, out);
+    for (const std::string& child : children)
+        out += std::to_string(child.size()) + ':' + child;
     out += '}';
+    return out;
 }
 
 // Sibling names that the name order cannot tell apart: olefile and our permissive reader accept
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         MemoryDevice device(std::vector<std::uint8_t>(data, data + size));
         CompoundFileReader reader(device);
-        describe(reader, reader.root(), original);
+        original = describe(reader, reader.root());
         equalNames = hasEqualSiblingNames(reader.root());
     } catch (const CfbError&) {
         return 0; // refused cleanly
@@ -101,9 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         MemoryDevice device(std::move(copied));
         CompoundFileReader reader(device, equalNames ? Validation::Permissive : Validation::Strict);
-        std::string copy;
-        describe(reader, reader.root(), copy);
-        if (copy != original)
+        if (describe(reader, reader.root()) != original)
             std::abort();
     } catch (const CfbError&) {
         std::abort(); // our own writer's output breaks a format rule
