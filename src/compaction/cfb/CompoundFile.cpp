@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
+#include <string>
+#include <vector>
 
 namespace kelvamor::cfb {
 
@@ -19,6 +22,20 @@ public:
         throw CfbError(result::InvalidFunction, "An empty compound file has no streams");
     }
 };
+
+// Copies the first size bytes of one device to the start of another, in large pieces.
+void copyBytes(ByteDevice& from, ByteDevice& to, std::uint64_t size) {
+    std::vector<std::uint8_t> buffer(std::min<std::uint64_t>(size, std::uint64_t{1} << 20));
+    for (std::uint64_t offset = 0; offset < size;) {
+        const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - offset));
+        const std::span<std::uint8_t> chunk(buffer.data(), piece);
+        if (from.readAt(offset, chunk) != piece)
+            throw CfbError(result::ReadFault, "Compound file ended at byte " + std::to_string(offset) +
+                                                  " while it was copied");
+        to.writeAt(offset, chunk);
+        offset += piece;
+    }
+}
 
 TreeNode emptyRoot(const Clsid& clsid) {
     TreeNode root;
@@ -41,6 +58,9 @@ struct CompoundFile::State {
     std::unique_ptr<CompoundFileReader> reader;
     Phase phase = Phase::Unwritten;
     Clsid rootClsid{}; // the root entry's, kept current through setClassId()
+    // Set when the device holds exactly what our writer wrote (a patched class id included): such a
+    // file is already minimal, so a copy of it is a copy of its bytes.
+    std::uint64_t minimalSize = 0;
 
     void attachReader() {
         reader = std::make_unique<CompoundFileReader>(*device, Validation::Permissive);
@@ -109,7 +129,11 @@ void CompoundFile::copyTo(CompoundFile& destination, TreeDigest* sourceDigest) {
     // destination before.
     CompoundFileWriter writer(*dst.device);
     try {
-        if (src.phase == State::Phase::Unwritten) {
+        if (src.minimalSize != 0 && !sourceDigest) {
+            // Our own output (the temporary copy of a document): writing it anew would give the
+            // very same bytes, so they are copied as they stand.
+            copyBytes(*src.device, *dst.device, src.minimalSize);
+        } else if (src.phase == State::Phase::Unwritten) {
             NoStreams none;
             const TreeNode root = emptyRoot(src.rootClsid);
             writer.write(root, none);
@@ -129,6 +153,7 @@ void CompoundFile::copyTo(CompoundFile& destination, TreeDigest* sourceDigest) {
     }
     dst.phase = State::Phase::Broken; // until the reader accepts what was written
     dst.attachReader();
+    dst.minimalSize = dst.device->size();
     if (src.phase == State::Phase::Readable && src.rootClsid != dst.rootClsid)
         dst.patchRootClsid(src.rootClsid); // this file's class id was changed after it was opened
 }

@@ -98,6 +98,33 @@ TEST(CompoundFile, CopyCarriesTheWholeTreeAndOutlivesItsSource) {
     EXPECT_EQ(destinationMemory->size(), minimumFileSize(tree));
 }
 
+// A document's temporary copy is copied once more into the new document: the second copy must be
+// byte for byte the first (it is already minimal), carry a class id set in between, and read back.
+TEST(CompoundFile, CopyOfACopyIsTheSameFile) {
+    TreeNode tree = test::makeRandomTree({.seed = 7, .elements = 60});
+    tree.clsid = documentClass;
+    auto firstMemory = std::make_shared<MemoryDevice>();
+    auto first = CompoundFile::create(std::make_unique<SharedDevice>(firstMemory));
+    CompoundFile::open(std::make_unique<SharedDevice>(writtenDocument(tree)))->copyTo(*first);
+    const Clsid other = {0x42};
+    first->setClassId(other);
+
+    auto secondMemory = std::make_shared<MemoryDevice>();
+    auto second = CompoundFile::create(std::make_unique<SharedDevice>(secondMemory));
+    first->copyTo(*second);
+    second->close();
+    EXPECT_TRUE(secondMemory->bytes() == firstMemory->bytes());
+    EXPECT_EQ(second->classId(), other);
+    CompoundFileReader reader(*secondMemory, Validation::Strict);
+    test::expectPatternBytes(tree, reader.root(), reader);
+
+    // A failing device still surfaces the failure on this path.
+    test::FailingDevice::Limits limits;
+    limits.bytes = 1000;
+    auto failing = CompoundFile::create(std::make_unique<test::FailingDevice>(limits));
+    EXPECT_EQ(errorCodeOf([&] { first->copyTo(*failing); }), result::DiskFull);
+}
+
 // The copy brings the source root's class id along, as every other attribute; a class id set on
 // the destination before the copy gives way to it, and one set after it is patched in place.
 TEST(CompoundFile, ClassIdBeforeAndAfterTheCopy) {
