@@ -30,36 +30,47 @@ now() { date +%s.%N; }
 elapsed() { python3 -c "print(f'{$2 - $1:.3f}')"; }
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-big=$work/data/big-200mb.doc
-if [[ ! -f $big ]]; then
-  echo "generating $big ..." >&2
-  "$tools/mkcfb" "$big" --seed 200 --total-bytes $((200 * 1024 * 1024)) --streams 64 --storages 8 \
-    --dead-fraction 0.25 --layout interleaved --clsids --state-bits --times -q
-fi
-
-cp_times=(); cp_sync_times=(); compact_times=(); rss=0
-for ((i = 0; i < runs; i++)); do
-  rm -f "$work/copy.doc"
-  t0=$(now); cp "$big" "$work/copy.doc"; t1=$(now)
-  cp_times+=("$(elapsed "$t0" "$t1")")
-  rm -f "$work/copy.doc"
-  t0=$(now); cp "$big" "$work/copy.doc"; sync "$work/copy.doc"; t1=$(now)
-  cp_sync_times+=("$(elapsed "$t0" "$t1")")
-  # The compactor works in place: give it a fresh copy each run (not timed).
-  rm -f "$work/doc.doc"; cp "$big" "$work/doc.doc"
-  t0=$(now)
-  /usr/bin/time -f '%M' -o "$work/rss.txt" "$compact" -q "$work/doc.doc" >/dev/null || true
-  t1=$(now)
-  compact_times+=("$(elapsed "$t0" "$t1")")
-  r=$(tail -1 "$work/rss.txt"); ((r > rss)) && rss=$r
+# One document per layout: fragmented (every stream cut into short runs scattered over the file,
+# as in a document edited many times) and sequential (each stream contiguous, waste between them).
+for layout in interleaved sequential; do
+  big=$work/data/big-200mb-$layout.doc
+  if [[ ! -f $big ]]; then
+    echo "generating $big ..." >&2
+    "$tools/mkcfb" "$big" --seed 200 --total-bytes $((200 * 1024 * 1024)) --streams 64 --storages 8 \
+      --dead-fraction 0.25 --layout "$layout" --clsids --state-bits --times -q
+  fi
+  cp_times=(); cp_sync_times=(); verified_times=(); unverified_times=(); rss=0
+  for ((i = 0; i < runs; i++)); do
+    rm -f "$work/copy.doc"
+    t0=$(now); cp "$big" "$work/copy.doc"; t1=$(now)
+    cp_times+=("$(elapsed "$t0" "$t1")")
+    rm -f "$work/copy.doc"
+    t0=$(now); cp "$big" "$work/copy.doc"; sync "$work/copy.doc"; t1=$(now)
+    cp_sync_times+=("$(elapsed "$t0" "$t1")")
+    rm -f "$work/copy.doc"
+    # The compactor works in place: give it a fresh copy each run (not timed).
+    for mode in verified unverified; do
+      flags=(-q); [[ $mode == unverified ]] && flags+=(--no-verify)
+      rm -f "$work/doc.doc"; cp "$big" "$work/doc.doc"
+      t0=$(now)
+      /usr/bin/time -f '%M' -o "$work/rss.txt" "$compact" "${flags[@]}" "$work/doc.doc" >/dev/null || true
+      t1=$(now)
+      if [[ $mode == verified ]]; then verified_times+=("$(elapsed "$t0" "$t1")"); else unverified_times+=("$(elapsed "$t0" "$t1")"); fi
+      r=$(tail -1 "$work/rss.txt"); ((r > rss)) && rss=$r
+    done
+  done
+  before=$(stat -c %s "$big"); after=$(stat -c %s "$work/doc.doc")
+  cp_med=$(median "${cp_times[@]}"); cps_med=$(median "${cp_sync_times[@]}")
+  v_med=$(median "${verified_times[@]}"); u_med=$(median "${unverified_times[@]}")
+  ratio() { python3 -c "print(f'{$1 / $2:.2f}')"; }
+  echo "200 MB document, $layout layout: $before -> $after bytes (medians of $runs runs)"
+  echo "  cp:                          ${cp_med} s"
+  echo "  cp + fsync:                  ${cps_med} s"
+  echo "  kelvamor-compact:            ${v_med} s   $(ratio "$v_med" "$cp_med")x cp, $(ratio "$v_med" "$cps_med")x cp+fsync"
+  echo "  kelvamor-compact --no-verify: ${u_med} s   $(ratio "$u_med" "$cp_med")x cp, $(ratio "$u_med" "$cps_med")x cp+fsync; verification costs $(python3 -c "print(f'{($v_med / $u_med - 1) * 100:.0f}')") %"
+  echo "  peak RSS: $((rss / 1024)) MiB"
 done
-rm -f "$work/copy.doc"
-before=$(stat -c %s "$big"); after=$(stat -c %s "$work/doc.doc")
-cp_med=$(median "${cp_times[@]}"); cps_med=$(median "${cp_sync_times[@]}"); c_med=$(median "${compact_times[@]}")
-echo "200 MB document: $before -> $after bytes"
-echo "  cp:                 ${cp_med} s (median of $runs)"
-echo "  cp + fsync:         ${cps_med} s"
-echo "  kelvamor-compact:   ${c_med} s   ratio to cp: $(python3 -c "print(f'{$c_med / $cp_med:.2f}')")x   peak RSS: $((rss / 1024)) MiB"
+rm -f "$work/copy.doc" "$work/doc.doc"
 
 small=$work/small
 if [[ ! -f $small/.complete ]]; then
@@ -75,11 +86,22 @@ if [[ ! -f $small/.complete ]]; then
   done
   touch "$small/.complete"
 fi
-rm -rf "$work/small-run"; cp -r "$small" "$work/small-run"
-t0=$(now); "$compact" -q "$work/small-run" >/dev/null || true; t1=$(now)
-s=$(elapsed "$t0" "$t1")
-echo "2,000 small documents: ${s} s   $(python3 -c "print(f'{2000 / $s:.0f}')") files/s"
-rm -rf "$work/small-run"
+small_run() {
+  rm -rf "$work/small-run"; cp -r "$small" "$work/small-run"; sync
+  local t0 t1
+  t0=$(now); "$compact" -q "$@" "$work/small-run" >/dev/null || true; t1=$(now)
+  rm -rf "$work/small-run"
+  elapsed "$t0" "$t1"
+}
+for variant in "" "--no-verify" "--jobs 2"; do
+  times=()
+  for ((i = 0; i < runs; i++)); do
+    # shellcheck disable=SC2086
+    times+=("$(small_run $variant)")
+  done
+  t=$(median "${times[@]}")
+  echo "2,000 small documents ${variant:-(verified, 1 job)}: ${t} s   $(python3 -c "print(f'{2000 / $t:.0f}')") files/s"
+done
 
 if ((huge)); then
   hugefile=$work/data/huge-3gb.doc
