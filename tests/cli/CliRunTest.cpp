@@ -178,10 +178,12 @@ TEST(KelvamorCompact, TheReportHasARowForEveryStatus) {
             EXPECT_EQ(row[4], "1536");
             EXPECT_EQ(row[6], "");
         }
-        if (row[5] == "not compound")
+        if (row[5] == "not compound") {
             EXPECT_EQ(row[1], "no");
-        if (row[5] == "failed")
+        }
+        if (row[5] == "failed") {
             EXPECT_NE(row[6].find("backup failed"), std::string::npos) << rows[i];
+        }
     }
     EXPECT_EQ(statuses, expected);
     EXPECT_TRUE(std::is_sorted(paths.begin(), paths.end()));
