@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -249,20 +250,31 @@ TEST(KelvamorCompact, ParallelJobsGiveTheSameFilesAndReport) {
     EXPECT_EQ(treeContent(dir / "four"), treeContent(dir / "one"));
 }
 
-// Starts kelvamor-compact, lets it work for a moment and sends it Ctrl+C (SIGINT) `signals` times.
-int interruptedRun(const std::string& arguments, int signals) {
+// Starts kelvamor-compact on a folder and, as soon as it is replacing its first document (its
+// temporary file shows up beside the documents), sends it Ctrl+C (SIGINT) `signals` times. Waiting
+// for that moment rather than for a fixed time keeps the test right on fast and slow machines.
+int interruptedRun(const std::string& arguments, const std::filesystem::path& folder,
+                   const std::set<std::string>& known, int signals) {
     const char* program = std::getenv("KELVAMOR_COMPACT");
     const std::string command = std::string("exec ") + program + " " + arguments + " >/dev/null 2>&1";
     pid_t pid = 0;
     const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
     if (::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
         return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (bool working = false; !working && std::chrono::steady_clock::now() < deadline;) {
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1; // finished before it could be stopped
+        for (const std::string& name : test::folderNames(folder))
+            working = working || !known.count(name);
+        if (!working)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
     for (int i = 0; i < signals; ++i) {
         ::kill(pid, SIGINT);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -278,9 +290,12 @@ TEST(KelvamorCompact, CtrlCLeavesEveryDocumentWholeAndNoTemporaryFile) {
                 originals[name] = FixtureDocument::large((6u << 20) + 4096 * i, i + 1);
                 test::writeBytes(dir / name, originals[name]);
             }
+            std::set<std::string> known{"report.tsv"};
+            for (const auto& [name, bytes] : originals)
+                known.insert(name);
             const int status = interruptedRun("--jobs " + std::to_string(jobs) + " --report " +
                                                   quoted(dir / "report.tsv") + " " + quoted(dir.path()),
-                                              signals);
+                                              dir.path(), known, signals);
             EXPECT_TRUE(status == 0 || status == 1) << status;
             std::vector<std::string> expectedNames{"report.tsv"};
             for (const auto& [name, bytes] : originals) {
