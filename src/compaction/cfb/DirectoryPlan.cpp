@@ -26,10 +26,7 @@ void checkName(const TreeNode& node) {
                                                 std::to_string(MaxNameUnits) + " fit)");
     // An empty name is not what the format intends, but real documents carry storages without one
     // and other readers accept them; it is written as it came (it sorts before every other name).
-    // The stored name ends at its first zero unit; one inside would cut the name short on reading.
-    if (node.name.find(u'\0') != std::u16string::npos)
-        throw CfbError(result::InvalidName, "Invalid entry name (\"" + describeName(node.name) +
-                                                "\" holds a zero unit)");
+    // A zero unit inside a name is kept: the stored length, not the first zero, ends a name.
 }
 
 DirectoryEntry entryFor(const TreeNode& node, bool isRoot) {

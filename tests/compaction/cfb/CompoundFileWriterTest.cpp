@@ -141,7 +141,7 @@ TEST(CompoundFileWriter, NamesTheFormatCannotHoldAreRefused) {
         {"31 units", std::u16string(31, u'x'), true},
         {"32 units", std::u16string(32, u'x'), false},
         {"empty, as real documents have", u"", true},
-        {"zero unit inside", std::u16string(u"ab\0cd", 5), false},
+        {"zero unit inside, read back by its length", std::u16string(u"ab\0cd", 5), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -157,6 +157,12 @@ TEST(CompoundFileWriter, NamesTheFormatCannotHoldAreRefused) {
         MemoryDevice device;
         if (c.accepted) {
             EXPECT_NO_THROW(writeTo(device, tree));
+            const CompoundFileReader reader(device);
+            const TreeNode& inner = reader.root().children.at(1).type == ObjectType::Storage
+                                        ? reader.root().children.at(1)
+                                        : reader.root().children.at(0);
+            ASSERT_EQ(inner.children.size(), 1u);
+            EXPECT_TRUE(inner.children[0].name == c.name) << "the name reads back as written";
         } else {
             try {
                 writeTo(device, tree);
