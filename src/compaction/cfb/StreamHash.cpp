@@ -56,6 +56,8 @@ void StreamHash::consumeStripe(const std::uint8_t* stripe) {
 }
 
 void StreamHash::update(std::span<const std::uint8_t> data) {
+    if (data.empty())
+        return; // an empty span may carry no pointer at all, which memcpy must not see
     length_ += data.size();
     const std::uint8_t* p = data.data();
     std::size_t left = data.size();
