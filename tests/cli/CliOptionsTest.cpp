@@ -27,11 +27,37 @@ TEST(CliOptions, ReadsPathsTypesAndSwitches) {
         EXPECT_EQ(ParseCliOptions({"-t", t.value, "x"}).DocumentType, t.index);
     }
     EXPECT_TRUE(ParseCliOptions({"--help"}).Help);
+
+    const CliOptions run = ParseCliOptions(
+        {"--no-verify", "--backup", "b", "--report=r.tsv", "--json", "-j", "4", "x"});
+    EXPECT_FALSE(run.Verify);
+    EXPECT_EQ(run.BackupFolder, "b");
+    EXPECT_EQ(run.ReportFile, "r.tsv");
+    EXPECT_TRUE(run.JsonReport);
+    EXPECT_EQ(run.Jobs, 4);
+    EXPECT_TRUE(defaults.Verify);
+    EXPECT_EQ(defaults.Jobs, 1);
 }
 
 TEST(CliOptions, RefusesWrongUsage) {
     const std::vector<std::vector<std::string>> wrong = {
-        {}, {"-t"}, {"-t", "9", "x"}, {"-t", "docx", "x"}, {"--type", "-1", "x"}, {"--bogus", "x"}, {"--quiet=yes", "x"}};
+        {},
+        {"-t"},
+        {"-t", "9", "x"},
+        {"-t", "docx", "x"},
+        {"--type", "-1", "x"},
+        {"--bogus", "x"},
+        {"--quiet=yes", "x"},
+        {"--jobs", "0", "x"},
+        {"--jobs", "-2", "x"},
+        {"--jobs", "65", "x"},
+        {"--jobs", "two", "x"},
+        {"--jobs", "3x", "x"},
+        {"x", "--jobs"},
+        {"x", "--backup"},
+        {"x", "--report"},
+        {"--json", "x"}, // JSON of what? there is no report
+    };
     for (const auto& arguments : wrong) {
         SCOPED_TRACE(arguments.empty() ? "" : arguments.front());
         EXPECT_THROW(ParseCliOptions(arguments), ECliUsageError);
