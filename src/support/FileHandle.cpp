@@ -12,6 +12,43 @@ namespace kelvamor {
 namespace {
 // One system call moves at most this much (Linux caps a transfer a little below 2 GiB).
 constexpr std::size_t MaxTransfer = std::size_t{1} << 30;
+
+// Moves count bytes by calling step(bytes done so far, piece size) until all are moved, retrying
+// after signals and short transfers. Returns the bytes moved, or -1 with errno set. A call that
+// moves nothing ends a read (end of file) and fails a write (no space left).
+template <typename Step>
+std::int64_t transferAll(std::size_t count, bool writing, Step step)
+{
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = step(done, std::min(count - done, MaxTransfer));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return -1;
+        }
+        if (n == 0) {
+            if (writing) {
+                errno = ENOSPC;
+                return -1;
+            }
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+// Whether a file position can be passed to the system; sets errno to errorIfNot when not.
+bool offsetFits(std::uint64_t position, int errorIfNot)
+{
+    if (position <= static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+        return true;
+    }
+    errno = errorIfNot;
+    return false;
+}
 }
 
 TFileHandle TFileHandle::adopt(int descriptor) noexcept
@@ -62,92 +99,41 @@ bool TFileHandle::fail(int errnoValue)
 std::int64_t TFileHandle::read(void* buffer, std::size_t count)
 {
     auto* bytes = static_cast<char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::read(descriptor_, bytes + done, std::min(count - done, MaxTransfer));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            fail(errno);
-            return -1;
-        }
-        if (n == 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<std::int64_t>(done);
+    const std::int64_t done = transferAll(count, false, [&](std::size_t at, std::size_t piece) {
+        return ::read(descriptor_, bytes + at, piece);
+    });
+    return done >= 0 ? done : (fail(errno), -1);
 }
 
 std::int64_t TFileHandle::readAt(std::uint64_t offset, void* buffer, std::size_t count)
 {
     auto* bytes = static_cast<char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        if (offset + done > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
-            fail(EINVAL);
+    const std::int64_t done = transferAll(count, false, [&](std::size_t at, std::size_t piece) -> ssize_t {
+        if (!offsetFits(offset + at, EINVAL)) {
             return -1;
         }
-        const ssize_t n = ::pread(descriptor_, bytes + done, std::min(count - done, MaxTransfer),
-                                  static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            fail(errno);
-            return -1;
-        }
-        if (n == 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<std::int64_t>(done);
+        return ::pread(descriptor_, bytes + at, piece, static_cast<off_t>(offset + at));
+    });
+    return done >= 0 ? done : (fail(errno), -1);
 }
 
 bool TFileHandle::write(const void* buffer, std::size_t count)
 {
     const auto* bytes = static_cast<const char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::write(descriptor_, bytes + done, std::min(count - done, MaxTransfer));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return fail(errno);
-        }
-        if (n == 0) {
-            return fail(ENOSPC);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    return transferAll(count, true, [&](std::size_t at, std::size_t piece) {
+        return ::write(descriptor_, bytes + at, piece);
+    }) >= 0 || fail(errno);
 }
 
 bool TFileHandle::writeAt(std::uint64_t offset, const void* buffer, std::size_t count)
 {
     const auto* bytes = static_cast<const char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        if (offset + done > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
-            return fail(EFBIG);
+    return transferAll(count, true, [&](std::size_t at, std::size_t piece) -> ssize_t {
+        if (!offsetFits(offset + at, EFBIG)) {
+            return -1;
         }
-        const ssize_t n = ::pwrite(descriptor_, bytes + done, std::min(count - done, MaxTransfer),
-                                   static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return fail(errno);
-        }
-        if (n == 0) {
-            return fail(ENOSPC);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+        return ::pwrite(descriptor_, bytes + at, piece, static_cast<off_t>(offset + at));
+    }) >= 0 || fail(errno);
 }
 
 bool TFileHandle::seek(std::uint64_t offset)
