@@ -124,7 +124,8 @@ void ReplacementFile::commit() {
     if (committed_)
         return;
     try {
-        temporary_.file().sync();
+        // The new content goes to disk once, in replaceByRename() after owner, mode and attributes
+        // are set (so they are durable too), or as the original's own sync in rewriteInPlace().
         if (!original_.isOpen()) {
             if (::fchmod(temporary_.file().get(), 0666 & ~creationMask()) != 0)
                 throw EFileError("cannot set the permissions of " + temporary_.file().what(), errno);
