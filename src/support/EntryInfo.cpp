@@ -1,5 +1,7 @@
 #include "support/EntryInfo.h"
 
+#include "support/ReadOnlyMode.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,9 +39,7 @@ std::uint32_t AttributesFromMode(unsigned mode, const std::u16string& name)
     if (S_ISDIR(mode)) {
         attributes |= FILE_ATTRIBUTE_DIRECTORY;
     } else {
-        // Read-only is decided from the permission bits: the super-user could still open the
-        // file for writing, and the program must not.
-        if ((mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        if (IsReadOnlyMode(mode)) {
             attributes |= FILE_ATTRIBUTE_READONLY;
         }
         if (!S_ISREG(mode)) {

@@ -1,6 +1,7 @@
 #include "support/ReplacementFile.h"
 
 #include "support/FileError.h"
+#include "support/ReadOnlyMode.h"
 
 #include <cerrno>
 #include <string>
@@ -48,7 +49,7 @@ FileDescriptor openOriginal(const std::filesystem::path& target) {
     const struct stat info = statOf(file);
     if (!S_ISREG(info.st_mode))
         throw EFileError(what + " is not a regular file", EINVAL);
-    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    if (IsReadOnlyMode(info.st_mode))
         throw EFileError(what + " is read-only", EACCES);
     if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
         throw EFileError(what + " is in use", errno == EWOULDBLOCK ? EWOULDBLOCK : errno);

@@ -1,6 +1,7 @@
 #include "support/WholeFile.h"
 
 #include "support/NativePath.h"
+#include "support/ReadOnlyMode.h"
 
 #include <array>
 #include <cerrno>
@@ -109,7 +110,7 @@ bool WriteWholeFileAtomically(const std::u16string& path, std::span<const std::u
     const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     // A rename needs no write permission on the file itself; a settings file the user made
     // read-only stays as it is, as it would where the file is rewritten in place.
-    if (replacing && (old.st_mode & 0222) == 0)
+    if (replacing && IsReadOnlyMode(old.st_mode))
         return false;
 
     std::random_device entropy;

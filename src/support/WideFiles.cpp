@@ -1,5 +1,7 @@
 #include "support/WideFiles.h"
 
+#include "support/ReadOnlyMode.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -114,7 +116,7 @@ TFileHandle WideCreateFile(const std::u16string& name, std::uint32_t access, std
     if (!S_ISREG(info.st_mode)) {
         return failWith(ERROR_ACCESS_DENIED);
     }
-    if (writes && !created && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    if (writes && !created && IsReadOnlyMode(info.st_mode)) {
         return failWith(ERROR_ACCESS_DENIED);
     }
     const int statusFlags = ::fcntl(fd, F_GETFL);
