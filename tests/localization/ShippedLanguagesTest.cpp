@@ -22,7 +22,7 @@ const std::filesystem::path ProgramFolder = std::filesystem::path(KELVAMOR_SOURC
 const std::filesystem::path LanguagesFolder = ProgramFolder / "Languages";
 
 // Every key a window asks for.
-constexpr std::array<const char*, 61> ProgramKeys{
+constexpr std::array<const char*, 71> ProgramKeys{
     "SAboutAuthor",
     "SAboutDate",
     "SAboutDescription",
@@ -53,6 +53,17 @@ constexpr std::array<const char*, 61> ProgramKeys{
     "SColorTheme",
     "SCompoundFound",
     "SCreateFolder",
+    // The main window's Details button and the list of documents left as they were.
+    "SButtonDetails",
+    "SFormDetails",
+    "SColumnDocument",
+    "SColumnReason",
+    "SReasonDamaged",
+    "SReasonInUse",
+    "SReasonReadOnly",
+    "SReasonFailed",
+    "SButtonCopy",
+    "SLabelProgress",
     "SDocumentAll",
     "SDocumentExcel",
     "SDocumentPageMaker",
@@ -236,13 +247,14 @@ TEST_P(ShippedLanguageFile, AcceleratorsDifferWithinEachWindowAndMenu) {
     const Group groups[] = {
         {"main window",
          {"SMenuFile", "SMenuView", "SMenuHelp", "SLabelMask", "SLabelFolder", "SButtonBrowse", "SCheckSubfolders",
-          "SActionStart", "SActionStop"}},
+          "SActionStart", "SActionStop", "SButtonDetails"}},
         {"File menu", {"SActionStart", "SActionStop", "SActionExit"}},
         {"View menu", {"SMenuLanguage", "SMenuFont", "SMenuColor"}},
         {"Help menu", {"SActionContents", "SActionWebSite", "SActionSendMail", "SActionAbout"}},
         {"select-folder dialog", {"SButtonNewFolder"}},
         {"create-folder dialog", {"SLabelNewFolder"}},
         {"about window", {"SButtonWebSite", "SButtonMail"}},
+        {"details window", {"SButtonCopy"}},
     };
     for (const Group& group : groups) {
         SCOPED_TRACE(group.name);

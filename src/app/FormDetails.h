@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/ScanRunner.h"
+
+#include <QDialog>
+
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+
+namespace kelvamor {
+
+// Why a document was left as it was, in the current language, followed by the technical detail.
+std::u16string LeftDocumentReason(const TLeftDocument& document);
+
+// The documents the last run left as they were, one row each with the reason; the user can
+// select rows and copy them (Ctrl+C or Copy: one line per document, name and reason separated by
+// a tab; all rows when none is selected).
+class TFormDetails : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TFormDetails(QWidget* parent = nullptr);
+
+    void SetDocuments(const std::vector<TLeftDocument>& documents);
+    void ApplyLanguage();
+    // The text Copy puts on the clipboard.
+    QString CopyText() const;
+    void CopyToClipboard() const;
+
+    QLabel* LabelDocuments = nullptr;
+    QTreeWidget* ListDocuments = nullptr;
+    QPushButton* ButtonCopy = nullptr;
+    QPushButton* ButtonClose = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::vector<TLeftDocument> documents_;
+    void FillList();
+};
+
+} // namespace kelvamor

@@ -1,0 +1,598 @@
+#include "app/FormMain.h"
+
+#include "app/ColorThemes.h"
+#include "app/FormDetails.h"
+#include "app/InterimAppSettings.h"
+#include "app/LanguageMenu.h"
+#include "app/ProgramCommands.h"
+#include "app/ProgramFiles.h"
+#include "app/StartUp.h"
+#include "compaction/DocumentTypes.h"
+#include "localization/GlobalLanguageManager.h"
+#include "localization/LanguageManager.h"
+#include "support/ConfigFile.h"
+#include "support/Drives.h"
+#include "support/WideStrings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolTip>
+
+#include <algorithm>
+
+namespace kelvamor {
+
+namespace {
+
+QString LangText(const char16_t* key) { return QString::fromStdU16String(GetLangText(key)); }
+QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
+
+// The caption as it is drawn: "&&" is one ampersand, a single "&" marks the access key.
+QString VisibleCaption(const QString& caption) {
+    QString visible;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size())
+            ++i;
+        visible += caption[i];
+    }
+    return visible;
+}
+
+// The margin at scale 1: the Start button's left edge and the gap between controls.
+constexpr int DesignMargin = 8;
+// The user's home folder, where Windows would start at "C:\".
+std::u16string DefaultScanFolder() { return (QDir::homePath() + QDir::separator()).toStdU16String(); }
+
+} // namespace
+
+TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("FormMain"));
+    setAcceptDrops(true);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    CreateControls();
+    CreateMenus();
+    if (LanguageManager())
+        LanguageManager()->AddListener(TNotifyMethod::Of<&TFormMain::LanguageChanged>(this));
+    // Scaled to the user's scale and given its texts before it is set up.
+    AppSettings().SetFontSize(AppSettings().Scale(10));
+    setFont(AppSettings().UIFont);
+    ApplyLanguage();
+    FormCreate();
+    connect(&runner_, &TScanRunner::CountsChanged, this, &TFormMain::ShowResult);
+    connect(&runner_, &TScanRunner::Finished, this, &TFormMain::RunFinished);
+}
+
+TFormMain::~TFormMain() {
+    if (LanguageManager())
+        LanguageManager()->RemoveListener(TNotifyMethod::Of<&TFormMain::LanguageChanged>(this));
+    runner_.Wait();
+    SaveScanSettings();
+}
+
+void TFormMain::CreateControls() {
+    ActionList1 = new QObject(this);
+    ActionList1->setObjectName(QStringLiteral("ActionList1"));
+    ActionStart = new QAction(ActionList1);
+    ActionStop = new QAction(ActionList1);
+    connect(ActionStart, &QAction::triggered, this, &TFormMain::ActionStartExecute);
+    connect(ActionStop, &QAction::triggered, this, &TFormMain::ActionStopExecute);
+
+    PanelLine2 = new QLabel(this);
+    PanelLine3 = new QLabel(this);
+    for (QLabel* line : {PanelLine2, PanelLine3}) {
+        line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+        line->setLineWidth(1);
+        line->setAccessibleName(QStringLiteral("-"));
+        line->setAccessibleDescription(QStringLiteral("separator"));
+    }
+    LabelMask = new QLabel(this);
+    LabelFolder = new QLabel(this);
+    ComboMask = new QComboBox(this);
+    ComboMask->setObjectName(QStringLiteral("ComboMask"));
+    ComboFolder = new QComboBox(this);
+    ComboFolder->setObjectName(QStringLiteral("ComboFolder"));
+    ComboFolder->setEditable(true);
+    ComboFolder->setInsertPolicy(QComboBox::NoInsert);
+    LabelMask->setBuddy(ComboMask);
+    LabelFolder->setBuddy(ComboFolder);
+    ButtonBrowse = new QPushButton(this);
+    connect(ButtonBrowse, &QPushButton::clicked, this, &TFormMain::ButtonBrowseClick);
+    CheckSubfolders = new QCheckBox(this);
+    ButtonStart = new QPushButton(this);
+    ButtonStop = new QPushButton(this);
+    connect(ButtonStart, &QPushButton::clicked, ActionStart, &QAction::trigger);
+    connect(ButtonStop, &QPushButton::clicked, ActionStop, &QAction::trigger);
+    // The buttons follow their actions' enabled state.
+    connect(ActionStart, &QAction::changed, this, [this] { ButtonStart->setEnabled(ActionStart->isEnabled()); });
+    connect(ActionStop, &QAction::changed, this, [this] { ButtonStop->setEnabled(ActionStop->isEnabled()); });
+    Progress = new QProgressBar(this);
+    Progress->setRange(0, 100);
+    Progress->setTextVisible(false);
+    Progress->setVisible(false);
+    LabelResult = new QLabel(this);
+    LabelResult->setObjectName(QStringLiteral("LabelResult"));
+    LabelResult->setAutoFillBackground(true);
+    LabelResult->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    LabelResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    LabelResult->setTextFormat(Qt::PlainText);
+    ButtonDetails = new QPushButton(this);
+    ButtonDetails->setEnabled(false);
+    connect(ButtonDetails, &QPushButton::clicked, this, &TFormMain::ButtonDetailsClick);
+    setAutoFillBackground(true);
+}
+
+void TFormMain::CreateMenus() {
+    menuStyle_ = std::make_unique<TMenuStyle>();
+    BarMenu = new QMenuBar(this);
+    BarMenu->setNativeMenuBar(false);
+    const auto subMenu = [this](QWidget* parent) {
+        auto* menu = new TSubMenuItem(parent);
+        menu->setStyle(menuStyle_.get());
+        menu->SetImages(&ImageListMenu);
+        return menu;
+    };
+    const auto item = [](TSubMenuItem* menu, auto handler, QObject* receiver) {
+        auto* menuItem = new TMenuItem(menu);
+        QObject::connect(menuItem, &QAction::triggered, receiver, handler);
+        return menuItem;
+    };
+
+    MenuFile = subMenu(this);
+    ItemStart = new TMenuItem(MenuFile);
+    ItemStart->LinkTo(ActionStart);
+    ItemStop = new TMenuItem(MenuFile);
+    ItemStop->LinkTo(ActionStop);
+    ItemExit = item(MenuFile, [this] { ItemExitClick(); }, this);
+    MenuFile->Add(ItemStart);
+    MenuFile->Add(ItemStop);
+    MenuFile->AddSeparator();
+    TBSeparatorItem1 = MenuFile->actions().constLast();
+    MenuFile->Add(ItemExit);
+
+    MenuView = subMenu(this);
+    MenuLanguage = subMenu(MenuView);
+    MenuFont = subMenu(MenuView);
+    MenuColor = subMenu(MenuView);
+    MenuView->addMenu(MenuLanguage);
+    MenuView->addMenu(MenuFont);
+    MenuView->addMenu(MenuColor);
+    connect(MenuLanguage, &QMenu::aboutToShow, this, &TFormMain::MenuLanguagePopup);
+    connect(MenuFont, &QMenu::aboutToShow, this, &TFormMain::MenuFontPopup);
+    connect(MenuColor, &QMenu::aboutToShow, this, &TFormMain::MenuColorPopup);
+
+    std::array<TMenuItem**, 5> fontItems{&ItemFontNormal, &ItemFontLarge, &ItemFontVeryLarge, &ItemFont160,
+                                         &ItemFont180};
+    for (std::size_t i = 0; i < fontItems.size(); ++i) {
+        const TFontSize size = FontSizes[i];
+        TMenuItem* fontItem = item(MenuFont, [this, size] { ChangeFontSize(size.Points, size.Index); }, this);
+        // One radio group: exactly one size carries the mark.
+        fontItem->SetGroupIndex(1);
+        fontItem->SetTag(size.Index);
+        MenuFont->Add(fontItem);
+        *fontItems[i] = fontItem;
+    }
+
+    MenuHelp = subMenu(this);
+    ItemContents = item(MenuHelp, [this] { ItemContentsClick(); }, this);
+    ItemWebSite = item(MenuHelp, [this] { ItemWebSiteClick(); }, this);
+    ItemSendMail = item(MenuHelp, [this] { ItemSendMailClick(); }, this);
+    ItemAbout = item(MenuHelp, [this] { ItemAboutClick(); }, this);
+    MenuHelp->Add(ItemContents);
+    MenuHelp->AddSeparator();
+    TBSeparatorItem3 = MenuHelp->actions().constLast();
+    MenuHelp->Add(ItemWebSite);
+    MenuHelp->Add(ItemSendMail);
+    MenuHelp->AddSeparator();
+    TBSeparatorItem2 = MenuHelp->actions().constLast();
+    MenuHelp->Add(ItemAbout);
+
+    BarMenu->addMenu(MenuFile);
+    BarMenu->addMenu(MenuView);
+    BarMenu->addMenu(MenuHelp);
+}
+
+void TFormMain::FormCreate() {
+    ApplyColorTheme();
+    // The menu pictures: indexes into ImageListMenu.
+    ItemStart->SetImageIndex(0);
+    ItemStop->SetImageIndex(1);
+    ItemExit->SetImageIndex(2);
+    MenuLanguage->SetImageIndex(3, &ImageListMenu);
+    MenuFont->SetImageIndex(4, &ImageListMenu);
+    MenuColor->SetImageIndex(5, &ImageListMenu);
+    ItemContents->SetImageIndex(6);
+    ItemWebSite->SetImageIndex(7);
+    ItemSendMail->SetImageIndex(8);
+    ItemAbout->SetImageIndex(9);
+    ArrangeControls();
+    FillDriveList();
+    LoadScanSettings();
+    ActionStart->setEnabled(true);
+    ActionStop->setEnabled(false);
+    ButtonStart->setEnabled(true);
+    ButtonStop->setEnabled(false);
+    // Commands whose windows and links other parts of the program provide.
+    ButtonBrowse->setEnabled(BrowseCommandAvailable());
+    ItemContents->setEnabled(ContentsCommandAvailable());
+    ItemAbout->setEnabled(AboutCommandAvailable());
+    ItemWebSite->setEnabled(WebSiteCommandAvailable());
+    ItemSendMail->setEnabled(SendMailCommandAvailable());
+}
+
+void TFormMain::LanguageChanged(void*) {
+    setUpdatesEnabled(false);
+    ApplyLanguage();
+    setUpdatesEnabled(true);
+}
+
+void TFormMain::ApplyLanguage() {
+    setFont(AppSettings().UIFont);
+    QToolTip::setFont(AppSettings().UIFont);
+    BarMenu->setFont(AppSettings().UIFont);
+    for (QMenu* menu : {static_cast<QMenu*>(MenuFile), static_cast<QMenu*>(MenuView),
+                        static_cast<QMenu*>(MenuLanguage), static_cast<QMenu*>(MenuFont),
+                        static_cast<QMenu*>(MenuColor), static_cast<QMenu*>(MenuHelp)})
+        menu->setFont(AppSettings().UIFont);
+
+    const QString colon = Q(ColonText());
+    const QString ellipsis = Q(EllipsisText());
+    QApplication::setApplicationDisplayName(QString());
+    QApplication::setApplicationName(LangText(u"SApplicationTitle"));
+    setWindowTitle(LangText(u"SFormMain"));
+    LabelMask->setText(LangText(u"SLabelMask") + colon);
+    LabelFolder->setText(LangText(u"SLabelFolder") + colon);
+    ButtonBrowse->setText(LangText(u"SButtonBrowse") + ellipsis);
+    CheckSubfolders->setText(LangText(u"SCheckSubfolders"));
+    MenuFile->SetCaption(LangText(u"SMenuFile"));
+    MenuView->SetCaption(LangText(u"SMenuView"));
+    MenuLanguage->SetCaption(LangText(u"SMenuLanguage"));
+    MenuFont->SetCaption(LangText(u"SMenuFont"));
+    MenuColor->SetCaption(LangText(u"SMenuColor"));
+    MenuHelp->SetCaption(LangText(u"SMenuHelp"));
+    ActionStart->setText(LangText(u"SActionStart"));
+    ButtonStart->setText(LangText(u"SActionStart"));
+    ActionStop->setText(LangText(u"SActionStop"));
+    ButtonStop->setText(LangText(u"SActionStop"));
+    ItemExit->SetCaption(LangText(u"SActionExit"));
+    const std::array<TMenuItem*, 5> fontItems{ItemFontNormal, ItemFontLarge, ItemFontVeryLarge, ItemFont160,
+                                              ItemFont180};
+    for (std::size_t i = 0; i < fontItems.size(); ++i)
+        fontItems[i]->SetCaption(QString::fromUtf16(FontSizes[i].Caption));
+    ItemContents->SetCaption(LangText(u"SActionContents") + ellipsis);
+    ItemWebSite->SetCaption(LangText(u"SActionWebSite") + ellipsis);
+    ItemSendMail->SetCaption(LangText(u"SActionSendMail") + ellipsis);
+    ItemAbout->SetCaption(LangText(u"SActionAbout") + ellipsis);
+    resultPrefixes_ = {GetLangText(u"SFilesExamined") + ColonSpaceText(), GetLangText(u"SCompoundFound") + ColonSpaceText(),
+                       GetLangText(u"SBytesSaved") + ColonSpaceText()};
+    Progress->setAccessibleName(LangText(u"SLabelProgress"));
+    LabelResult->setAccessibleName(LangText(u"SLabelResult"));
+    UpdateDetailsButton();
+
+    {
+        const QSignalBlocker blocker(ComboMask);
+        const int selected = ComboMask->currentIndex();
+        ComboMask->clear();
+        for (const TMaskItem& type : DocumentTypes)
+            ComboMask->addItem(LangText(std::u16string(type.NameKey.begin(), type.NameKey.end()).c_str()) +
+                               QStringLiteral(" (") + Q(std::u16string(type.Mask)) + QStringLiteral(")"));
+        ComboMask->setCurrentIndex(selected);
+    }
+    if (details_)
+        details_->ApplyLanguage();
+
+    ArrangeControls();
+    ShowResult();
+    if (ComboFolder->lineEdit())
+        ComboFolder->lineEdit()->deselect();
+}
+
+int TFormMain::Margin() const { return AppSettings().Scale(DesignMargin); }
+
+void TFormMain::ArrangeControls() {
+    const int M = Margin();
+    const int W = AppSettings().Scale(400);
+    const int B = AppSettings().Scale(100);
+    const QFontMetrics metrics(font());
+    const auto textWidth = [&metrics](const QString& caption) { return metrics.horizontalAdvance(VisibleCaption(caption)); };
+    // A button is as wide as its caption with a margin on each side, never narrower than B, and
+    // never narrower than the style needs to draw the caption whole.
+    const auto buttonWidth = [&](QPushButton* button, const QString& caption) {
+        return std::max({B, 2 * M + textWidth(caption), button->sizeHint().width()});
+    };
+    const auto bottom = [](const QWidget* widget) { return widget->y() + widget->height(); };
+
+    BarMenu->adjustSize();
+    BarMenu->setGeometry(0, 0, W, BarMenu->sizeHint().height());
+    PanelLine2->setGeometry(0, bottom(BarMenu), W, 2);
+
+    const QSize maskLabel = LabelMask->sizeHint();
+    const QSize folderLabel = LabelFolder->sizeHint();
+    const int comboHeight = ComboMask->sizeHint().height();
+    const int buttonHeight = ButtonBrowse->sizeHint().height();
+    // The labels are as tall as the boxes beside them, so that the rows keep apart.
+    const int rowHeight = std::max({maskLabel.height(), comboHeight, buttonHeight});
+    LabelMask->setGeometry(M, bottom(PanelLine2) + M, maskLabel.width(), rowHeight);
+    LabelFolder->setGeometry(M, bottom(LabelMask) + M, folderLabel.width(), rowHeight);
+    const int X = std::max(LabelMask->width(), LabelFolder->width()) + 2 * M;
+
+    ComboMask->setGeometry(X, LabelMask->y() + (LabelMask->height() - comboHeight) / 2, W - M - X, comboHeight);
+    const int browseWidth = buttonWidth(ButtonBrowse, ButtonBrowse->text());
+    ButtonBrowse->setGeometry(W - M - browseWidth, LabelFolder->y(), browseWidth, rowHeight);
+    ComboFolder->setGeometry(X, ButtonBrowse->y() + (ButtonBrowse->height() - comboHeight) / 2,
+                             ButtonBrowse->x() - M - X, comboHeight);
+    CheckSubfolders->setGeometry(X, bottom(LabelFolder) + M, ComboMask->width(), CheckSubfolders->sizeHint().height());
+    PanelLine3->setGeometry(0, bottom(CheckSubfolders) + M, W, 2);
+
+    const int startWidth = buttonWidth(ButtonStart, ActionStart->text());
+    ButtonStart->setGeometry(M, bottom(PanelLine3) + M, startWidth, buttonHeight);
+    const int stopWidth = buttonWidth(ButtonStop, ActionStop->text());
+    ButtonStop->setGeometry(ButtonStart->x() + ButtonStart->width() + M, ButtonStart->y(), stopWidth, buttonHeight);
+    const int progressLeft = ButtonStop->x() + ButtonStop->width() + M;
+    Progress->setGeometry(progressLeft, ButtonStart->y(), std::max(0, W - progressLeft - M), buttonHeight);
+
+    const int resultHeight = 2 * M + 3 * metrics.height();
+    const int detailsWidth = buttonWidth(ButtonDetails, ButtonDetails->text());
+    LabelResult->setGeometry(M, bottom(ButtonStart) + M, W - 3 * M - detailsWidth, resultHeight);
+    LabelResult->setContentsMargins(M, 0, M, 0);
+    ButtonDetails->setGeometry(W - M - detailsWidth, LabelResult->y() + resultHeight - buttonHeight, detailsWidth,
+                               buttonHeight);
+    setFixedSize(W, bottom(LabelResult) + M);
+}
+
+void TFormMain::FillDriveList() {
+    const QSignalBlocker blocker(ComboFolder);
+    ComboFolder->clear();
+    for (const TDrive& drive : WideDriveList())
+        if (drive.DriveType == DRIVE_REMOVABLE || drive.DriveType == DRIVE_FIXED)
+            ComboFolder->addItem(Q(drive.RootPath));
+}
+
+void TFormMain::LoadScanSettings() {
+    TConfigFile* config = ConfigFile();
+    if (!config)
+        return;
+    ComboFolder->setEditText(Q(config->ReadString("ScanFolder", DefaultScanFolder())));
+    int index = config->ReadInteger("ScanMask", 0);
+    if (index < 0 || index >= ComboMask->count())
+        index = 0;
+    ComboMask->setCurrentIndex(index);
+    CheckSubfolders->setChecked(config->ReadBool("ScanSubfolders", true));
+}
+
+void TFormMain::SaveScanSettings() {
+    TConfigFile* config = ConfigFile();
+    if (!config)
+        return;
+    config->WriteString("ScanFolder", ComboFolder->currentText().toStdU16String());
+    config->WriteInteger("ScanMask", ComboMask->currentIndex());
+    config->WriteBool("ScanSubfolders", CheckSubfolders->isChecked());
+}
+
+void TFormMain::EnableControls(bool idle) {
+    ActionStart->setEnabled(idle);
+    ActionStop->setEnabled(!idle);
+    for (QWidget* input : {static_cast<QWidget*>(ComboMask), static_cast<QWidget*>(ComboFolder),
+                           static_cast<QWidget*>(CheckSubfolders), static_cast<QWidget*>(LabelMask),
+                           static_cast<QWidget*>(LabelFolder)})
+        input->setEnabled(idle);
+    ButtonBrowse->setEnabled(idle && BrowseCommandAvailable());
+    Progress->setValue(0);
+    Progress->setVisible(!idle);
+    UpdateDetailsButton();
+}
+
+void TFormMain::ActionStartExecute() {
+    if (runner_.Running())
+        return;
+    const std::u16string folder = WideTrim(ComboFolder->currentText().toStdU16String());
+    if (folder.empty()) {
+        WideMessageBox(GetLangText(u"SNotifySelectFolder"), GetLangText(u"SError"), MB_ICONERROR);
+        return;
+    }
+    const std::u16string mask(DocumentMask(ComboMask->currentIndex()));
+    if (details_)
+        details_->close();
+    EnableControls(false);
+    runner_.Start(folder, mask, CheckSubfolders->isChecked());
+    UpdateDetailsButton();
+    ShowResult();
+}
+
+void TFormMain::ActionStopExecute() { runner_.RequestStop(); }
+
+void TFormMain::RunFinished() {
+    ShowResult();
+    EnableControls(true);
+    if (closeWhenStopped_)
+        close();
+}
+
+void TFormMain::ShowResult() {
+    const TScanCounts counts = runner_.Counts();
+    LabelResult->setText(Q(resultPrefixes_[0] + IntToWideGrouped(counts.FilesExamined) + u"\n" + resultPrefixes_[1] +
+                           IntToWideGrouped(counts.CompoundFound) + u"\n" + resultPrefixes_[2] +
+                           Int64ToWideGrouped(counts.BytesSaved)));
+    if (counts.FilesCounted > 0 && runner_.Running()) {
+        // Rounded to the nearest percent; files added between the passes may take it past 100.
+        const std::int64_t position = (static_cast<std::int64_t>(counts.FilesExamined) * 100 + counts.FilesCounted / 2) /
+                                      counts.FilesCounted;
+        Progress->setValue(static_cast<int>(std::min<std::int64_t>(position, Progress->maximum())));
+    }
+}
+
+void TFormMain::UpdateDetailsButton() {
+    const std::size_t left = runner_.Running() ? 0 : runner_.LeftDocuments().size();
+    QString caption = LangText(u"SButtonDetails");
+    if (left > 0)
+        caption += QStringLiteral(" (%1)").arg(left);
+    ButtonDetails->setText(caption + Q(EllipsisText()));
+    ButtonDetails->setToolTip(LangText(u"SFormDetails"));
+    ButtonDetails->setEnabled(left > 0);
+    if (ButtonDetails->width() > 0 && ButtonDetails->sizeHint().width() > ButtonDetails->width())
+        ArrangeControls();
+}
+
+void TFormMain::ButtonDetailsClick() {
+    if (runner_.Running() || runner_.LeftDocuments().empty())
+        return;
+    if (!details_) {
+        details_ = new TFormDetails(this);
+        connect(details_, &QObject::destroyed, this, [this] { details_ = nullptr; });
+    }
+    details_->SetDocuments(runner_.LeftDocuments());
+    details_->show();
+    details_->raise();
+    details_->activateWindow();
+}
+
+void TFormMain::ItemExitClick() { close(); }
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+    if (runner_.Running()) {
+        // The run ends after the document in hand (a second close gives it up at once); the
+        // window closes as soon as it has.
+        closeWhenStopped_ = true;
+        runner_.RequestStop();
+        event->ignore();
+        return;
+    }
+    if (details_)
+        details_->close();
+    event->accept();
+}
+
+void TFormMain::ButtonBrowseClick() { ExecuteBrowseCommand(this); }
+void TFormMain::ItemContentsClick() { ExecuteContentsCommand(this); }
+void TFormMain::ItemAboutClick() { ExecuteAboutCommand(this); }
+void TFormMain::ItemWebSiteClick() { ExecuteWebSiteCommand(this); }
+void TFormMain::ItemSendMailClick() { ExecuteSendMailCommand(this); }
+
+void TFormMain::MenuLanguagePopup() {
+    TLanguageMenu::BuildLanguageMenu(LanguagesFolder(), MenuLanguage, &ImageListFlags);
+}
+
+void TFormMain::MenuFontPopup() {
+    const int index = ConfigFile() ? ConfigFile()->ReadInteger("LastFont", 0) : 0;
+    const std::array<TMenuItem*, 5> fontItems{ItemFontNormal, ItemFontLarge, ItemFontVeryLarge, ItemFont160,
+                                              ItemFont180};
+    for (TMenuItem* fontItem : fontItems)
+        fontItem->SetChecked(fontItem->Tag() == index);
+}
+
+void TFormMain::ChangeFontSize(int points, int index) {
+    AppSettings().ScaleM = points;
+    AppSettings().ScaleD = 10;
+    AppSettings().SetFontSize(points);
+    ApplyLanguage();
+    ArrangeControls();
+    if (ConfigFile())
+        ConfigFile()->WriteInteger("LastFont", index);
+}
+
+void TFormMain::MenuColorPopup() { BuildColorMenu(MenuColor); }
+
+void TFormMain::BuildColorMenu(TSubMenuItem* subMenu) {
+    subMenu->Clear();
+    for (int i = 0; i < ColorThemeCount; ++i) {
+        auto* themeItem = new TMenuItem(subMenu);
+        themeItem->SetCaption(LangText(u"SColorTheme") + QStringLiteral(" ") + Q(IntToWide(i + 1)));
+        themeItem->SetTag(i);
+        themeItem->SetGroupIndex(1);
+        connect(themeItem, &QAction::triggered, this, [this, themeItem] { ColorItemClick(themeItem); });
+        subMenu->Add(themeItem);
+    }
+    const int current = ConfigFile() ? ConfigFile()->ReadInteger("Color", 0) : 0;
+    for (int i = 0; i < subMenu->Count(); ++i)
+        subMenu->Item(i)->SetChecked(subMenu->Item(i)->Tag() == current);
+}
+
+void TFormMain::ColorItemClick(QObject* sender) {
+    const auto* themeItem = qobject_cast<const TMenuItem*>(sender);
+    if (!themeItem)
+        return;
+    if (ConfigFile())
+        ConfigFile()->WriteInteger("Color", themeItem->Tag());
+    ApplyColorTheme();
+}
+
+void TFormMain::ApplyColorTheme() {
+    int index = ConfigFile() ? ConfigFile()->ReadInteger("Color", 0) : 0;
+    index = ClampColorTheme(index);
+    if (ConfigFile())
+        ConfigFile()->WriteInteger("Color", index);
+    const TColorTheme& theme = ColorThemes[static_cast<std::size_t>(index)];
+    const QPalette system = QApplication::palette();
+    const QColor window = theme.Window.Resolve(system);
+    const QColor text = theme.Text.Resolve(system);
+    const QColor menuBar = theme.MenuBar.Resolve(system);
+    const QColor combo = theme.Combo.Resolve(system);
+
+    QPalette palette = system;
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    setPalette(palette);
+
+    QPalette barPalette = BarMenu->palette();
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button})
+        barPalette.setColor(role, menuBar);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText})
+        barPalette.setColor(role, text);
+    BarMenu->setPalette(barPalette);
+    BarMenu->setAutoFillBackground(true);
+
+    for (QComboBox* box : {ComboMask, ComboFolder}) {
+        QPalette boxPalette = box->palette();
+        boxPalette.setColor(QPalette::Base, combo);
+        boxPalette.setColor(QPalette::Button, combo);
+        box->setPalette(boxPalette);
+    }
+
+    QPalette resultPalette = LabelResult->palette();
+    resultPalette.setColor(QPalette::Window, theme.ResultBackground.Resolve(system));
+    resultPalette.setColor(QPalette::WindowText, theme.ResultText.Resolve(system));
+    LabelResult->setPalette(resultPalette);
+}
+
+bool TFormMain::DropPath(const QString& path) {
+    if (runner_.Running() || path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    QString folder;
+    if (info.isDir())
+        folder = info.absoluteFilePath();
+    else if (info.exists())
+        folder = info.absolutePath();
+    else
+        return false;
+    if (!folder.endsWith(QDir::separator()))
+        folder += QDir::separator();
+    ComboFolder->setEditText(folder);
+    return true;
+}
+
+void TFormMain::dragEnterEvent(QDragEnterEvent* event) {
+    const QMimeData* data = event->mimeData();
+    if (!runner_.Running() && data->hasUrls() && !data->urls().isEmpty() && data->urls().first().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void TFormMain::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && DropPath(urls.first().toLocalFile()))
+        event->acceptProposedAction();
+}
+
+} // namespace kelvamor

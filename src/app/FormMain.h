@@ -1,0 +1,139 @@
+#pragma once
+
+#include "app/MenuItems.h"
+#include "app/ScanRunner.h"
+
+#include <QWidget>
+
+#include <array>
+#include <memory>
+#include <string>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenuBar;
+class QProgressBar;
+class QPushButton;
+
+namespace kelvamor {
+
+class TFormDetails;
+
+// The program's main window: the menu bar, the choice of document type and folder, the Subfolders
+// switch, Start and Stop, a progress bar and the three-line result. The scan runs on a thread of
+// its own (TScanRunner); the window only starts, stops and shows it. Every text comes from the
+// current language; the last folder, type and Subfolders choice are kept in the settings.
+class TFormMain : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TFormMain(QWidget* parent = nullptr);
+    // Saves the scan settings (FormDestroy).
+    ~TFormMain() override;
+
+    // Sets every text of the window from the current language and lays the window out again.
+    void ApplyLanguage();
+    // Positions and sizes every control from the scale and the measured captions.
+    void ArrangeControls();
+
+    // The controls, named by kind and role.
+    QPushButton* ButtonStart = nullptr;
+    QPushButton* ButtonStop = nullptr;
+    TMenuImageList ImageListFlags;
+    TMenuImageList ImageListMenu;
+    TMenuImageList ImageListMenuDis;
+    QMenuBar* BarMenu = nullptr;
+    TSubMenuItem* MenuFile = nullptr;
+    TMenuItem* ItemExit = nullptr;
+    TSubMenuItem* MenuView = nullptr;
+    TSubMenuItem* MenuLanguage = nullptr;
+    TSubMenuItem* MenuFont = nullptr;
+    TMenuItem* ItemFontNormal = nullptr;
+    TMenuItem* ItemFontLarge = nullptr;
+    TMenuItem* ItemFontVeryLarge = nullptr;
+    TSubMenuItem* MenuHelp = nullptr;
+    TMenuItem* ItemContents = nullptr;
+    QAction* TBSeparatorItem3 = nullptr;
+    TMenuItem* ItemWebSite = nullptr;
+    TMenuItem* ItemSendMail = nullptr;
+    QAction* TBSeparatorItem2 = nullptr;
+    TMenuItem* ItemAbout = nullptr;
+    QLabel* PanelLine2 = nullptr;
+    QLabel* LabelResult = nullptr;
+    QProgressBar* Progress = nullptr;
+    TSubMenuItem* MenuColor = nullptr;
+    QLabel* LabelMask = nullptr;
+    QLabel* LabelFolder = nullptr;
+    QCheckBox* CheckSubfolders = nullptr;
+    QComboBox* ComboFolder = nullptr;
+    QComboBox* ComboMask = nullptr;
+    QPushButton* ButtonBrowse = nullptr;
+    QAction* TBSeparatorItem1 = nullptr;
+    TMenuItem* ItemStart = nullptr;
+    TMenuItem* ItemStop = nullptr;
+    QObject* ActionList1 = nullptr;
+    QAction* ActionStart = nullptr;
+    QAction* ActionStop = nullptr;
+    QLabel* PanelLine3 = nullptr;
+    TMenuItem* ItemFont160 = nullptr;
+    TMenuItem* ItemFont180 = nullptr;
+    // Beside the result: the documents the last run left as they were, and why.
+    QPushButton* ButtonDetails = nullptr;
+
+    // The scan behind the window.
+    TScanRunner& Runner() { return runner_; }
+    bool Running() const { return runner_.Running(); }
+    // The list window of the last run's documents left as they were; null until opened.
+    TFormDetails* DetailsWindow() const { return details_; }
+
+    // Handlers, as the menu and the buttons call them.
+    void ActionStartExecute();
+    void ActionStopExecute();
+    void ItemExitClick();
+    void ButtonBrowseClick();
+    void ButtonDetailsClick();
+    void MenuLanguagePopup();
+    void MenuFontPopup();
+    void MenuColorPopup();
+    void ItemContentsClick();
+    void ItemAboutClick();
+    void ItemWebSiteClick();
+    void ItemSendMailClick();
+    void ColorItemClick(QObject* sender);
+    void ChangeFontSize(int points, int index);
+
+    void ApplyColorTheme();
+    void BuildColorMenu(TSubMenuItem* subMenu);
+    // Puts a dropped folder, or the folder of a dropped document, into the folder box.
+    bool DropPath(const QString& path);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void CreateControls();
+    void CreateMenus();
+    void FormCreate();
+    void FillDriveList();
+    void LoadScanSettings();
+    void SaveScanSettings();
+    void EnableControls(bool idle);
+    void ShowResult();
+    void RunFinished();
+    void UpdateDetailsButton();
+    void LanguageChanged(void* sender);
+    // The window's margin: the left edge of the Start button, scaled.
+    int Margin() const;
+
+    TScanRunner runner_;
+    std::array<std::u16string, 3> resultPrefixes_;
+    bool closeWhenStopped_ = false;
+    TFormDetails* details_ = nullptr;
+    std::unique_ptr<TMenuStyle> menuStyle_;
+};
+
+} // namespace kelvamor

@@ -1,0 +1,24 @@
+#pragma once
+
+class QWidget;
+
+namespace kelvamor {
+
+// The commands of the main window whose windows and links live elsewhere in the program: the
+// select-folder dialog (Browse), the help window (Contents), the about window, the author's web
+// site and a new mail to the author. Each is one function, so that wiring a command in is a
+// change here only. A command that is not available yet is shown disabled.
+bool BrowseCommandAvailable();
+bool ContentsCommandAvailable();
+bool AboutCommandAvailable();
+bool WebSiteCommandAvailable();
+bool SendMailCommandAvailable();
+
+// Browse: lets the user pick the folder of the main window's folder box.
+void ExecuteBrowseCommand(QWidget* mainWindow);
+void ExecuteContentsCommand(QWidget* mainWindow);
+void ExecuteAboutCommand(QWidget* mainWindow);
+void ExecuteWebSiteCommand(QWidget* mainWindow);
+void ExecuteSendMailCommand(QWidget* mainWindow);
+
+} // namespace kelvamor

@@ -1,0 +1,69 @@
+#include "app/StartUp.h"
+
+#include "app/InterimAppSettings.h"
+#include "app/ProgramFiles.h"
+#include "localization/GlobalLanguageManager.h"
+#include "localization/LanguageManager.h"
+#include "support/ConfigFile.h"
+#include "support/DesktopServices.h"
+#include "support/WideFiles.h"
+#include "support/WidePaths.h"
+
+#include <memory>
+
+namespace kelvamor {
+
+namespace {
+
+std::unique_ptr<TConfigFile> configFile;
+
+// The scale the font-size menu offers runs from 100 % to 180 %; anything between half and four
+// times is still a usable window.
+constexpr std::int64_t SmallestScalePercent = 50;
+constexpr std::int64_t LargestScalePercent = 400;
+
+} // namespace
+
+TUserScale SanitizedScale(std::int32_t m, std::int32_t d) {
+    if (m <= 0 || d <= 0)
+        return {};
+    const std::int64_t percent = static_cast<std::int64_t>(m) * 100 / d;
+    if (percent < SmallestScalePercent || percent > LargestScalePercent)
+        return {};
+    return {m, d};
+}
+
+TConfigFile* ConfigFile() { return configFile.get(); }
+
+bool StartUp() { return StartUpIn(WideExtractFilePath(ApplicationFileName())); }
+
+bool StartUpIn(const std::u16string& applicationFolder) {
+    SetApplicationFolder(applicationFolder);
+    configFile = std::make_unique<TConfigFile>(SettingsFilePath());
+    const TUserScale scale =
+        SanitizedScale(configFile->ReadInteger("ScaleM", 100), configFile->ReadInteger("ScaleD", 100));
+    AppSettings().ScaleM = scale.M;
+    AppSettings().ScaleD = scale.D;
+    CreateLanguageManager(LanguagesFolder(), u"*.txt", &AppSettings());
+    if (LanguageManager()->LanguageCount() == 0) {
+        SystemMessageBox(nullptr, std::u16string(u"Languages list is empty. Check folder \"") + LanguagesFolderName + u"\"",
+                         u"Kelvamor Error", MB_ICONERROR);
+        return false;
+    }
+    LanguageManager()->SelectLanguage(configFile->ReadInteger("Language", -1));
+    return true;
+}
+
+void ShutDown() {
+    if (configFile) {
+        configFile->WriteInteger("ScaleM", AppSettings().ScaleM);
+        configFile->WriteInteger("ScaleD", AppSettings().ScaleD);
+        if (LanguageManager())
+            configFile->WriteInteger("Language", LanguageManager()->CurrentIndex());
+        configFile.reset();
+    }
+    FreeLanguageManager();
+    SetApplicationFolder({});
+}
+
+} // namespace kelvamor
