@@ -277,8 +277,10 @@ void TFormMain::ApplyLanguage() {
     ItemAbout->SetCaption(LangText(u"SActionAbout") + ellipsis);
     resultPrefixes_ = {GetLangText(u"SFilesExamined") + ColonSpaceText(), GetLangText(u"SCompoundFound") + ColonSpaceText(),
                        GetLangText(u"SBytesSaved") + ColonSpaceText()};
+    // A screen reader names each box by the label before it.
+    ComboMask->setAccessibleName(VisibleCaption(LabelMask->text()));
+    ComboFolder->setAccessibleName(VisibleCaption(LabelFolder->text()));
     Progress->setAccessibleName(LangText(u"SLabelProgress"));
-    LabelResult->setAccessibleName(LangText(u"SLabelResult"));
     UpdateDetailsButton();
 
     {

@@ -1,0 +1,630 @@
+// The main window, headless: start-up and shut-down around it, its layout at two scales and in
+// two languages, the settings it keeps, real runs through its buttons (counts, Stop, a large
+// document, closing during a run), the Details list, colour themes, font sizes and the language
+// menu.
+#include "app/ColorThemes.h"
+#include "app/FormDetails.h"
+#include "app/FormMain.h"
+#include "app/InterimAppSettings.h"
+#include "app/LanguageMenu.h"
+#include "app/StartUp.h"
+#include "compaction/FileAccessHooks.h"
+#include "localization/GlobalLanguageManager.h"
+#include "localization/LanguageManager.h"
+#include "support/ConfigFile.h"
+#include "support/DesktopServices.h"
+#include "support/NativePath.h"
+
+#include "ProgramFolder.h"
+#include "compaction/FixtureDocument.h"
+#include "testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace kelvamor {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FixtureDocument;
+
+struct ShownMessage {
+    std::u16string text;
+    std::u16string caption;
+    unsigned flags = 0;
+};
+
+int LanguageIndexOf(const std::u16string& name) {
+    for (int i = 0; i < LanguageManager()->LanguageCount(); ++i)
+        if (LanguageManager()->LanguageAt(i).Name == name)
+            return i;
+    return -1;
+}
+
+// The three result lines of the command-line program for a folder.
+std::string CompactWithCli(const fs::path& folder, const std::string& type) {
+    const char* program = std::getenv("KELVAMOR_COMPACT");
+    if (!program)
+        return "KELVAMOR_COMPACT is not set";
+    std::string output;
+    FILE* pipe = ::popen((std::string(program) + " -t " + type + " '" + folder.string() + "' 2>&1").c_str(), "r");
+    char buffer[4096];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
+    ::pclose(pipe);
+    return output;
+}
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetMessageBoxFunction([this](TMessageBoxOwner, const std::u16string& text, const std::u16string& caption,
+                                     unsigned flags) {
+            messages.push_back({text, caption, flags});
+            return IDOK;
+        });
+    }
+    void TearDown() override {
+        window.reset();
+        ShutDown();
+        SetMessageBoxFunction({});
+    }
+
+    // Start-up in the test's program folder, then the main window, shown.
+    void Open() {
+        ASSERT_TRUE(StartUpIn(program.Folder()));
+        window = std::make_unique<TFormMain>();
+        window->show();
+        QCoreApplication::processEvents();
+    }
+    // Closes the window as the user does, destroys it and shuts down: the settings file is written.
+    void CloseAndShutDown() {
+        window->close();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !window->isVisible(); }, 60000));
+        window.reset();
+        ShutDown();
+    }
+    void SetFolder(const fs::path& folder) { window->ComboFolder->setEditText(QString::fromStdString(folder.string())); }
+    void ClickStart() { QTest::mouseClick(window->ButtonStart, Qt::LeftButton); }
+    bool WaitForIdle(int milliseconds = 120000) {
+        return QTest::qWaitFor([this] { return !window->Running(); }, milliseconds);
+    }
+    std::string Result() const { return window->LabelResult->text().toStdString() + "\n"; }
+
+    test::ProgramFolder program;
+    std::unique_ptr<TFormMain> window;
+    std::vector<ShownMessage> messages;
+};
+
+TEST_F(MainWindow, FirstStartTakesTheDefaultsAndWritesEverySettingAtExit) {
+    qputenv("LANGUAGE", "ru_RU");
+    Open();
+    qunsetenv("LANGUAGE");
+    EXPECT_EQ(LanguageManager()->CurrentLanguage().Name, u"Russian");
+    const int russian = LanguageManager()->CurrentIndex();
+    EXPECT_EQ(AppSettings().ScaleM, 100);
+    EXPECT_EQ(AppSettings().ScaleD, 100);
+    EXPECT_EQ(window->ComboFolder->currentText(), QDir::homePath() + "/");
+    EXPECT_EQ(window->ComboMask->currentIndex(), 0);
+    EXPECT_EQ(window->ComboMask->count(), 9);
+    EXPECT_TRUE(window->CheckSubfolders->isChecked());
+    EXPECT_EQ(window->width(), 400);
+    EXPECT_TRUE(window->ButtonStart->isEnabled());
+    EXPECT_FALSE(window->ButtonStop->isEnabled());
+    EXPECT_FALSE(window->Progress->isVisible());
+    EXPECT_FALSE(window->ButtonDetails->isEnabled());
+    EXPECT_EQ(window->LabelResult->text().count('\n'), 2);
+    EXPECT_FALSE(fs::exists(program.SettingsFile()));
+
+    CloseAndShutDown();
+    ASSERT_TRUE(fs::exists(program.SettingsFile()));
+    EXPECT_EQ(program.ReadInteger("ScaleM", 0), 100);
+    EXPECT_EQ(program.ReadInteger("ScaleD", 0), 100);
+    EXPECT_EQ(program.ReadInteger("Language", -1), russian);
+    EXPECT_EQ(program.ReadString("ScanFolder", u""), QDir::homePath().toStdU16String() + u"/");
+    EXPECT_EQ(program.ReadInteger("ScanMask", -1), 0);
+    EXPECT_TRUE(program.ReadBool("ScanSubfolders", false));
+    EXPECT_EQ(program.ReadInteger("Color", -1), 0);
+}
+
+TEST_F(MainWindow, ASavedTypeOutOfRangeSelectsTheFirstType) {
+    for (const int saved : {9, -1, 3}) {
+        SCOPED_TRACE(saved);
+        program.PresetSettings([&](TConfigFile& settings) { settings.WriteInteger("ScanMask", saved); });
+        Open();
+        EXPECT_EQ(window->ComboMask->currentIndex(), saved == 3 ? 3 : 0);
+        window.reset();
+        ShutDown();
+    }
+}
+
+TEST_F(MainWindow, TheScaleOfTheSettingsIsMendedWhenItCannotWork) {
+    struct Case {
+        std::int32_t m, d, expectedM, expectedD;
+    };
+    for (const Case c : {Case{140, 0, 100, 100}, Case{-100, 100, 100, 100}, Case{100, -100, 100, 100},
+                         Case{0, 100, 100, 100}, Case{14, 10, 14, 10}}) {
+        SCOPED_TRACE(testing::Message() << c.m << "/" << c.d);
+        program.PresetSettings([&](TConfigFile& settings) {
+            settings.WriteInteger("ScaleM", c.m);
+            settings.WriteInteger("ScaleD", c.d);
+        });
+        Open();
+        EXPECT_EQ(AppSettings().ScaleM, c.expectedM);
+        EXPECT_EQ(AppSettings().ScaleD, c.expectedD);
+        window.reset();
+        ShutDown();
+    }
+}
+
+TEST_F(MainWindow, ALanguageChangeKeepsTheTypeAndLaysTheWindowOutAgain) {
+    program.PresetSettings([](TConfigFile& settings) { settings.WriteInteger("Language", 0); });
+    Open();
+    window->ComboMask->setCurrentIndex(3);
+    const int englishX = window->ComboMask->x();
+    const QString englishLabel = window->LabelMask->text();
+
+    LanguageManager()->SelectLanguage(LanguageIndexOf(u"French"));
+    EXPECT_EQ(window->ComboMask->currentIndex(), 3);
+    EXPECT_NE(window->LabelMask->text(), englishLabel);
+    EXPECT_TRUE(window->ComboMask->currentText().contains("PowerPoint"));
+    EXPECT_EQ(window->width(), 400);
+    const int M = window->ButtonStart->x();
+    const int widest = std::max(window->LabelMask->width(), window->LabelFolder->width());
+    EXPECT_EQ(window->ComboMask->x(), widest + 2 * M);
+    EXPECT_EQ(window->ComboFolder->x(), widest + 2 * M);
+    EXPECT_EQ(window->CheckSubfolders->x(), widest + 2 * M);
+    EXPECT_NE(window->ComboMask->x(), englishX);
+    // The boxes still end at the right margin, and nothing overlaps Browse.
+    EXPECT_EQ(window->ComboMask->x() + window->ComboMask->width(), 400 - M);
+    EXPECT_EQ(window->ComboFolder->x() + window->ComboFolder->width() + M, window->ButtonBrowse->x());
+    EXPECT_EQ(window->ButtonStop->x(), window->ButtonStart->x() + window->ButtonStart->width() + M);
+}
+
+TEST_F(MainWindow, At180PercentTheWindowIs720WideAndEveryButtonAtLeast180) {
+    program.PresetSettings([](TConfigFile& settings) {
+        settings.WriteInteger("ScaleM", 18);
+        settings.WriteInteger("ScaleD", 10);
+        settings.WriteInteger("Language", 0);
+    });
+    Open();
+    EXPECT_EQ(window->width(), 720);
+    for (QPushButton* button : {window->ButtonStart, window->ButtonStop, window->ButtonBrowse, window->ButtonDetails})
+        EXPECT_GE(button->width(), 180) << button->text().toStdString();
+    EXPECT_EQ(AppSettings().UIFont.pixelSize(), 24); // 18 points
+    EXPECT_GE(window->ButtonStop->x(), window->ButtonStart->x() + window->ButtonStart->width());
+    // Every control lies inside the window.
+    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isVisible()) {
+            EXPECT_TRUE(window->rect().contains(child->geometry())) << child->metaObject()->className();
+        }
+    }
+}
+
+TEST_F(MainWindow, StartWithoutAFolderAsksForOne) {
+    Open();
+    for (const char* folder : {"", "   "}) {
+        window->ComboFolder->setEditText(folder);
+        ClickStart();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, GetLangText(u"SNotifySelectFolder"));
+        EXPECT_EQ(messages[0].caption, GetLangText(u"SError"));
+        EXPECT_EQ(messages[0].flags, MB_ICONERROR);
+        EXPECT_FALSE(window->Running());
+        EXPECT_TRUE(window->ButtonStart->isEnabled());
+        messages.clear();
+    }
+}
+
+TEST_F(MainWindow, AnEmptyLanguageFolderEndsTheProgramWithAMessage) {
+    test::ProgramFolder empty(false);
+    EXPECT_FALSE(StartUpIn(empty.Folder()));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, u"Languages list is empty. Check folder \"Languages/\"");
+    EXPECT_EQ(messages[0].caption, u"Kelvamor Error");
+    EXPECT_EQ(messages[0].flags, MB_ICONERROR);
+    ShutDown();
+    EXPECT_EQ(LanguageManager(), nullptr);
+}
+
+// Sound fixtures in a tree, and the shared corpus's documents when this machine has them.
+void FillRunFolder(const fs::path& folder) {
+    fs::create_directories(folder / "sub");
+    test::writeBytes(folder / "a.doc", FixtureDocument::withFreeSectors(4));
+    test::writeBytes(folder / "b.xls", FixtureDocument::withFreeSectors(2, 2));
+    test::writeBytes(folder / "notes.txt", {'x', 'y'});
+    test::writeBytes(folder / "sub" / "c.doc", FixtureDocument::withFreeSectors(1, 3));
+    const fs::path shared = test::sharedDir();
+    if (shared.empty() || !fs::exists(shared / "corpus"))
+        return;
+    for (const fs::directory_entry& entry : fs::directory_iterator(shared / "corpus")) {
+        if (entry.is_regular_file() && entry.path().extension() != ".tsv" && entry.path().extension() != ".md")
+            fs::copy_file(entry.path(), folder / "sub" / entry.path().filename());
+    }
+}
+
+TEST_F(MainWindow, ARunThroughTheWindowCountsAsTheCommandLineDoes) {
+    test::TempDir forWindow, forCli;
+    FillRunFolder(forWindow.path());
+    FillRunFolder(forCli.path());
+    program.PresetSettings([](TConfigFile& settings) { settings.WriteInteger("Language", 0); });
+    Open();
+    for (const auto& [index, type] : {std::pair{0, "all"}, std::pair{1, "doc"}}) {
+        SCOPED_TRACE(type);
+        SetFolder(forWindow.path());
+        window->ComboMask->setCurrentIndex(index);
+        ClickStart();
+        EXPECT_TRUE(window->Progress->isVisible());
+        EXPECT_FALSE(window->ComboFolder->isEnabled());
+        ASSERT_TRUE(WaitForIdle());
+        EXPECT_EQ(Result(), CompactWithCli(forCli.path(), type));
+        EXPECT_FALSE(window->Progress->isVisible());
+        EXPECT_TRUE(window->ComboFolder->isEnabled());
+    }
+}
+
+// Holds the scan's thread at the first write of a document's replacement (the copy into the
+// temporary storage is done, the new file is being written) until the test lets it go, so that a
+// Stop lands in the middle of that document whatever the speed of the machine.
+class ReplacementLatch {
+public:
+    ReplacementLatch()
+        : hooks_(FileAccessHooks{nullptr, [this](const DeviceWrite& write) {
+                                     if (write.role != DeviceRole::Replacement || released_)
+                                         return;
+                                     std::unique_lock lock(mutex_);
+                                     reached_ = true;
+                                     changed_.wait_for(lock, std::chrono::seconds(30), [this] { return released_.load(); });
+                                 }}) {}
+    ~ReplacementLatch() { Release(); }
+    bool Reached() {
+        std::lock_guard lock(mutex_);
+        return reached_;
+    }
+    void Release() {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool reached_ = false;
+    std::atomic<bool> released_{false};
+    ScopedFileAccessHooks hooks_;
+};
+
+// One document of 300 MB, written once per test program.
+const std::vector<std::uint8_t>& LargeDocument() {
+    static const std::vector<std::uint8_t> bytes = FixtureDocument::large(300u * 1024 * 1024 + 4096, 7);
+    return bytes;
+}
+
+// big.doc (300 MB) alone in the folder, then sub/ with two small documents: files come before
+// subfolders, so the work pass starts with the large one.
+void FillLargeFolder(const fs::path& folder) {
+    test::writeBytes(folder / "big.doc", LargeDocument());
+    fs::create_directories(folder / "sub");
+    test::writeBytes(folder / "sub" / "c.doc", FixtureDocument::withFreeSectors(1));
+    test::writeBytes(folder / "sub" / "d.doc", FixtureDocument::withFreeSectors(2));
+}
+
+TEST_F(MainWindow, TheWindowKeepsAnsweringDuringALargeDocumentAndStopEndsTheRunAfterIt) {
+    test::TempDir folder;
+    FillLargeFolder(folder.path());
+    const auto smallBefore = test::readBytes(folder / "sub" / "c.doc");
+    Open();
+    SetFolder(folder.path());
+
+    // A timer on the interface thread: the longest pause between two of its ticks is the longest
+    // time the window could not repaint or take a click.
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longestGap = std::max(longestGap, now - last);
+        last = now;
+    });
+    ReplacementLatch latch;
+    clock.start();
+    ticker.start();
+    ClickStart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return latch.Reached(); }, 60000));
+    QTest::mouseClick(window->ButtonStop, Qt::LeftButton);
+    latch.Release();
+    ASSERT_TRUE(WaitForIdle());
+    ticker.stop();
+    std::printf("[ measured ] longest gap between timer ticks during a run over a 300 MB document: %lld ms "
+                "(run of %lld ms)\n",
+                static_cast<long long>(longestGap), static_cast<long long>(clock.elapsed()));
+
+    const TScanCounts counts = window->Runner().Counts();
+    EXPECT_EQ(counts.FilesCounted, 3);
+    EXPECT_EQ(counts.FilesExamined, 1); // the large document was finished, nothing after it
+    EXPECT_EQ(counts.CompoundFound, 1);
+    EXPECT_GT(counts.BytesSaved, 0);
+    EXPECT_LT(fs::file_size(folder / "big.doc"), LargeDocument().size());
+    EXPECT_EQ(test::readBytes(folder / "sub" / "c.doc"), smallBefore);
+    EXPECT_TRUE(window->Runner().LeftDocuments().empty());
+}
+
+TEST_F(MainWindow, ASecondStopGivesUpTheDocumentInHand) {
+    test::TempDir folder;
+    FillLargeFolder(folder.path());
+    Open();
+    SetFolder(folder.path());
+    ReplacementLatch latch;
+    ClickStart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return latch.Reached(); }, 60000));
+    QTest::mouseClick(window->ButtonStop, Qt::LeftButton);
+    QTest::mouseClick(window->ButtonStop, Qt::LeftButton);
+    latch.Release();
+    ASSERT_TRUE(WaitForIdle(30000));
+    EXPECT_EQ(test::readBytes(folder / "big.doc"), LargeDocument());
+    EXPECT_EQ(window->Runner().Counts().BytesSaved, 0);
+    ASSERT_EQ(window->Runner().LeftDocuments().size(), 1u);
+    EXPECT_NE(window->Runner().LeftDocuments()[0].Reason.find("abandoned"), std::string::npos);
+    EXPECT_EQ(test::folderNames(folder.path()), (std::vector<std::string>{"big.doc", "sub"}));
+}
+
+TEST_F(MainWindow, AStopBeforeTheScanHasBegunIsNotLost) {
+    test::TempDir folder;
+    FillRunFolder(folder.path());
+    const auto before = test::readBytes(folder / "a.doc");
+    Open();
+    for (int round = 0; round < 20; ++round) {
+        SetFolder(folder.path());
+        window->ActionStartExecute();
+        window->ActionStopExecute();
+        ASSERT_TRUE(WaitForIdle());
+        EXPECT_EQ(window->Runner().Counts().FilesExamined, 0);
+    }
+    EXPECT_EQ(test::readBytes(folder / "a.doc"), before);
+}
+
+TEST_F(MainWindow, ClosingDuringARunEndsItAndSavesTheSettings) {
+    test::TempDir folder;
+    FillLargeFolder(folder.path());
+    Open();
+    SetFolder(folder.path());
+    window->ComboMask->setCurrentIndex(1);
+    window->CheckSubfolders->setChecked(false);
+    ReplacementLatch latch;
+    ClickStart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return latch.Reached(); }, 60000));
+    window->close();
+    EXPECT_TRUE(window->isVisible()); // until the document in hand is done
+    latch.Release();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->isVisible(); }, 120000));
+    EXPECT_FALSE(window->Running());
+    window.reset();
+    ShutDown();
+    EXPECT_EQ(program.ReadString("ScanFolder", u""), FromFilesystemPath(folder.path()));
+    EXPECT_EQ(program.ReadInteger("ScanMask", -1), 1);
+    EXPECT_FALSE(program.ReadBool("ScanSubfolders", true));
+}
+
+TEST_F(MainWindow, DetailsListsTheDocumentsLeftAsTheyWereWithTheirReasons) {
+    test::TempDir folder;
+    test::writeBytes(folder / "a.doc", FixtureDocument::withFreeSectors(2));
+    test::writeBytes(folder / "c.doc", FixtureDocument::withFreeSectors(1));
+    std::vector<std::uint8_t> damaged(cfb::Signature.begin(), cfb::Signature.end());
+    damaged.resize(1024, 0x11);
+    test::writeBytes(folder / "broken.doc", damaged);
+    test::writeBytes(folder / "locked.doc", FixtureDocument::withFreeSectors(3));
+    ::chmod((folder / "locked.doc").c_str(), 0444);
+    program.PresetSettings([](TConfigFile& settings) { settings.WriteInteger("Language", 0); });
+    Open();
+    SetFolder(folder.path());
+    ClickStart();
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(Result(), "Files examined: 4\nCompound documents found: 4\nBytes saved: 1 536\n");
+    ASSERT_TRUE(window->ButtonDetails->isEnabled());
+    EXPECT_TRUE(window->ButtonDetails->text().contains("(2)"));
+
+    QTest::mouseClick(window->ButtonDetails, Qt::LeftButton);
+    TFormDetails* details = window->DetailsWindow();
+    ASSERT_NE(details, nullptr);
+    EXPECT_TRUE(details->isVisible());
+    ASSERT_EQ(details->ListDocuments->topLevelItemCount(), 2);
+    std::map<std::string, std::string> reasons;
+    for (int i = 0; i < 2; ++i) {
+        const QTreeWidgetItem* row = details->ListDocuments->topLevelItem(i);
+        reasons[fs::path(row->text(0).toStdString()).filename().string()] = row->text(1).toStdString();
+    }
+    EXPECT_EQ(reasons["broken.doc"].rfind("Damaged (", 0), 0u) << reasons["broken.doc"];
+    EXPECT_EQ(reasons["locked.doc"].rfind("Read-only", 0), 0u) << reasons["locked.doc"];
+    const QString copied = details->CopyText();
+    EXPECT_EQ(copied.count('\n'), 2);
+    EXPECT_TRUE(copied.contains("broken.doc\tDamaged"));
+    EXPECT_TRUE(copied.contains("locked.doc\tRead-only"));
+
+    // A new run closes the list; a run that leaves nothing behind disables the button.
+    ::chmod((folder / "locked.doc").c_str(), 0644);
+    fs::remove(folder / "broken.doc");
+    ClickStart();
+    EXPECT_FALSE(details->isVisible());
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_FALSE(window->ButtonDetails->isEnabled());
+}
+
+TEST_F(MainWindow, AThemeOutOfRangeIsPulledInAndWrittenBack) {
+    struct Case {
+        int saved, applied;
+    };
+    for (const Case c : {Case{25, 11}, Case{-3, 0}, Case{4, 4}}) {
+        SCOPED_TRACE(c.saved);
+        program.PresetSettings([&](TConfigFile& settings) { settings.WriteInteger("Color", c.saved); });
+        Open();
+        EXPECT_EQ(ConfigFile()->ReadInteger("Color", -1), c.applied);
+        const TColorTheme& theme = ColorThemes[static_cast<std::size_t>(c.applied)];
+        const QPalette system = QApplication::palette();
+        EXPECT_EQ(window->palette().color(QPalette::Window), theme.Window.Resolve(system));
+        EXPECT_EQ(window->LabelResult->palette().color(QPalette::Window), theme.ResultBackground.Resolve(system));
+        EXPECT_EQ(window->LabelResult->palette().color(QPalette::WindowText), theme.ResultText.Resolve(system));
+        EXPECT_EQ(window->ComboMask->palette().color(QPalette::Base), theme.Combo.Resolve(system));
+        EXPECT_EQ(window->BarMenu->palette().color(QPalette::Window), theme.MenuBar.Resolve(system));
+        window.reset();
+        ShutDown();
+        EXPECT_EQ(program.ReadInteger("Color", -1), c.applied);
+    }
+}
+
+TEST_F(MainWindow, TheThemeMenuListsTwelveThemesWithTheCurrentOneMarked) {
+    program.PresetSettings([](TConfigFile& settings) {
+        settings.WriteInteger("Language", 0);
+        settings.WriteInteger("Color", 2);
+    });
+    Open();
+    window->MenuColorPopup();
+    ASSERT_EQ(window->MenuColor->Count(), 12);
+    int marked = 0;
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(window->MenuColor->Item(i)->Caption(), QStringLiteral("Theme %1").arg(i + 1));
+        marked += window->MenuColor->Item(i)->Checked() ? 1 : 0;
+    }
+    EXPECT_EQ(marked, 1);
+    EXPECT_TRUE(window->MenuColor->Item(2)->Checked());
+
+    window->MenuColor->Item(10)->trigger();
+    EXPECT_EQ(ConfigFile()->ReadInteger("Color", -1), 10);
+    EXPECT_EQ(window->LabelResult->palette().color(QPalette::Window), QColor(41, 179, 41));
+    window->MenuColorPopup(); // rebuilt on every opening
+    ASSERT_EQ(window->MenuColor->Count(), 12);
+    EXPECT_TRUE(window->MenuColor->Item(10)->Checked());
+    EXPECT_FALSE(window->MenuColor->Item(2)->Checked());
+}
+
+TEST_F(MainWindow, AFontSizeRescalesTheWindowAndIsRemembered) {
+    Open();
+    window->MenuFontPopup();
+    EXPECT_TRUE(window->ItemFontNormal->Checked());
+    window->ItemFont160->trigger();
+    EXPECT_EQ(AppSettings().ScaleM, 16);
+    EXPECT_EQ(AppSettings().ScaleD, 10);
+    EXPECT_EQ(AppSettings().UIFont.pixelSize(), 21);
+    EXPECT_EQ(window->width(), 640);
+    EXPECT_EQ(ConfigFile()->ReadInteger("LastFont", -1), 3);
+    window->MenuFontPopup();
+    int marked = 0;
+    for (TMenuItem* item : {window->ItemFontNormal, window->ItemFontLarge, window->ItemFontVeryLarge,
+                            window->ItemFont160, window->ItemFont180})
+        marked += item->Checked() ? 1 : 0;
+    EXPECT_EQ(marked, 1);
+    EXPECT_TRUE(window->ItemFont160->Checked());
+    // The same size again changes nothing but lays the window out once more.
+    window->ItemFont160->trigger();
+    EXPECT_EQ(window->width(), 640);
+
+    CloseAndShutDown();
+    EXPECT_EQ(program.ReadInteger("ScaleM", 0), 16);
+    EXPECT_EQ(program.ReadInteger("ScaleD", 0), 10);
+    EXPECT_EQ(program.ReadInteger("LastFont", -1), 3);
+}
+
+TEST_F(MainWindow, TheLanguageMenuMarksTheCurrentLanguageAndSwitches) {
+    program.PresetSettings([](TConfigFile& settings) { settings.WriteInteger("Language", 1); });
+    Open();
+    window->MenuLanguagePopup();
+    ASSERT_EQ(window->MenuLanguage->Count(), LanguageManager()->LanguageCount());
+    for (int i = 0; i < window->MenuLanguage->Count(); ++i) {
+        const TMenuItem* item = window->MenuLanguage->Item(i);
+        EXPECT_EQ(item->Caption().toStdU16String(), LanguageManager()->LanguageAt(i).Name);
+        EXPECT_EQ(item->Tag(), -i);
+        EXPECT_EQ(item->Default(), i == 1);
+        EXPECT_FALSE(item->icon().isNull()) << "every shipped language has a flag";
+    }
+    const QString before = window->LabelMask->text();
+    window->MenuLanguage->Item(2)->trigger();
+    EXPECT_EQ(LanguageManager()->CurrentIndex(), 2);
+    EXPECT_NE(window->LabelMask->text(), before);
+    window->MenuLanguagePopup();
+    EXPECT_TRUE(window->MenuLanguage->Item(2)->Default());
+    EXPECT_FALSE(window->MenuLanguage->Item(1)->Default());
+    // Clicking the current language changes nothing.
+    const QString now = window->LabelMask->text();
+    window->MenuLanguage->Item(2)->trigger();
+    EXPECT_EQ(window->LabelMask->text(), now);
+    CloseAndShutDown();
+    EXPECT_EQ(program.ReadInteger("Language", -1), 2);
+}
+
+TEST_F(MainWindow, ADroppedFolderOrDocumentFillsTheFolderBox) {
+    test::TempDir folder;
+    fs::create_directories(folder / "inner");
+    test::writeBytes(folder / "inner" / "a.doc", FixtureDocument::minimal());
+    Open();
+    EXPECT_TRUE(window->DropPath(QString::fromStdString((folder / "inner" / "a.doc").string())));
+    EXPECT_EQ(window->ComboFolder->currentText().toStdString(), (folder / "inner").string() + "/");
+    EXPECT_TRUE(window->DropPath(QString::fromStdString(folder.path().string())));
+    EXPECT_EQ(window->ComboFolder->currentText().toStdString(), folder.path().string() + "/");
+    EXPECT_FALSE(window->DropPath(QString::fromStdString((folder / "missing").string())));
+    EXPECT_EQ(window->ComboFolder->currentText().toStdString(), folder.path().string() + "/");
+}
+
+TEST_F(MainWindow, EveryControlHasAnAccessibleName) {
+    Open();
+    for (QWidget* control : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        // The separator lines are decoration; the menu bar's entries carry their own names.
+        if (control == window->PanelLine2 || control == window->PanelLine3 || control == window->BarMenu ||
+            !control->isVisible())
+            continue;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(accessible, nullptr);
+        const QString name = accessible->text(QAccessible::Name);
+        EXPECT_FALSE(name.trimmed().isEmpty()) << control->metaObject()->className();
+        EXPECT_FALSE(name.contains('&')) << name.toStdString();
+    }
+    // The boxes are announced with the label before them (on this platform through the label
+    // relation, their name being their text).
+    for (const auto& [box, label] : {std::pair{window->ComboFolder, window->LabelFolder},
+                                     std::pair{window->ComboMask, window->LabelMask}}) {
+        bool labelled = false;
+        for (const auto& [other, relation] :
+             QAccessible::queryAccessibleInterface(box)->relations(QAccessible::Labelled))
+            labelled = labelled || other->object() == label;
+        EXPECT_TRUE(labelled) << label->text().toStdString();
+    }
+}
+
+} // namespace
+} // namespace kelvamor
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
