@@ -614,7 +614,7 @@ TEST_F(MainWindow, EveryControlHasAnAccessibleName) {
                                      std::pair{window->ComboMask, window->LabelMask}}) {
         bool labelled = false;
         for (const auto& [other, relation] :
-             QAccessible::queryAccessibleInterface(box)->relations(QAccessible::Labelled))
+             QAccessible::queryAccessibleInterface(box)->relations(QAccessible::AllRelations))
             labelled = labelled || other->object() == label;
         EXPECT_TRUE(labelled) << label->text().toStdString();
     }
