@@ -76,6 +76,7 @@ std::vector<std::string> longOptionsStartingWith(std::string_view argument) {
     for (const option* entry = LongOptions; entry->name != nullptr; ++entry)
         if (std::string_view(entry->name).rfind(prefix, 0) == 0)
             names.push_back(std::string("--") + entry->name);
+    std::sort(names.begin(), names.end());
     return names;
 }
 
@@ -268,7 +269,7 @@ std::string CliVersionText() {
 std::string CliUsageText() {
     std::string types;
     for (std::size_t index = 0; index < DocumentTypes.size(); ++index)
-        types += "                        " + std::to_string(index) + "  " + WideToUtf8(DocumentTypes[index].Mask) + "\n";
+        types += std::string(24, ' ') + std::to_string(index) + "  " + WideToUtf8(DocumentTypes[index].Mask) + "\n";
     return "Usage: kelvamor-compact [OPTION]... PATH...\n"
            "  or:  kelvamor-compact [OPTION]... --files-from FILE [PATH]...\n"
            "Makes compound documents (.doc .xls .ppt .mpp .pub .vsd .msg .msi ...) smaller by rewriting each\n"
