@@ -148,6 +148,14 @@ TEST(KelvamorCompact, SpeaksTheLanguageTheEnvironmentAsksFor) {
         EXPECT_EQ(dry.output, c.output);
     }
 
+    // A copy of the program without language files beside it speaks English.
+    const std::string built = std::getenv("KELVAMOR_COMPACT");
+    fs::copy_file(built, dir / "kelvamor-compact");
+    ::setenv("KELVAMOR_COMPACT", (dir / "kelvamor-compact").c_str(), 1);
+    Result alone = compact("--dry-run " + quoted(tree), "LANGUAGE=de");
+    ::setenv("KELVAMOR_COMPACT", built.c_str(), 1);
+    EXPECT_EQ(alone.output, english);
+
     // The failure list and the usage errors too; the report stays in its keywords.
     Result failed = compact("-v --report " + quoted(dir / "report.tsv") + " " + quoted(dir / "broken.bin") + " " +
                                 quoted(tree / "sub"),
