@@ -1,5 +1,6 @@
 #include "cli/CliOptions.h"
 #include "cli/CliTexts.h"
+#include "cli/FileList.h"
 #include "runtime/Version.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +196,25 @@ TEST(CliOptions, VersionComesFromTheProgramsVersion) {
     EXPECT_EQ(CliVersionText(), std::string("kelvamor-compact (") + ProgramName + ") " + VersionText + "\n");
     EXPECT_NE(CliUsageText().find("--version"), std::string::npos);
     EXPECT_NE(CliUsageText().find("path_bytes_hex"), std::string::npos);
+}
+
+TEST(FileList, SplitsAtTheSeparatorOnlyAndSkipsEmptyEntries) {
+    using namespace std::string_literals;
+    const struct {
+        std::string bytes;
+        char separator;
+        std::vector<std::string> entries;
+    } cases[] = {
+        {"", '\n', {}},
+        {"a\nb", '\n', {"a", "b"}},                                   // the last line may lack its break
+        {"\n a b \n\n\tc\r\n", '\n', {" a b ", "\tc\r"}},           // blanks, tabs and CR are name bytes
+        {"one\0two\nlines\0\0-\0"s, '\0', {"one", "two\nlines", "-"}}, // find -print0
+        {"no\0nul\n"s, '\n', {"no\0nul"s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(SplitFileList(c.bytes, c.separator), c.entries);
+    }
 }
 
 // The English language file says what the program says when there is no language file.
