@@ -483,7 +483,7 @@ void TFormMain::ItemWebSiteClick() { ExecuteWebSiteCommand(this); }
 void TFormMain::ItemSendMailClick() { ExecuteSendMailCommand(this); }
 
 void TFormMain::MenuLanguagePopup() {
-    TLanguageMenu::BuildLanguageMenu(LanguagesFolder(), MenuLanguage, &ImageListFlags);
+    TLanguageMenu::BuildLanguageMenu(ProgramLocations().LanguagesFolder, MenuLanguage, &ImageListFlags);
 }
 
 void TFormMain::MenuFontPopup() {

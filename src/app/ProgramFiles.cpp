@@ -1,19 +1,27 @@
 #include "app/ProgramFiles.h"
 
+#include "localization/LanguagesFolder.h"
+#include "support/WideFiles.h"
+#include "support/WidePaths.h"
+
 namespace kelvamor {
 
 namespace {
-std::u16string applicationFolder;
+constexpr char16_t SettingsFileName[] = u"Kelvamor.cfg";
+TProgramLocations current;
+} // namespace
+
+TProgramLocations ExecutableLocations() {
+    const std::u16string folder = WideExtractFilePath(ApplicationFileName());
+    return {folder, folder + SettingsFileName, LanguagesFolder()};
 }
 
-const std::u16string& ApplicationFolder() { return applicationFolder; }
+TProgramLocations LocationsIn(const std::u16string& folder) {
+    return {folder, folder + SettingsFileName, folder + u"Languages/"};
+}
 
-void SetApplicationFolder(const std::u16string& folder) { applicationFolder = folder; }
+const TProgramLocations& ProgramLocations() { return current; }
 
-std::u16string ProgramFilePath(const std::u16string& relativeName) { return applicationFolder + relativeName; }
-
-std::u16string SettingsFilePath() { return ProgramFilePath(SettingsFileName); }
-
-std::u16string LanguagesFolder() { return ProgramFilePath(LanguagesFolderName); }
+void SetProgramLocations(const TProgramLocations& locations) { current = locations; }
 
 } // namespace kelvamor

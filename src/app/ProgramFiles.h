@@ -4,20 +4,27 @@
 
 namespace kelvamor {
 
-// The folder of the running executable with a trailing separator; set once at start-up
-// (SetApplicationFolder), empty before and after.
-const std::u16string& ApplicationFolder();
-void SetApplicationFolder(const std::u16string& folder);
+// Where the window program keeps its files: its own folder, the settings file and the language
+// folder (folders with a trailing separator). Decided here and nowhere else, so that other
+// locations (an installed layout) are added in one place.
+struct TProgramLocations {
+    std::u16string ApplicationFolder;
+    std::u16string SettingsFile;
+    std::u16string LanguagesFolder;
+};
 
-// Where the program finds a file or folder of its own by its name relative to the program
-// ("Kelvamor.cfg", "Languages/"): the one place that decides, so that other locations (an
-// installed layout) are added here and nowhere else. Today: beside the executable.
-std::u16string ProgramFilePath(const std::u16string& relativeName);
+// The locations of the running executable: its folder, "Kelvamor.cfg" beside it and the language
+// folder every program of the project uses.
+TProgramLocations ExecutableLocations();
+// The same layout under another program folder (for tests): folder + "Kelvamor.cfg" and
+// folder + "Languages/".
+TProgramLocations LocationsIn(const std::u16string& folder);
 
-// The settings file and the language folder (with a trailing separator).
-inline constexpr char16_t SettingsFileName[] = u"Kelvamor.cfg";
-inline constexpr char16_t LanguagesFolderName[] = u"Languages/";
-std::u16string SettingsFilePath();
-std::u16string LanguagesFolder();
+// The locations start-up chose; empty before start-up and after shut-down.
+const TProgramLocations& ProgramLocations();
+void SetProgramLocations(const TProgramLocations& locations);
+
+// The folder of the running program with a trailing separator, where its files are looked up.
+inline const std::u16string& ApplicationFolder() { return ProgramLocations().ApplicationFolder; }
 
 } // namespace kelvamor

@@ -2,6 +2,7 @@
 
 #include "app/InterimAppSettings.h"
 #include "app/ProgramFiles.h"
+#include "support/WidePaths.h"
 #include "localization/GlobalLanguageManager.h"
 #include "localization/LanguageManager.h"
 #include "support/ConfigFile.h"
@@ -35,19 +36,20 @@ TUserScale SanitizedScale(std::int32_t m, std::int32_t d) {
 
 TConfigFile* ConfigFile() { return configFile.get(); }
 
-bool StartUp() { return StartUpIn(WideExtractFilePath(ApplicationFileName())); }
+bool StartUp() { return StartUpAt(ExecutableLocations()); }
 
-bool StartUpIn(const std::u16string& applicationFolder) {
-    SetApplicationFolder(applicationFolder);
-    configFile = std::make_unique<TConfigFile>(SettingsFilePath());
+bool StartUpAt(const TProgramLocations& locations) {
+    SetProgramLocations(locations);
+    configFile = std::make_unique<TConfigFile>(locations.SettingsFile);
     const TUserScale scale =
         SanitizedScale(configFile->ReadInteger("ScaleM", 100), configFile->ReadInteger("ScaleD", 100));
     AppSettings().ScaleM = scale.M;
     AppSettings().ScaleD = scale.D;
-    CreateLanguageManager(LanguagesFolder(), u"*.txt", &AppSettings());
+    CreateLanguageManager(locations.LanguagesFolder, u"*.txt", &AppSettings());
     if (LanguageManager()->LanguageCount() == 0) {
-        SystemMessageBox(nullptr, std::u16string(u"Languages list is empty. Check folder \"") + LanguagesFolderName + u"\"",
-                         u"Kelvamor Error", MB_ICONERROR);
+        const std::u16string folderName = WideExtractFileName(ExcludeTrailingBackslash(locations.LanguagesFolder));
+        WideMessageBox(u"Languages list is empty. Check folder \"" + folderName + PathDelimiter + u"\"",
+                       u"Kelvamor Error", MB_ICONERROR);
         return false;
     }
     LanguageManager()->SelectLanguage(configFile->ReadInteger("Language", -1));
@@ -63,7 +65,7 @@ void ShutDown() {
         configFile.reset();
     }
     FreeLanguageManager();
-    SetApplicationFolder({});
+    SetProgramLocations({});
 }
 
 } // namespace kelvamor

@@ -6,6 +6,7 @@
 namespace kelvamor {
 
 class TConfigFile;
+struct TProgramLocations;
 
 // The user scale as the settings keep it ("ScaleM"/"ScaleD"), pulled into a usable range: a
 // denominator of 0 would divide every layout by zero, and a scale of zero, a negative one or one
@@ -25,8 +26,8 @@ TConfigFile* ConfigFile();
 // False when there is no language file: the user has been told, no window may be created, and
 // the program is to end with exit code 0 (after ShutDown).
 bool StartUp();
-// The same with the program's folder given (with a trailing separator), for tests.
-bool StartUpIn(const std::u16string& applicationFolder);
+// The same with the program's files elsewhere (tests).
+bool StartUpAt(const TProgramLocations& locations);
 // Takes them down after every window is gone: the scale and the language go into the settings,
 // the settings file is written, the languages are freed. Safe to call after a failed StartUp.
 void ShutDown();

@@ -7,6 +7,7 @@
 #include "app/FormMain.h"
 #include "app/InterimAppSettings.h"
 #include "app/LanguageMenu.h"
+#include "app/ProgramFiles.h"
 #include "app/StartUp.h"
 #include "compaction/FileAccessHooks.h"
 #include "localization/GlobalLanguageManager.h"
@@ -39,6 +40,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <regex>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -82,6 +84,12 @@ std::string CompactWithCli(const fs::path& folder, const std::string& type) {
     return output;
 }
 
+// The window groups digits with a blank as its result label always has; the command line with
+// its language's separator.
+std::string WithoutDigitGroups(const std::string& text) {
+    return std::regex_replace(text, std::regex("(\\d)[ ,](?=\\d)"), "$1");
+}
+
 class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -99,7 +107,7 @@ protected:
 
     // Start-up in the test's program folder, then the main window, shown.
     void Open() {
-        ASSERT_TRUE(StartUpIn(program.Folder()));
+        ASSERT_TRUE(StartUpAt(LocationsIn(program.Folder())));
         window = std::make_unique<TFormMain>();
         window->show();
         QCoreApplication::processEvents();
@@ -245,7 +253,7 @@ TEST_F(MainWindow, StartWithoutAFolderAsksForOne) {
 
 TEST_F(MainWindow, AnEmptyLanguageFolderEndsTheProgramWithAMessage) {
     test::ProgramFolder empty(false);
-    EXPECT_FALSE(StartUpIn(empty.Folder()));
+    EXPECT_FALSE(StartUpAt(LocationsIn(empty.Folder())));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, u"Languages list is empty. Check folder \"Languages/\"");
     EXPECT_EQ(messages[0].caption, u"Kelvamor Error");
@@ -284,7 +292,7 @@ TEST_F(MainWindow, ARunThroughTheWindowCountsAsTheCommandLineDoes) {
         EXPECT_TRUE(window->Progress->isVisible());
         EXPECT_FALSE(window->ComboFolder->isEnabled());
         ASSERT_TRUE(WaitForIdle());
-        EXPECT_EQ(Result(), CompactWithCli(forCli.path(), type));
+        EXPECT_EQ(WithoutDigitGroups(Result()), WithoutDigitGroups(CompactWithCli(forCli.path(), type)));
         EXPECT_FALSE(window->Progress->isVisible());
         EXPECT_TRUE(window->ComboFolder->isEnabled());
     }
