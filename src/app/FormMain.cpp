@@ -367,6 +367,7 @@ void TFormMain::LoadScanSettings() {
     if (!config)
         return;
     ComboFolder->setEditText(Q(config->ReadString("ScanFolder", DefaultScanFolder())));
+    ComboFolder->lineEdit()->setCursorPosition(0); // the beginning of a long path shows
     int index = config->ReadInteger("ScanMask", 0);
     if (index < 0 || index >= ComboMask->count())
         index = 0;
@@ -542,16 +543,22 @@ void TFormMain::ApplyColorTheme() {
     const QColor menuBar = theme.MenuBar.Resolve(system);
     const QColor combo = theme.Combo.Resolve(system);
 
+    // Disabled labels stay grey: half-way between the text and the window colour.
+    const QColor disabledText((text.red() + window.red()) / 2, (text.green() + window.green()) / 2,
+                              (text.blue() + window.blue()) / 2);
     QPalette palette = system;
     palette.setColor(QPalette::Window, window);
     palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, disabledText);
     setPalette(palette);
 
     QPalette barPalette = BarMenu->palette();
     for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button})
         barPalette.setColor(role, menuBar);
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText})
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText}) {
         barPalette.setColor(role, text);
+        barPalette.setColor(QPalette::Disabled, role, disabledText);
+    }
     BarMenu->setPalette(barPalette);
     BarMenu->setAutoFillBackground(true);
 

@@ -1,0 +1,158 @@
+// Renders the main window to PNG files for looking at: idle and during a run, in English and
+// Russian, at 100 % and 180 %, with several colour themes. Run through scripts/screenshots.
+//   kelvamor-screenshots OUTPUT_FOLDER
+#include "app/FormMain.h"
+#include "app/ProgramFiles.h"
+#include "app/StartUp.h"
+#include "compaction/FileAccessHooks.h"
+#include "localization/GlobalLanguageManager.h"
+#include "localization/LanguageManager.h"
+#include "support/ConfigFile.h"
+
+#include "ProgramFolder.h"
+#include "compaction/FixtureDocument.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QPixmap>
+#include <QTest>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <string>
+
+namespace fs = std::filesystem;
+using namespace kelvamor;
+
+namespace {
+
+struct Shot {
+    const char* name;
+    const char16_t* language;
+    int scale; // percent
+    int theme;
+    bool running;
+};
+
+int LanguageIndexOf(const std::u16string& name) {
+    for (int i = 0; i < LanguageManager()->LanguageCount(); ++i)
+        if (LanguageManager()->LanguageAt(i).Name == name)
+            return i;
+    return 0;
+}
+
+// Holds the scan at the first write of report.doc's replacement until released.
+class Latch {
+public:
+    Latch()
+        : hooks_(FileAccessHooks{[this](const std::u16string& name) {
+                                     held_ = name.size() >= 10 && name.substr(name.size() - 10) == u"report.doc";
+                                 },
+                                 [this](const DeviceWrite& write) {
+                                     if (write.role != DeviceRole::Replacement || !held_ || released_)
+                                         return;
+                                     std::unique_lock lock(mutex_);
+                                     reached_ = true;
+                                     changed_.wait_for(lock, std::chrono::seconds(30), [this] { return released_.load(); });
+                                 }}) {}
+    ~Latch() { Release(); }
+    bool Reached() {
+        std::lock_guard lock(mutex_);
+        return reached_;
+    }
+    void Release() {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool reached_ = false;
+    std::atomic<bool> released_{false};
+    std::atomic<bool> held_{false};
+    ScopedFileAccessHooks hooks_;
+};
+
+bool Render(const Shot& shot, const fs::path& output, const fs::path& documents) {
+    test::ProgramFolder program;
+    program.PresetSettings([&](TConfigFile& settings) {
+        settings.WriteInteger("ScaleM", shot.scale);
+        settings.WriteInteger("ScaleD", 100);
+        settings.WriteInteger("Color", shot.theme);
+        settings.WriteString("ScanFolder", documents.u16string() + u"/");
+        settings.WriteInteger("ScanMask", 1);
+    });
+    if (!StartUpAt(LocationsIn(program.Folder())))
+        return false;
+    LanguageManager()->SelectLanguage(LanguageIndexOf(shot.language));
+    bool saved = false;
+    {
+        TFormMain window;
+        window.show();
+        QTest::qWait(50);
+        if (shot.running) {
+            Latch latch;
+            window.ActionStartExecute();
+            const bool held = QTest::qWaitFor([&] { return latch.Reached(); }, 30000);
+            QTest::qWait(100);
+            saved = held && window.grab().save(QString::fromStdString((output / shot.name).string()));
+            latch.Release();
+            saved = QTest::qWaitFor([&] { return !window.Running(); }, 60000) && saved;
+        } else {
+            saved = window.grab().save(QString::fromStdString((output / shot.name).string()));
+        }
+    }
+    ShutDown();
+    return saved;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: kelvamor-screenshots OUTPUT_FOLDER\n");
+        return 2;
+    }
+    const fs::path output = argv[1];
+    fs::create_directories(output);
+    test::TempDir documents;
+    // Four small documents first (files before subfolders), then a larger one in a subfolder:
+    // the run is held while that one is replaced, with the bar at 80 %.
+    fs::create_directories(documents / "archive");
+
+    const Shot shots[] = {
+        {"main-window-en-100.png", u"English", 100, 0, false},
+        {"main-window-ru-100.png", u"Russian", 100, 0, false},
+        {"main-window-en-180.png", u"English", 180, 0, false},
+        {"main-window-ru-180.png", u"Russian", 180, 0, false},
+        {"main-window-en-100-theme2.png", u"English", 100, 1, false},
+        {"main-window-ru-100-theme11.png", u"Russian", 100, 10, false},
+        {"main-window-en-100-running.png", u"English", 100, 0, true},
+        {"main-window-ru-180-running.png", u"Russian", 180, 0, true},
+        {"main-window-en-100-theme7-running.png", u"English", 100, 6, true},
+    };
+    int failures = 0;
+    for (const Shot& shot : shots) {
+        if (shot.running) {
+            for (int i = 0; i < 4; ++i)
+                test::writeBytes(documents / ("letter" + std::to_string(i) + ".doc"),
+                                 test::FixtureDocument::withFreeSectors(3, static_cast<unsigned>(i + 1)));
+            test::writeBytes(documents / "archive" / "report.doc", test::FixtureDocument::large(8u * 1024 * 1024, 9));
+        }
+        const bool ok = Render(shot, output, documents.path());
+        std::printf("%s %s\n", ok ? "wrote" : "FAILED", (output / shot.name).c_str());
+        failures += ok ? 0 : 1;
+    }
+    return failures == 0 ? 0 : 1;
+}
