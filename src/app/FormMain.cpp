@@ -249,8 +249,7 @@ void TFormMain::ApplyLanguage() {
 
     const QString colon = Q(ColonText());
     const QString ellipsis = Q(EllipsisText());
-    QApplication::setApplicationDisplayName(QString());
-    QApplication::setApplicationName(LangText(u"SApplicationTitle"));
+    QApplication::setApplicationDisplayName(LangText(u"SApplicationTitle"));
     setWindowTitle(LangText(u"SFormMain"));
     LabelMask->setText(LangText(u"SLabelMask") + colon);
     LabelFolder->setText(LangText(u"SLabelFolder") + colon);
