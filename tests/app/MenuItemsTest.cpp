@@ -1,0 +1,118 @@
+// Menu items and sub-menus: radio groups, the default item, removal, and the check and radio
+// marks painted from the four pictures the main window hands over.
+#include "app/MenuItems.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+namespace kelvamor {
+namespace {
+
+QPixmap Solid(const QColor& colour) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(colour);
+    return pixmap;
+}
+
+bool Shows(const QImage& image, const QColor& colour) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == colour)
+                return true;
+    return false;
+}
+
+TEST(MenuItems, ItemsOfOneGroupIndexFormARadioGroup) {
+    TSubMenuItem menu;
+    std::vector<TMenuItem*> items;
+    for (int i = 0; i < 3; ++i) {
+        auto* item = new TMenuItem(&menu);
+        item->SetCaption(QStringLiteral("Size %1").arg(i));
+        item->SetTag(i);
+        item->SetGroupIndex(1);
+        menu.Add(item);
+        items.push_back(item);
+    }
+    auto* single = new TMenuItem(&menu);
+    menu.Add(single);
+    items[0]->SetChecked(true);
+    items[2]->SetChecked(true);
+    EXPECT_FALSE(items[0]->Checked());
+    EXPECT_TRUE(items[2]->Checked());
+    single->SetChecked(true);
+    EXPECT_TRUE(items[2]->Checked()); // no group: its mark is its own
+    ASSERT_EQ(menu.Count(), 4);
+    EXPECT_EQ(menu.Item(1)->Tag(), 1);
+
+    items[1]->SetDefault(true);
+    EXPECT_TRUE(items[1]->font().bold());
+    items[1]->SetDefault(false);
+    EXPECT_FALSE(items[1]->Default());
+
+    menu.AddSeparator();
+    menu.Clear();
+    EXPECT_EQ(menu.Count(), 0);
+    EXPECT_TRUE(menu.actions().isEmpty());
+}
+
+TEST(MenuItems, PicturesComeFromTheMenusImageList) {
+    TMenuImageList images;
+    images.Add(Solid(Qt::red), Solid(Qt::gray));
+    images.Add(Solid(Qt::blue));
+    TSubMenuItem menu;
+    menu.SetImages(&images);
+    auto* item = new TMenuItem(&menu);
+    item->SetImageIndex(1);
+    menu.Add(item);
+    EXPECT_EQ(item->icon().pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::blue));
+    item->SetImageIndex(0);
+    EXPECT_EQ(item->icon().pixmap(16, 16, QIcon::Disabled).toImage().pixelColor(8, 8), QColor(Qt::gray));
+    item->SetImageIndex(7); // none
+    EXPECT_TRUE(item->icon().isNull());
+}
+
+TEST(MenuItems, CheckAndRadioMarksArePaintedFromTheFourPictures) {
+    const QColor unchecked(10, 200, 10), checked(200, 10, 10), radioOff(10, 10, 200), radioOn(200, 200, 10);
+    TMenuImageList images;
+    for (const QColor& colour : {unchecked, checked, radioOff, radioOn})
+        images.Add(Solid(colour));
+    MenuMarks() = TMenuMarks{&images, 0, 1, 2, 3};
+
+    TMenuStyle style;
+    const auto render = [&](bool radio, bool on) {
+        TSubMenuItem menu;
+        menu.setStyle(&style);
+        auto* item = new TMenuItem(&menu);
+        item->SetCaption(QStringLiteral("Item"));
+        item->SetGroupIndex(radio ? 1 : 0);
+        menu.Add(item);
+        item->SetChecked(on);
+        menu.popup(QPoint(0, 0));
+        QTest::qWait(20);
+        const QImage image = menu.grab().toImage();
+        menu.hide();
+        return image;
+    };
+    const QImage plainOn = render(false, true);
+    EXPECT_TRUE(Shows(plainOn, checked));
+    EXPECT_FALSE(Shows(plainOn, unchecked));
+    EXPECT_TRUE(Shows(render(false, false), unchecked));
+    EXPECT_TRUE(Shows(render(true, true), radioOn));
+    const QImage radioOffImage = render(true, false);
+    EXPECT_TRUE(Shows(radioOffImage, radioOff));
+    EXPECT_FALSE(Shows(radioOffImage, radioOn));
+    MenuMarks() = TMenuMarks{};
+}
+
+} // namespace
+} // namespace kelvamor
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
