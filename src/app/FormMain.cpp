@@ -78,6 +78,10 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
 TFormMain::~TFormMain() {
     if (LanguageManager())
         LanguageManager()->RemoveListener(TNotifyMethod::Of<&TFormMain::LanguageChanged>(this));
+    // Destroyed while a run goes on (the application is ending): the run ends after the document
+    // in hand, and nothing of the window reacts any more.
+    QObject::disconnect(&runner_, nullptr, this, nullptr);
+    runner_.RequestStop();
     runner_.Wait();
     SaveScanSettings();
 }

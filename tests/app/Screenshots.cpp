@@ -87,7 +87,8 @@ bool Render(const Shot& shot, const fs::path& output, const fs::path& documents)
         settings.WriteInteger("ScaleM", shot.scale);
         settings.WriteInteger("ScaleD", 100);
         settings.WriteInteger("Color", shot.theme);
-        settings.WriteString("ScanFolder", documents.u16string() + u"/");
+        // Idle pictures show a folder as a user's would look; runs need the real one.
+        settings.WriteString("ScanFolder", shot.running ? documents.u16string() + u"/" : u"/home/anna/Documents/");
         settings.WriteInteger("ScanMask", 1);
     });
     if (!StartUpAt(LocationsIn(program.Folder())))
