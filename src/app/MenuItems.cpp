@@ -39,6 +39,12 @@ TMenuMarks& MenuMarks() {
 
 TMenuStyle::TMenuStyle() = default;
 
+int TMenuStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
+    if (metric == PM_SmallIconSize)
+        return iconSize_;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
 void TMenuStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                              const QWidget* widget) const {
     if (element == CE_MenuItem) {

@@ -46,8 +46,15 @@ TMenuMarks& MenuMarks();
 class TMenuStyle : public QProxyStyle {
 public:
     TMenuStyle();
+    // The size of menu pictures, which grows with the user's scale (16 at 100 %).
+    void SetIconSize(int size) { iconSize_ = size; }
+    int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
+                    const QWidget* widget = nullptr) const override;
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget = nullptr) const override;
+
+private:
+    int iconSize_ = 16;
 };
 
 // One command of a menu: a UTF-16 caption ("&" before the access key), a picture by index, a tag

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QMenu>
 #include <QPixmap>
 #include <QTest>
 
@@ -36,6 +37,7 @@ struct Shot {
     int scale; // percent
     int theme;
     bool running;
+    bool menus = false;
 };
 
 int LanguageIndexOf(const std::u16string& name) {
@@ -87,6 +89,7 @@ bool Render(const Shot& shot, const fs::path& output, const fs::path& documents)
         settings.WriteInteger("ScaleM", shot.scale);
         settings.WriteInteger("ScaleD", 100);
         settings.WriteInteger("Color", shot.theme);
+        settings.WriteInteger("LastFont", (shot.scale - 100) / 20);
         // Idle pictures show a folder as a user's would look; runs need the real one.
         settings.WriteString("ScanFolder", shot.running ? documents.u16string() + u"/" : u"/home/anna/Documents/");
         settings.WriteInteger("ScanMask", 1);
@@ -109,6 +112,20 @@ bool Render(const Shot& shot, const fs::path& output, const fs::path& documents)
             saved = QTest::qWaitFor([&] { return !window.Running(); }, 60000) && saved;
         } else {
             saved = window.grab().save(QString::fromStdString((output / shot.name).string()));
+        }
+        if (shot.menus) {
+            // The menus as they open: marks, pictures, the current language in bold.
+            const std::string stem = fs::path(shot.name).stem().string();
+            const std::pair<const char*, QMenu*> menus[] = {{"file", window.MenuFile},     {"view", window.MenuView},
+                                                            {"language", window.MenuLanguage}, {"font", window.MenuFont},
+                                                            {"color", window.MenuColor},   {"help", window.MenuHelp}};
+            for (const auto& [name, menu] : menus) {
+                menu->popup(window.mapToGlobal(QPoint(0, 0)));
+                QTest::qWait(30);
+                saved = menu->grab().save(QString::fromStdString((output / (stem + "-menu-" + name + ".png")).string())) &&
+                        saved;
+                menu->hide();
+            }
         }
     }
     ShutDown();
@@ -133,10 +150,10 @@ int main(int argc, char** argv) {
     fs::create_directories(documents / "archive");
 
     const Shot shots[] = {
-        {"main-window-en-100.png", u"English", 100, 0, false},
+        {"main-window-en-100.png", u"English", 100, 0, false, true},
         {"main-window-ru-100.png", u"Russian", 100, 0, false},
         {"main-window-en-180.png", u"English", 180, 0, false},
-        {"main-window-ru-180.png", u"Russian", 180, 0, false},
+        {"main-window-ru-180.png", u"Russian", 180, 0, false, true},
         {"main-window-en-100-theme2.png", u"English", 100, 1, false},
         {"main-window-ru-100-theme11.png", u"Russian", 100, 10, false},
         {"main-window-en-100-running.png", u"English", 100, 0, true},
