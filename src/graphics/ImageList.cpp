@@ -34,32 +34,62 @@ int TImageList::Add(const QImage& picture) {
 
 void TImageList::Clear() {
     ImagesBitmapValue = QImage();
+    ImagesBitmap2xValue = QImage();
     Added.clear();
     Cells.clear();
+    Cells2x.clear();
+}
+
+namespace {
+
+// The bitmap draws opaque, whatever its fourth bytes hold; the mask colour alone decides what is
+// transparent.
+QList<QImage> CutCells(const QImage& bitmap, int width, int height, const QColor& maskColor) {
+    QList<QImage> cells;
+    if (bitmap.isNull() || width <= 0 || height <= 0)
+        return cells;
+    const QImage opaque = OpaqueImage(bitmap);
+    const QRgb mask = maskColor.isValid() ? (maskColor.rgb() | 0xFF000000u) : 0;
+    const int count = opaque.width() / width;
+    for (int i = 0; i < count; ++i) {
+        QImage cell = opaque.copy(i * width, 0, width, height).convertToFormat(QImage::Format_ARGB32);
+        if (maskColor.isValid()) {
+            for (int y = 0; y < cell.height(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(cell.scanLine(y));
+                for (int x = 0; x < cell.width(); ++x)
+                    if (line[x] == mask)
+                        line[x] = 0;
+            }
+        }
+        cells.append(cell);
+    }
+    return cells;
+}
+
+QPixmap DoubleDensity(const QImage& image) {
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(2);
+    return pixmap;
+}
+
+} // namespace
+
+void TImageList::SetImagesBitmap2x(const QImage& bitmap, const QColor& maskColor) {
+    ImagesBitmap2xValue = bitmap;
+    MaskColor2xValue = maskColor;
+    Cut();
 }
 
 void TImageList::Cut() {
-    Cells.clear();
-    if (!ImagesBitmapValue.isNull() && WidthValue > 0 && HeightValue > 0) {
-        // The bitmap draws opaque, whatever its fourth bytes hold; the mask colour alone decides
-        // what is transparent.
-        const QImage bitmap = OpaqueImage(ImagesBitmapValue);
-        const QRgb mask = MaskColorValue.isValid() ? (MaskColorValue.rgb() | 0xFF000000u) : 0;
-        const int count = bitmap.width() / WidthValue;
-        for (int i = 0; i < count; ++i) {
-            QImage cell = bitmap.copy(i * WidthValue, 0, WidthValue, HeightValue).convertToFormat(QImage::Format_ARGB32);
-            if (MaskColorValue.isValid()) {
-                for (int y = 0; y < cell.height(); ++y) {
-                    auto* line = reinterpret_cast<QRgb*>(cell.scanLine(y));
-                    for (int x = 0; x < cell.width(); ++x)
-                        if (line[x] == mask)
-                            line[x] = 0;
-                }
-            }
-            Cells.append(cell);
-        }
-    }
+    Cells = CutCells(ImagesBitmapValue, WidthValue, HeightValue, MaskColorValue);
     Cells.append(Added);
+    Cells2x = CutCells(ImagesBitmap2xValue, 2 * WidthValue, 2 * HeightValue, MaskColor2xValue);
+}
+
+QImage TImageList::Image2x(int index) const {
+    if (index < 0 || index >= Cells2x.size())
+        return QImage();
+    return Cells2x[index];
 }
 
 QImage TImageList::Image(int index) const {
@@ -79,10 +109,14 @@ QIcon TImageList::Icon(int index, const TImageList* disabled) const {
         return QIcon();
     QIcon icon;
     icon.addPixmap(normal, QIcon::Normal);
+    if (const QImage sharp = Image2x(index); !sharp.isNull())
+        icon.addPixmap(DoubleDensity(sharp), QIcon::Normal);
     if (disabled) {
         const QPixmap grey = disabled->Pixmap(index);
         if (!grey.isNull())
             icon.addPixmap(grey, QIcon::Disabled);
+        if (const QImage sharp = disabled->Image2x(index); !sharp.isNull())
+            icon.addPixmap(DoubleDensity(sharp), QIcon::Disabled);
     }
     return icon;
 }

@@ -28,6 +28,10 @@ public:
     QColor ImagesBitmapMaskColor() const { return MaskColorValue; }
     void SetImagesBitmapMaskColor(const QColor& color);
 
+    // The same pictures drawn for screens of twice the pixel density: a bitmap of cells twice as
+    // wide and high, with its own mask colour. Icons carry them beside the normal pictures.
+    void SetImagesBitmap2x(const QImage& bitmap, const QColor& maskColor);
+
     // Appends one picture (scaled to the cell size when it differs) after the cut cells.
     int Add(const QImage& picture);
     void Clear();
@@ -37,8 +41,11 @@ public:
     // for an index outside the list.
     QImage Image(int index) const;
     QPixmap Pixmap(int index) const;
+    // The cell of the double-density bitmap; a null image where there is none.
+    QImage Image2x(int index) const;
     // The picture for the normal state, and when given, the picture of `disabled` at the same index
-    // for the disabled state. A null icon for an index outside the list.
+    // for the disabled state, each with its double-density picture where there is one. A null icon
+    // for an index outside the list.
     QIcon Icon(int index, const TImageList* disabled = nullptr) const;
 
 private:
@@ -50,6 +57,9 @@ private:
     QColor MaskColorValue;
     QList<QImage> Cells;
     QList<QImage> Added;
+    QImage ImagesBitmap2xValue;
+    QColor MaskColor2xValue;
+    QList<QImage> Cells2x;
 };
 
 } // namespace kelvamor

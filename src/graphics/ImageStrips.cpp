@@ -34,6 +34,39 @@ QImage BlendedStrip(const QString& resourceName, const QColor& background, int c
     return DIBToBitmap(dib, colorDepth);
 }
 
+QImage GreyStrip(const QString& resourceName, const QColor& background, int colorDepth) {
+    TDIB grey = LoadImageStrip(resourceName);
+    MakeGrey(grey);
+    BlendOverColor(grey, background);
+    return DIBToBitmap(grey, colorDepth);
+}
+
+// The strip's pictures on three backgrounds side by side; the gaps (none when all three have the
+// same height) are the mask colour.
+QImage CompositeStrip(const QString& resourceName, const QColor (&backgrounds)[3], int colorDepth) {
+    QImage composite;
+    int x = 0;
+    for (const QColor& background : backgrounds) {
+        const QImage bitmap = BlendedStrip(resourceName, background, colorDepth);
+        if (composite.isNull()) {
+            composite = QImage(bitmap.width() * 3, bitmap.height(), QImage::Format_RGB32);
+            if (composite.isNull())
+                throw EGraphicsError("DIB не может быть сделан");
+            composite.fill(FileImagesMaskColor);
+        }
+        QPainter painter(&composite);
+        painter.drawImage(x, 0, bitmap);
+        x += bitmap.width();
+    }
+    return composite;
+}
+
+// The double-density drawing of a strip, "<name>@2x", where the resources have one.
+QString DoubleDensityName(const QString& resourceName) {
+    const QString name = resourceName + QStringLiteral("@2x");
+    return QFile::exists(QStringLiteral(":/DATA/") + name) ? name : QString();
+}
+
 } // namespace
 
 TDIB LoadImageStrip(const QString& resourceName) {
@@ -92,33 +125,26 @@ QImage DIBToBitmap(const TDIB& dib, int colorDepth) {
 void LoadMenuImages(const QString& resourceName, const QColor& background, TImageList& images,
                     TImageList& disabledImages, int colorDepth) {
     FillMenuList(images, BlendedStrip(resourceName, background, colorDepth));
+    FillMenuList(disabledImages, GreyStrip(resourceName, background, colorDepth));
 
-    TDIB grey = LoadImageStrip(resourceName);
-    MakeGrey(grey);
-    BlendOverColor(grey, background);
-    FillMenuList(disabledImages, DIBToBitmap(grey, colorDepth));
+    const QString sharpName = DoubleDensityName(resourceName);
+    if (sharpName.isEmpty())
+        return;
+    const QImage sharp = BlendedStrip(sharpName, background, colorDepth);
+    images.SetImagesBitmap2x(sharp, QColor::fromRgb(sharp.pixel(0, 0)));
+    const QImage sharpGrey = GreyStrip(sharpName, background, colorDepth);
+    disabledImages.SetImagesBitmap2x(sharpGrey, QColor::fromRgb(sharpGrey.pixel(0, 0)));
 }
 
 void LoadFileImages(const QString& resourceName, const QColor& first, const QColor& second, const QColor& third,
                     TImageList& images, int colorDepth) {
-    const QColor backgrounds[] = {first, second, third};
-    QImage composite;
-    int x = 0;
-    for (const QColor& background : backgrounds) {
-        const QImage bitmap = BlendedStrip(resourceName, background, colorDepth);
-        if (composite.isNull()) {
-            composite = QImage(bitmap.width() * 3, bitmap.height(), QImage::Format_RGB32);
-            if (composite.isNull())
-                throw EGraphicsError("DIB не может быть сделан");
-            composite.fill(FileImagesMaskColor);
-        }
-        QPainter painter(&composite);
-        painter.drawImage(x, 0, bitmap);
-        x += bitmap.width();
-    }
+    const QColor backgrounds[3] = {first, second, third};
+    const QImage composite = CompositeStrip(resourceName, backgrounds, colorDepth);
     images.SetSize(composite.height(), composite.height());
     images.SetImagesBitmap(composite);
     images.SetImagesBitmapMaskColor(FileImagesMaskColor);
+    if (const QString sharpName = DoubleDensityName(resourceName); !sharpName.isEmpty())
+        images.SetImagesBitmap2x(CompositeStrip(sharpName, backgrounds, colorDepth), FileImagesMaskColor);
 }
 
 QColor NearestScreenColor(const QColor& color, int colorDepth) {

@@ -72,6 +72,8 @@ QImage DIBToBitmap(const TDIB& dib, int colorDepth = ScreenColorDepth());
 
 // The strip composited over the background into `images` (cell size = the strip's height, mask
 // colour = the top-left pixel, i.e. the background), and its grey version into `disabledImages`.
+// Where the resources also hold "<name>@2x" (cells twice the size), it goes the same way into the
+// lists' double-density pictures (both builders).
 void LoadMenuImages(const QString& resourceName, const QColor& background, TImageList& images,
                     TImageList& disabledImages, int colorDepth = ScreenColorDepth());
 // The strip composited over each of three backgrounds, side by side, into `images`, with the mask

@@ -86,26 +86,32 @@ TEST(ImageStrips, StripsAreThirtyTwoBitsWithAlphaAndEveryCellHoldsAPicture) {
     struct TCase {
         const char* Name;
         int Cells;
+        int CellSize;
     };
-    for (const TCase& c : {TCase{"MENUIMAGES", MenuImageCount}, TCase{"FILEIMAGES", FileImageCount}}) {
+    const TCase cases[] = {{"MENUIMAGES", MenuImageCount, 16},
+                           {"FILEIMAGES", FileImageCount, 16},
+                           {"MENUIMAGES@2x", MenuImageCount, 32},
+                           {"FILEIMAGES@2x", FileImageCount, 32}};
+    for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
+        const int size = c.CellSize;
         const TDIB strip = LoadImageStrip(QString::fromLatin1(c.Name));
         ASSERT_EQ(strip.BitCount(), 32);
-        ASSERT_EQ(strip.Height(), 16);
-        ASSERT_EQ(strip.Width(), 16 * c.Cells);
+        ASSERT_EQ(strip.Height(), size);
+        ASSERT_EQ(strip.Width(), size * c.Cells);
         EXPECT_EQ(strip.Pixel(0, 0) >> 24, 0u); // the top-left pixel is transparent
         QList<QImage> cells;
         for (int cell = 0; cell < c.Cells; ++cell) {
             int opaque = 0, transparent = 0;
-            for (int y = 0; y < 16; ++y)
-                for (int x = 0; x < 16; ++x) {
-                    const std::uint32_t alpha = strip.Pixel(cell * 16 + x, y) >> 24;
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x) {
+                    const std::uint32_t alpha = strip.Pixel(cell * size + x, y) >> 24;
                     opaque += alpha == 255;
                     transparent += alpha == 0;
                 }
-            EXPECT_GT(opaque, 40) << "cell " << cell;
-            EXPECT_GT(transparent, 10) << "cell " << cell;
-            const QImage picture = strip.Image().copy(cell * 16, 0, 16, 16);
+            EXPECT_GT(opaque, size * size / 6) << "cell " << cell;
+            EXPECT_GT(transparent, size * size / 25) << "cell " << cell;
+            const QImage picture = strip.Image().copy(cell * size, 0, size, size);
             EXPECT_FALSE(cells.contains(picture)) << "cell " << cell << " repeats another";
             cells.append(picture);
         }
@@ -123,6 +129,8 @@ TEST(ImageStrips, MenuListsAreCompositedOverTheBackgroundWhichBecomesTransparent
         ASSERT_EQ(disabled.Count(), MenuImageCount);
         EXPECT_EQ(images.Width(), 16);
         EXPECT_EQ(images.Height(), 16);
+        EXPECT_EQ(images.Image2x(MenuImageCount - 1).size(), QSize(32, 32));
+        EXPECT_EQ(disabled.Image2x(0).size(), QSize(32, 32));
         if (depth != 24)
             continue;
         EXPECT_EQ(images.ImagesBitmapMaskColor(), ButtonFace);
@@ -169,6 +177,8 @@ TEST(ImageStrips, FileListHoldsThePicturesOnThreeBackgrounds) {
                 }
             }
     }
+    EXPECT_EQ(files.Image2x(3 * FileImageCount - 1).size(), QSize(32, 32));
+    EXPECT_EQ(qAlpha(files.Image2x(FileImageFolder).pixel(0, 0)), 255); // opaque on its background
     EXPECT_EQ(FileImagesOnHighlight, 8);
     EXPECT_EQ(FileImagesOnButtonFace, 16);
 
@@ -194,6 +204,9 @@ TEST(ImageStrips, AssignImagesGivesTheItemsTheirPicturesAndTheCheckMarks) {
     EXPECT_EQ(about.icon().pixmap(16, 16, QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32),
               disabled.Image(MenuImageAbout));
     EXPECT_FALSE(language.icon().isNull());
+    // On a screen of twice the density the icon shows the 32-pixel drawing, not an enlargement.
+    EXPECT_EQ(start.icon().pixmap(QSize(16, 16), 2.0).toImage().convertToFormat(QImage::Format_ARGB32),
+              images.Image2x(MenuImageStart));
 
     struct TCase {
         bool Checked;

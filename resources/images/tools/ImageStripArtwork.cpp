@@ -1,7 +1,8 @@
 // Draws the program's two picture strips: "MENUIMAGES" (14 cells) and "FILEIMAGES" (8 cells), each
 // cell a square picture drawn on a 16 x 16 grid and rendered at any cell size with antialiasing.
-// Usage: kelvamor-image-strip-generator <output folder> [cell size]
-// writes MenuImages.bmp and FileImages.bmp (32-bit BMP with alpha).
+// Usage: kelvamor-image-strip-generator <output folder>
+// writes MenuImages.bmp and FileImages.bmp (16-pixel cells) and MenuImages@2x.bmp and
+// FileImages@2x.bmp (32-pixel cells, for screens of twice the pixel density), 32-bit BMP with alpha.
 
 #include "graphics/BitmapFile.h"
 
@@ -16,7 +17,6 @@
 #include <QRadialGradient>
 
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -351,22 +351,19 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen"); // drawing only, no window
     QGuiApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <output folder> [cell size]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
-    const int cellSize = argc > 2 ? std::atoi(argv[2]) : 16;
-    if (cellSize < 8 || cellSize > 256) {
-        std::fprintf(stderr, "cell size must be 8 to 256\n");
-        return 2;
-    }
     const std::vector<TCellPainter> menu{DrawBlocks,   DrawNoEntry,   DrawPowerBox, DrawScripts,   DrawFontSize,
                                          DrawPencilCup, DrawQuestion, DrawHouse,    DrawEnvelope,  DrawInfoBubble,
                                          DrawCheckOff, DrawCheckOn,   DrawRadioOff, DrawRadioOn};
     const std::vector<TCellPainter> files{DrawComputer, DrawNetwork,  DrawFloppy,       DrawCdRom,
                                           DrawHardDisk, DrawRamDisk,  DrawNetworkDrive, DrawFolder};
-    const QString suffix = cellSize == 16 ? QString() : QStringLiteral("-%1").arg(cellSize);
-    const bool ok = Save(Strip(menu, cellSize), folder + "/MenuImages" + suffix + ".bmp") &&
-                    Save(Strip(files, cellSize), folder + "/FileImages" + suffix + ".bmp");
-    return ok ? 0 : 1;
+    for (const auto& [cellSize, suffix] : {std::pair{16, ""}, std::pair{32, "@2x"}}) {
+        if (!Save(Strip(menu, cellSize), folder + "/MenuImages" + suffix + ".bmp") ||
+            !Save(Strip(files, cellSize), folder + "/FileImages" + suffix + ".bmp"))
+            return 1;
+    }
+    return 0;
 }
