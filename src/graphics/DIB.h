@@ -58,6 +58,8 @@ public:
     // Stretches the whole image to the rectangle without smoothing. The fourth byte of 32-bit pixels
     // plays no part: every pixel is drawn opaque. An empty TDIB draws nothing.
     void Draw(QPainter& painter, const QRect& rect) const;
+    // Drawing on the pixels with a QPainter: TDIBCanvas (DIBCanvas.h).
+
     // The image as Draw shows it (opaque 32 bits, or indexed with the colour table); null when empty.
     QImage ToImage() const;
 
@@ -65,6 +67,7 @@ public:
     const QImage& Image() const { return ImageValue; }
 
 private:
+    friend class TDIBCanvas;
     void NewImage(int width, int height, int bitCount);
 
     QImage ImageValue;

@@ -1,4 +1,5 @@
 #include "graphics/DIB.h"
+#include "graphics/DIBCanvas.h"
 #include "graphics/GraphicsError.h"
 
 #include <gtest/gtest.h>
@@ -231,6 +232,31 @@ TEST(DIB, DrawShowsEveryPixelOpaqueWhateverItsFourthByte) {
     empty.Draw(second, untouched.rect());
     second.end();
     EXPECT_EQ(untouched.pixel(1, 1), qRgb(255, 255, 255));
+}
+
+TEST(DIB, CanvasDrawsOnItsOwnPixelsAtEveryBitCount) {
+    const std::pair<int, std::uint32_t> cases[] = {{1, 1},       {4, 15},          {8, 255},
+                                                   {16, 0xFFFF}, {24, 0xFFFFFF}, {32, 0xFFFFFFFF}};
+    for (const auto& [bitCount, white] : cases) {
+        SCOPED_TRACE(bitCount);
+        TDIB dib;
+        dib.SetPixelFormat(bitCount == 16 ? PixelFormat565 : PixelFormat888);
+        dib.SetSize(6, 4, bitCount);
+        TDIB copy = dib;
+        {
+            TDIBCanvas canvas(dib);
+            canvas.Painter().fillRect(QRect(2, 1, 3, 2), QColor(255, 255, 255));
+        }
+        // White is the lightest entry of the grey tables and every bit set elsewhere.
+        EXPECT_EQ(dib.Pixel(3, 2), white);
+        EXPECT_EQ(dib.Pixel(2, 1), white);
+        EXPECT_EQ(dib.Pixel(1, 2), 0u); // outside the rectangle untouched
+        EXPECT_EQ(dib.Pixel(5, 0), 0u);
+        EXPECT_EQ(copy.Pixel(3, 2), 0u); // the copy kept its pixels
+    }
+    TDIB empty;
+    TDIBCanvas canvas(empty);
+    EXPECT_FALSE(canvas.Painter().isActive());
 }
 
 } // namespace
