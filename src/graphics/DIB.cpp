@@ -108,11 +108,6 @@ void TDIB::Assign(const QImage& bitmap) {
     const QList<QRgb> sourceTable = bitmap.colorTable();
     for (qsizetype i = 0; i < sourceTable.size() && i < 256; ++i)
         ColorTableValue[i] = sourceTable[i] | 0xFF000000u;
-    if (ImageValue.format() == QImage::Format_Indexed8 || ImageValue.format() == QImage::Format_Mono) {
-        const QList<QRgb> current = ColorTableValue.mid(0, ImageValue.colorCount());
-        if (current != ImageValue.colorTable())
-            ImageValue.setColorTable(current);
-    }
 
     const TSourceLayout layout = LayoutOf(bitmap);
     PixelFormatValue = layout.Format;
@@ -127,8 +122,6 @@ void TDIB::Assign(const QImage& bitmap) {
             throw EGraphicsError("DIB не может быть сделан");
         for (int y = 0; y < bitmap.height(); ++y)
             std::copy_n(bitmap.constScanLine(y), bitmap.width(), copy.scanLine(y));
-    } else if (layout.BitCount == 32 && bitmap.format() == QImage::Format_RGB32) {
-        copy = bitmap.convertToFormat(QImage::Format_ARGB32);
     } else {
         copy = bitmap.convertToFormat(format);
     }
