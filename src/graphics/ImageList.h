@@ -18,7 +18,7 @@ public:
 
     int Width() const { return WidthValue; }
     int Height() const { return HeightValue; }
-    // Changing the size cuts the bitmap again.
+    // Changing the size drops the added pictures and cuts the bitmap again.
     void SetSize(int width, int height);
 
     // The bitmap the cells come from; a strip narrower than one cell gives no cells.

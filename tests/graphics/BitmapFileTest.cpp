@@ -6,6 +6,8 @@
 #include <QBuffer>
 #include <QtEndian>
 
+#include <random>
+
 namespace kelvamor {
 namespace {
 
@@ -72,6 +74,27 @@ TEST(BitmapFile, DamagedFilesAreRefused) {
     };
     for (const TCase& c : cases)
         EXPECT_THROW(ReadBitmapFile(c.Bytes), EGraphicsError) << c.Name;
+}
+
+TEST(BitmapFile, MangledFilesEitherReadOrThrow) {
+    // Random header bytes and lengths: every answer is an image within the limits or the error.
+    const QByteArray good = WriteBitmapFile(Sample());
+    std::mt19937 random(20261213);
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray bytes = good;
+        const int changes = 1 + int(random() % 4);
+        for (int i = 0; i < changes; ++i)
+            bytes[int(random() % 70)] = char(random() % 256);
+        if (round % 3 == 0)
+            bytes.truncate(int(random() % bytes.size()));
+        try {
+            const QImage image = ReadBitmapFile(bytes);
+            EXPECT_FALSE(image.isNull());
+            EXPECT_LE(image.width(), MaxBitmapSide);
+            EXPECT_LE(image.height(), MaxBitmapSide);
+        } catch (const EGraphicsError&) {
+        }
+    }
 }
 
 TEST(BitmapFile, OtherBitCountsGoThroughQtsReader) {
