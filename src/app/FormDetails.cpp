@@ -1,6 +1,6 @@
 #include "app/FormDetails.h"
 
-#include "app/InterimAppSettings.h"
+#include "app/base/AppSettings.h"
 #include "localization/GlobalLanguageManager.h"
 #include "support/NativePath.h"
 
@@ -42,9 +42,11 @@ std::u16string LeftDocumentReason(const TLeftDocument& document) {
     return reason;
 }
 
-TFormDetails::TFormDetails(QWidget* parent) : QDialog(parent) {
+TFormDetails::TFormDetails(QWidget* parent) : TFormBase(parent) {
     setObjectName(QStringLiteral("FormDetails"));
-    setAttribute(Qt::WA_DeleteOnClose, false);
+    SetPosition(poMainFormCenter);
+    // Designed at scale 1; a sizeable window keeps the size the user gives it.
+    resize(AppSettings().Scale(640), AppSettings().Scale(300));
     LabelDocuments = new QLabel(this);
     LabelDocuments->setWordWrap(true);
     ListDocuments = new QTreeWidget(this);
@@ -58,7 +60,7 @@ TFormDetails::TFormDetails(QWidget* parent) : QDialog(parent) {
     ButtonClose = new QPushButton(this);
     ButtonClose->setDefault(true);
     connect(ButtonCopy, &QPushButton::clicked, this, &TFormDetails::CopyToClipboard);
-    connect(ButtonClose, &QPushButton::clicked, this, &QDialog::close);
+    connect(ButtonClose, &QPushButton::clicked, this, &QWidget::close);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -68,21 +70,19 @@ TFormDetails::TFormDetails(QWidget* parent) : QDialog(parent) {
     layout->addWidget(LabelDocuments);
     layout->addWidget(ListDocuments, 1);
     layout->addLayout(buttons);
-    ApplyLanguage();
 }
 
 void TFormDetails::ApplyLanguage() {
-    setFont(AppSettings().UIFont);
+    TFormBase::ApplyLanguage();
     const int spacing = AppSettings().ScaledSpacing();
     layout()->setContentsMargins(spacing, spacing, spacing, spacing);
     layout()->setSpacing(spacing);
-    setWindowTitle(LangText(u"SFormDetails"));
+    SetCaption(LangText(u"SFormDetails"));
     LabelDocuments->setText(LangText(u"SFormDetails") + QString::fromStdU16String(ColonText()));
     ListDocuments->setHeaderLabels({LangText(u"SColumnDocument"), LangText(u"SColumnReason")});
     ButtonCopy->setText(LangText(u"SButtonCopy"));
     ButtonClose->setText(LangText(u"SButtonClose"));
     FillList();
-    resize(std::max(width(), AppSettings().Scale(640)), std::max(height(), AppSettings().Scale(300)));
 }
 
 void TFormDetails::SetDocuments(const std::vector<TLeftDocument>& documents) {
@@ -124,7 +124,7 @@ void TFormDetails::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    QDialog::keyPressEvent(event);
+    TFormBase::keyPressEvent(event);
 }
 
 } // namespace kelvamor

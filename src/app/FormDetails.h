@@ -1,8 +1,7 @@
 #pragma once
 
 #include "app/ScanRunner.h"
-
-#include <QDialog>
+#include "app/base/FormBase.h"
 
 #include <vector>
 
@@ -18,14 +17,14 @@ std::u16string LeftDocumentReason(const TLeftDocument& document);
 // The documents the last run left as they were, one row each with the reason; the user can
 // select rows and copy them (Ctrl+C or Copy: one line per document, name and reason separated by
 // a tab; all rows when none is selected).
-class TFormDetails : public QDialog {
+class TFormDetails : public TFormBase {
     Q_OBJECT
 
 public:
     explicit TFormDetails(QWidget* parent = nullptr);
 
     void SetDocuments(const std::vector<TLeftDocument>& documents);
-    void ApplyLanguage();
+    void ApplyLanguage() override;
     // The text Copy puts on the clipboard.
     QString CopyText() const;
     void CopyToClipboard() const;

@@ -2,12 +2,16 @@
 
 #include "app/ColorThemes.h"
 #include "app/FormDetails.h"
-#include "app/InterimAppSettings.h"
 #include "app/LanguageMenu.h"
 #include "app/ProgramCommands.h"
 #include "app/ProgramFiles.h"
 #include "app/StartUp.h"
+#include "app/base/AppSettings.h"
+#include "app/base/ConfigFileInstance.h"
+#include "app/base/ScreenBounds.h"
+#include "graphics/ImageStrips.h"
 #include "compaction/DocumentTypes.h"
+#include "support/DesktopServices.h"
 #include "localization/GlobalLanguageManager.h"
 #include "localization/LanguageManager.h"
 #include "support/ConfigFile.h"
@@ -17,7 +21,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -58,26 +61,19 @@ std::u16string DefaultScanFolder() { return (QDir::homePath() + QDir::separator(
 
 } // namespace
 
-TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
+TFormMain::TFormMain(QWidget* parent) : TFormBase(parent) {
     setObjectName(QStringLiteral("FormMain"));
+    SetBorderStyle(bsSingle);
     setAcceptDrops(true);
-    setAttribute(Qt::WA_DeleteOnClose, false);
     CreateControls();
     CreateMenus();
-    if (LanguageManager())
-        LanguageManager()->AddListener(TNotifyMethod::Of<&TFormMain::LanguageChanged>(this));
-    // Scaled to the user's scale and given its texts before it is set up.
-    AppSettings().SetFontSize(AppSettings().Scale(10));
-    setFont(AppSettings().UIFont);
-    ApplyLanguage();
-    FormCreate();
     connect(&runner_, &TScanRunner::CountsChanged, this, &TFormMain::ShowResult);
     connect(&runner_, &TScanRunner::Finished, this, &TFormMain::RunFinished);
+    // Placement restored, scaled to the user's scale and given its texts, then FormCreate.
+    FinishCreation();
 }
 
 TFormMain::~TFormMain() {
-    if (LanguageManager())
-        LanguageManager()->RemoveListener(TNotifyMethod::Of<&TFormMain::LanguageChanged>(this));
     // Destroyed while a run goes on (the application is ending): the run ends after the document
     // in hand, and nothing of the window reacts any more.
     QObject::disconnect(&runner_, nullptr, this, nullptr);
@@ -210,17 +206,32 @@ void TFormMain::CreateMenus() {
 
 void TFormMain::FormCreate() {
     ApplyColorTheme();
-    // The menu pictures: indexes into ImageListMenu.
-    ItemStart->SetImageIndex(0);
-    ItemStop->SetImageIndex(1);
-    ItemExit->SetImageIndex(2);
-    MenuLanguage->SetImageIndex(3, &ImageListMenu);
-    MenuFont->SetImageIndex(4, &ImageListMenu);
-    MenuColor->SetImageIndex(5, &ImageListMenu);
-    ItemContents->SetImageIndex(6);
-    ItemWebSite->SetImageIndex(7);
-    ItemSendMail->SetImageIndex(8);
-    ItemAbout->SetImageIndex(9);
+    // The pictures: the menu strip over the button face (normal and grey), the file strip over
+    // the window, highlight and button-face colours for the folder dialog.
+    const QPalette system = QApplication::palette();
+    LoadMenuImages(QStringLiteral("MENUIMAGES"), system.color(QPalette::Active, QPalette::Button), ImageListMenu,
+                   ImageListMenuDis);
+    LoadFileImages(QStringLiteral("FILEIMAGES"), NearestScreenColor(system.color(QPalette::Active, QPalette::Base)),
+                   NearestScreenColor(system.color(QPalette::Active, QPalette::Highlight)),
+                   NearestScreenColor(system.color(QPalette::Active, QPalette::Button)), ImageListFiles);
+    for (TSubMenuItem* menu : {MenuFile, MenuView, MenuFont, MenuColor, MenuHelp})
+        menu->SetImages(&ImageListMenu, &ImageListMenuDis);
+    ItemStart->SetImageIndex(MenuImageStart);
+    ItemStop->SetImageIndex(MenuImageStop);
+    ItemExit->SetImageIndex(MenuImageExit);
+    ItemContents->SetImageIndex(MenuImageContents);
+    ItemWebSite->SetImageIndex(MenuImageWebSite);
+    ItemSendMail->SetImageIndex(MenuImageSendMail);
+    ItemAbout->SetImageIndex(MenuImageAbout);
+    MenuLanguage->SetImageIndex(MenuImageLanguage, &ImageListMenu, &ImageListMenuDis);
+    MenuFont->SetImageIndex(MenuImageFont, &ImageListMenu, &ImageListMenuDis);
+    MenuColor->SetImageIndex(MenuImageColor, &ImageListMenu, &ImageListMenuDis);
+    // The same pictures through the graphics layer's assignment, which also sets the four
+    // check-mark pictures the menus draw.
+    AssignImages({ItemStart, ItemStop, ItemExit, MenuLanguage->menuAction(), MenuFont->menuAction(),
+                  MenuColor->menuAction(), ItemContents, ItemWebSite, ItemSendMail, ItemAbout},
+                 ImageListMenu, ImageListMenuDis);
+    menuStyle_->SetMarkImages(&ImageListMenu, &ImageListMenuDis);
     ArrangeControls();
     FillDriveList();
     LoadScanSettings();
@@ -234,16 +245,15 @@ void TFormMain::FormCreate() {
     ItemAbout->setEnabled(AboutCommandAvailable());
     ItemWebSite->setEnabled(WebSiteCommandAvailable());
     ItemSendMail->setEnabled(SendMailCommandAvailable());
-}
-
-void TFormMain::LanguageChanged(void*) {
-    setUpdatesEnabled(false);
-    ApplyLanguage();
-    setUpdatesEnabled(true);
+    // The first start opens the window in the middle of the screen; later starts where it was.
+    if (ConfigFile() && !ConfigFile()->Params().Find(PlacementPrefix() + "Left")) {
+        const QRect area = WorkArea();
+        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+    }
 }
 
 void TFormMain::ApplyLanguage() {
-    setFont(AppSettings().UIFont);
+    TFormBase::ApplyLanguage();
     QToolTip::setFont(AppSettings().UIFont);
     BarMenu->setFont(AppSettings().UIFont);
     menuStyle_->SetIconSize(AppSettings().Scale(16));
@@ -255,7 +265,7 @@ void TFormMain::ApplyLanguage() {
     const QString colon = Q(ColonText());
     const QString ellipsis = Q(EllipsisText());
     QApplication::setApplicationDisplayName(LangText(u"SApplicationTitle"));
-    setWindowTitle(LangText(u"SFormMain"));
+    SetCaption(LangText(u"SFormMain"));
     LabelMask->setText(LangText(u"SLabelMask") + colon);
     LabelFolder->setText(LangText(u"SLabelFolder") + colon);
     ButtonBrowse->setText(LangText(u"SButtonBrowse") + ellipsis);
@@ -406,7 +416,8 @@ void TFormMain::ActionStartExecute() {
         return;
     const std::u16string folder = WideTrim(ComboFolder->currentText().toStdU16String());
     if (folder.empty()) {
-        WideMessageBox(GetLangText(u"SNotifySelectFolder"), GetLangText(u"SError"), MB_ICONERROR);
+        // The platform's message box, which the application settings object makes WideMessageBox.
+        SystemMessageBox(this, GetLangText(u"SNotifySelectFolder"), GetLangText(u"SError"), MB_ICONERROR);
         return;
     }
     const std::u16string mask(DocumentMask(ComboMask->currentIndex()));
@@ -456,7 +467,7 @@ void TFormMain::ButtonDetailsClick() {
     if (runner_.Running() || runner_.LeftDocuments().empty())
         return;
     if (!details_) {
-        details_ = new TFormDetails(this);
+        details_ = CreateWithoutResource<TFormDetails>(this);
         connect(details_, &QObject::destroyed, this, [this] { details_ = nullptr; });
     }
     details_->SetDocuments(runner_.LeftDocuments());
@@ -467,18 +478,18 @@ void TFormMain::ButtonDetailsClick() {
 
 void TFormMain::ItemExitClick() { close(); }
 
-void TFormMain::closeEvent(QCloseEvent* event) {
-    if (runner_.Running()) {
+bool TFormMain::CloseQuery() {
+    const bool idle = !runner_.Running();
+    if (!idle) {
         // The run ends after the document in hand (a second close gives it up at once); the
         // window closes as soon as it has.
         closeWhenStopped_ = true;
         runner_.RequestStop();
-        event->ignore();
-        return;
     }
-    if (details_)
+    const bool result = TFormBase::CloseQuery() && idle;
+    if (result && details_)
         details_->close();
-    event->accept();
+    return result;
 }
 
 void TFormMain::ButtonBrowseClick() { ExecuteBrowseCommand(this); }
@@ -500,10 +511,8 @@ void TFormMain::MenuFontPopup() {
 }
 
 void TFormMain::ChangeFontSize(int points, int index) {
-    AppSettings().ScaleM = points;
-    AppSettings().ScaleD = 10;
     AppSettings().SetFontSize(points);
-    ApplyLanguage();
+    Rescale(points, 10, true);
     ArrangeControls();
     if (ConfigFile())
         ConfigFile()->WriteInteger("LastFont", index);

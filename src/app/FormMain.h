@@ -2,8 +2,8 @@
 
 #include "app/MenuItems.h"
 #include "app/ScanRunner.h"
-
-#include <QWidget>
+#include "app/base/FormBase.h"
+#include "graphics/ImageList.h"
 
 #include <array>
 #include <memory>
@@ -25,25 +25,27 @@ class TFormDetails;
 // switch, Start and Stop, a progress bar and the three-line result. The scan runs on a thread of
 // its own (TScanRunner); the window only starts, stops and shows it. Every text comes from the
 // current language; the last folder, type and Subfolders choice are kept in the settings.
-class TFormMain : public QWidget {
+class TFormMain : public TFormBase {
     Q_OBJECT
 
 public:
+    // Builds the controls and runs the window's creation steps: placement, scale, texts, then
+    // FormCreate.
     explicit TFormMain(QWidget* parent = nullptr);
     // Saves the scan settings (FormDestroy).
     ~TFormMain() override;
 
     // Sets every text of the window from the current language and lays the window out again.
-    void ApplyLanguage();
+    void ApplyLanguage() override;
     // Positions and sizes every control from the scale and the measured captions.
     void ArrangeControls();
 
     // The controls, named by kind and role.
     QPushButton* ButtonStart = nullptr;
     QPushButton* ButtonStop = nullptr;
-    TMenuImageList ImageListFlags;
-    TMenuImageList ImageListMenu;
-    TMenuImageList ImageListMenuDis;
+    TImageList ImageListFlags;
+    TImageList ImageListMenu;
+    TImageList ImageListMenuDis;
     QMenuBar* BarMenu = nullptr;
     TSubMenuItem* MenuFile = nullptr;
     TMenuItem* ItemExit = nullptr;
@@ -77,6 +79,7 @@ public:
     QAction* ActionStart = nullptr;
     QAction* ActionStop = nullptr;
     QLabel* PanelLine3 = nullptr;
+    TImageList ImageListFiles;
     TMenuItem* ItemFont160 = nullptr;
     TMenuItem* ItemFont180 = nullptr;
     // Beside the result: the documents the last run left as they were, and why.
@@ -110,14 +113,17 @@ public:
     bool DropPath(const QString& path);
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    // The creation handler: colour theme, pictures, layout, drives, the saved scan settings.
+    void FormCreate() override;
+    // Never refuses for good: during a run the window stays until the document in hand is done
+    // (a second close gives it up), then closes.
+    bool CloseQuery() override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateControls();
     void CreateMenus();
-    void FormCreate();
     void FillDriveList();
     void LoadScanSettings();
     void SaveScanSettings();
@@ -125,7 +131,6 @@ private:
     void ShowResult();
     void RunFinished();
     void UpdateDetailsButton();
-    void LanguageChanged(void* sender);
     // The window's margin: the left edge of the Start button, scaled.
     int Margin() const;
 

@@ -1,39 +1,33 @@
 #include "app/LanguageMenu.h"
 
 #include "app/MenuItems.h"
+#include "graphics/ImageList.h"
 #include "localization/GlobalLanguageManager.h"
 #include "localization/LanguageManager.h"
 #include "support/WideFiles.h"
 
 #include <QImage>
-#include <QPixmap>
 
 namespace kelvamor {
 
 namespace {
 
 // A flag of the languages folder; null when it is missing or not a readable picture (the item is
-// then listed without one). Flags are expected to share one size; one that differs is fitted to
-// the size of the first.
-QPixmap LoadFlag(const std::u16string& path, const TMenuImageList& images) {
-    if (!WideFileExists(path))
-        return {};
+// then listed without one, rather than the program failing over a damaged file).
+QImage LoadFlag(const std::u16string& path) {
     QImage image;
-    if (!image.load(QString::fromStdU16String(path)))
-        return {};
-    QPixmap flag = QPixmap::fromImage(image);
-    if (!images.Empty() && images.Image(0).size() != flag.size())
-        flag = flag.scaled(images.Image(0).size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return flag;
+    if (WideFileExists(path))
+        image.load(QString::fromStdU16String(path));
+    return image;
 }
 
 } // namespace
 
-void TLanguageMenu::BuildLanguageMenu(const std::u16string& folder, TSubMenuItem* subMenu, TMenuImageList* images) {
+void TLanguageMenu::BuildLanguageMenu(const std::u16string& folder, TSubMenuItem* subMenu, TImageList* images) {
     TLanguageManager* manager = LanguageManager();
     if (!manager)
         return;
-    if (images->Empty() || subMenu->Count() == 0) {
+    if (images->Count() == 0 || subMenu->Count() == 0) {
         subMenu->Clear();
         images->Clear();
         subMenu->SetImages(images);
@@ -41,8 +35,11 @@ void TLanguageMenu::BuildLanguageMenu(const std::u16string& folder, TSubMenuItem
             const TLanguage& language = manager->LanguageAt(i);
             auto* item = new TMenuItem(subMenu);
             // Each item shows its own flag: a language without one shows none rather than the
-            // flag of its neighbour.
-            const QPixmap flag = LoadFlag(folder + language.Flag, *images);
+            // flag of its neighbour. The list takes the size of the first flag; flags of
+            // another size are fitted to it.
+            const QImage flag = LoadFlag(folder + language.Flag);
+            if (!flag.isNull() && images->Count() == 0)
+                images->SetSize(flag.width(), flag.height());
             item->SetImageIndex(flag.isNull() ? -1 : images->Add(flag));
             item->SetCaption(QString::fromStdU16String(language.Name));
             item->SetTag(-i);

@@ -1,43 +1,19 @@
 #include "app/MenuItems.h"
 
+#include "graphics/ImageList.h"
+#include "graphics/ImageStrips.h"
+
 #include <QActionGroup>
 #include <QStyleOptionMenuItem>
 
 namespace kelvamor {
 
-void TMenuImageList::Clear() {
-    normal_.clear();
-    disabled_.clear();
-}
-
-int TMenuImageList::Add(const QPixmap& normal, const QPixmap& disabled) {
-    normal_.push_back(normal);
-    disabled_.push_back(disabled);
-    return Count() - 1;
-}
-
-QPixmap TMenuImageList::Image(int index) const {
-    if (index < 0 || index >= Count())
-        return {};
-    return normal_[static_cast<std::size_t>(index)];
-}
-
-QIcon TMenuImageList::Icon(int index) const {
-    if (index < 0 || index >= Count())
-        return {};
-    QIcon icon(normal_[static_cast<std::size_t>(index)]);
-    const QPixmap& disabled = disabled_[static_cast<std::size_t>(index)];
-    if (!disabled.isNull())
-        icon.addPixmap(disabled, QIcon::Disabled);
-    return icon;
-}
-
-TMenuMarks& MenuMarks() {
-    static TMenuMarks marks;
-    return marks;
-}
-
 TMenuStyle::TMenuStyle() = default;
+
+void TMenuStyle::SetMarkImages(const TImageList* images, const TImageList* disabledImages) {
+    markImages_ = images;
+    disabledMarkImages_ = disabledImages;
+}
 
 int TMenuStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
     if (metric == PM_SmallIconSize)
@@ -49,12 +25,9 @@ void TMenuStyle::drawControl(ControlElement element, const QStyleOption* option,
                              const QWidget* widget) const {
     if (element == CE_MenuItem) {
         const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
-        const TMenuMarks& marks = MenuMarks();
-        if (item && marks.Images && item->checkType != QStyleOptionMenuItem::NotCheckable && item->icon.isNull()) {
+        if (item && markImages_ && item->checkType != QStyleOptionMenuItem::NotCheckable && item->icon.isNull()) {
             const bool radio = item->checkType == QStyleOptionMenuItem::Exclusive;
-            const int index = radio ? (item->checked ? marks.RadioOn : marks.RadioOff)
-                                    : (item->checked ? marks.Checked : marks.Unchecked);
-            const QIcon mark = marks.Images->Icon(index);
+            const QIcon mark = markImages_->Icon(MenuCheckImageIndex(item->checked, radio ? 1 : 0), disabledMarkImages_);
             if (!mark.isNull()) {
                 QStyleOptionMenuItem copy(*item);
                 copy.checkType = QStyleOptionMenuItem::NotCheckable;
@@ -75,12 +48,13 @@ void TMenuItem::SetImageIndex(int index) {
     RefreshImage();
 }
 
-void TMenuItem::SetImages(const TMenuImageList* images) {
+void TMenuItem::SetImages(const TImageList* images, const TImageList* disabledImages) {
     images_ = images;
+    disabledImages_ = disabledImages;
     RefreshImage();
 }
 
-void TMenuItem::RefreshImage() { setIcon(images_ ? images_->Icon(imageIndex_) : QIcon()); }
+void TMenuItem::RefreshImage() { setIcon(images_ ? images_->Icon(imageIndex_, disabledImages_) : QIcon()); }
 
 void TMenuItem::SetChecked(bool checked) {
     setCheckable(true);
@@ -105,20 +79,21 @@ void TMenuItem::LinkTo(QAction* action) {
 
 TSubMenuItem::TSubMenuItem(QWidget* parent) : QMenu(parent) {}
 
-void TSubMenuItem::SetImageIndex(int index, const TMenuImageList* parentImages) {
+void TSubMenuItem::SetImageIndex(int index, const TImageList* parentImages, const TImageList* parentDisabledImages) {
     imageIndex_ = index;
-    menuAction()->setIcon(parentImages ? parentImages->Icon(index) : QIcon());
+    menuAction()->setIcon(parentImages ? parentImages->Icon(index, parentDisabledImages) : QIcon());
 }
 
-void TSubMenuItem::SetImages(const TMenuImageList* images) {
+void TSubMenuItem::SetImages(const TImageList* images, const TImageList* disabledImages) {
     images_ = images;
+    disabledImages_ = disabledImages;
     RefreshImages();
 }
 
 void TSubMenuItem::Add(TMenuItem* item) {
     if (item->parent() != this)
         item->setParent(this);
-    item->SetImages(images_);
+    item->SetImages(images_, disabledImages_);
     if (item->GroupIndex() > 0) {
         QActionGroup*& group = groups_[item->GroupIndex()];
         if (!group) {
@@ -146,7 +121,7 @@ void TSubMenuItem::Clear() {
 
 void TSubMenuItem::RefreshImages() {
     for (TMenuItem* item : items_)
-        item->SetImages(images_);
+        item->SetImages(images_, disabledImages_);
 }
 
 } // namespace kelvamor

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QPixmap>
 #include <QProxyStyle>
 
 #include <map>
@@ -12,40 +11,15 @@ class QActionGroup;
 
 namespace kelvamor {
 
-// Pictures of equal size that menu items show by index; a disabled item shows its own
-// (greyed) picture when there is one.
-class TMenuImageList {
-public:
-    void Clear();
-    // Appends a picture and its disabled form (null: Qt greys the normal one); returns its index.
-    int Add(const QPixmap& normal, const QPixmap& disabled = {});
-    int Count() const { return static_cast<int>(normal_.size()); }
-    bool Empty() const { return normal_.empty(); }
-    QPixmap Image(int index) const;
-    QIcon Icon(int index) const;
+class TImageList;
 
-private:
-    std::vector<QPixmap> normal_;
-    std::vector<QPixmap> disabled_;
-};
-
-// Where check and radio marks come from: four indexes into one image list, -1 (no picture, the
-// style draws its own mark) until the main window sets them.
-struct TMenuMarks {
-    const TMenuImageList* Images = nullptr;
-    int Unchecked = -1;
-    int Checked = -1;
-    int RadioOff = -1;
-    int RadioOn = -1;
-};
-// Program-wide, as the menus of all windows share one look.
-TMenuMarks& MenuMarks();
-
-// Draws the check state of a menu item with the pictures of MenuMarks (items of a radio group
-// with the radio pictures), everything else as the underlying style does.
+// Draws the check state of a menu item with the pictures of the menu image list that
+// MenuCheckImages names (a check box for an item on its own, a radio button for an item of a radio
+// group); until those indexes are set, or without a list, the underlying style draws its own marks.
 class TMenuStyle : public QProxyStyle {
 public:
     TMenuStyle();
+    void SetMarkImages(const TImageList* images, const TImageList* disabledImages);
     // The size of menu pictures, which grows with the user's scale (16 at 100 %).
     void SetIconSize(int size) { iconSize_ = size; }
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
@@ -55,6 +29,8 @@ public:
 
 private:
     int iconSize_ = 16;
+    const TImageList* markImages_ = nullptr;
+    const TImageList* disabledMarkImages_ = nullptr;
 };
 
 // One command of a menu: a UTF-16 caption ("&" before the access key), a picture by index, a tag
@@ -71,8 +47,9 @@ public:
     void SetCaption(const QString& caption) { setText(caption); }
     int ImageIndex() const { return imageIndex_; }
     void SetImageIndex(int index);
-    // The list ImageIndex points into; set by the sub-menu the item is added to.
-    void SetImages(const TMenuImageList* images);
+    // The lists ImageIndex points into (normal and disabled pictures); set by the sub-menu the
+    // item is added to.
+    void SetImages(const TImageList* images, const TImageList* disabledImages);
     int Tag() const { return tag_; }
     void SetTag(int tag) { tag_ = tag; }
     int GroupIndex() const { return groupIndex_; }
@@ -87,7 +64,8 @@ public:
     void RefreshImage();
 
 private:
-    const TMenuImageList* images_ = nullptr;
+    const TImageList* images_ = nullptr;
+    const TImageList* disabledImages_ = nullptr;
     int imageIndex_ = -1;
     int tag_ = 0;
     int groupIndex_ = 0;
@@ -104,11 +82,11 @@ public:
     QString Caption() const { return title(); }
     void SetCaption(const QString& caption) { setTitle(caption); }
     int ImageIndex() const { return imageIndex_; }
-    // The picture of this sub-menu's own entry in its parent menu, from the parent's list.
-    void SetImageIndex(int index, const TMenuImageList* parentImages);
-    // The list the items added from now on show their pictures from.
-    const TMenuImageList* Images() const { return images_; }
-    void SetImages(const TMenuImageList* images);
+    // The picture of this sub-menu's own entry in its parent menu, from the parent's lists.
+    void SetImageIndex(int index, const TImageList* parentImages, const TImageList* parentDisabledImages);
+    // The lists the items show their pictures from.
+    const TImageList* Images() const { return images_; }
+    void SetImages(const TImageList* images, const TImageList* disabledImages = nullptr);
 
     // Appends an item (the menu takes it over) and puts it into the radio group of its index.
     void Add(TMenuItem* item);
@@ -121,7 +99,8 @@ public:
     void RefreshImages();
 
 private:
-    const TMenuImageList* images_ = nullptr;
+    const TImageList* images_ = nullptr;
+    const TImageList* disabledImages_ = nullptr;
     int imageIndex_ = -1;
     std::vector<TMenuItem*> items_;
     std::map<int, QActionGroup*> groups_;

@@ -75,6 +75,8 @@ void TScanRunner::Work(std::u16string folder, std::u16string mask, bool includeS
     // The Start action discards whatever escapes the scan (only a lack of memory can): the window
     // returns to idle with the counts it has.
     try {
+        if (ScanThreadStarted)
+            ScanThreadStarted();
         if (!stopRequested_)
             scan_->RunScan(folder, mask, includeSubfolders);
     } catch (...) {

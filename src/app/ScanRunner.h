@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -61,6 +62,9 @@ public:
     const std::vector<TLeftDocument>& LeftDocuments() const { return leftDocuments_; }
     // Blocks until a run in hand has ended and delivers Finished; for shutting down.
     void Wait();
+
+    // For tests: called on the scan's thread when it begins, before the scan looks at anything.
+    std::function<void()> ScanThreadStarted;
 
 signals:
     // New counts are there (several changes may arrive as one signal).

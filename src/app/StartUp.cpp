@@ -1,6 +1,7 @@
 #include "app/StartUp.h"
 
-#include "app/InterimAppSettings.h"
+#include "app/base/AppSettings.h"
+#include "app/base/ConfigFileInstance.h"
 #include "app/ProgramFiles.h"
 #include "support/WidePaths.h"
 #include "localization/GlobalLanguageManager.h"
@@ -34,13 +35,12 @@ TUserScale SanitizedScale(std::int32_t m, std::int32_t d) {
     return {m, d};
 }
 
-TConfigFile* ConfigFile() { return configFile.get(); }
-
 bool StartUp() { return StartUpAt(ExecutableLocations()); }
 
 bool StartUpAt(const TProgramLocations& locations) {
     SetProgramLocations(locations);
     configFile = std::make_unique<TConfigFile>(locations.SettingsFile);
+    SetConfigFile(configFile.get());
     const TUserScale scale =
         SanitizedScale(configFile->ReadInteger("ScaleM", 100), configFile->ReadInteger("ScaleD", 100));
     AppSettings().ScaleM = scale.M;
@@ -48,8 +48,9 @@ bool StartUpAt(const TProgramLocations& locations) {
     CreateLanguageManager(locations.LanguagesFolder, u"*.txt", &AppSettings());
     if (LanguageManager()->LanguageCount() == 0) {
         const std::u16string folderName = WideExtractFileName(ExcludeTrailingBackslash(locations.LanguagesFolder));
-        WideMessageBox(u"Languages list is empty. Check folder \"" + folderName + PathDelimiter + u"\"",
-                       u"Kelvamor Error", MB_ICONERROR);
+        // WideMessageBox, through the platform's message box that the settings object installs.
+        SystemMessageBox(nullptr, u"Languages list is empty. Check folder \"" + folderName + PathDelimiter + u"\"",
+                         u"Kelvamor Error", MB_ICONERROR);
         return false;
     }
     LanguageManager()->SelectLanguage(configFile->ReadInteger("Language", -1));
@@ -62,6 +63,7 @@ void ShutDown() {
         configFile->WriteInteger("ScaleD", AppSettings().ScaleD);
         if (LanguageManager())
             configFile->WriteInteger("Language", LanguageManager()->CurrentIndex());
+        SetConfigFile(nullptr);
         configFile.reset();
     }
     FreeLanguageManager();

@@ -5,7 +5,6 @@
 
 namespace kelvamor {
 
-class TConfigFile;
 struct TProgramLocations;
 
 // The user scale as the settings keep it ("ScaleM"/"ScaleD"), pulled into a usable range: a
@@ -17,9 +16,6 @@ struct TUserScale {
     std::int32_t D = 100;
 };
 TUserScale SanitizedScale(std::int32_t m, std::int32_t d);
-
-// The program's settings object: exists from StartUp until ShutDown, nullptr before and after.
-TConfigFile* ConfigFile();
 
 // Brings the program-wide objects up before the main window is created, in this order: the
 // program's folder, the settings file, the user scale, the languages and the saved language.

@@ -5,7 +5,8 @@
 #include "app/ColorThemes.h"
 #include "app/FormDetails.h"
 #include "app/FormMain.h"
-#include "app/InterimAppSettings.h"
+#include "app/base/AppSettings.h"
+#include "app/base/ConfigFileInstance.h"
 #include "app/LanguageMenu.h"
 #include "app/ProgramFiles.h"
 #include "app/StartUp.h"
@@ -44,6 +45,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -160,6 +162,9 @@ TEST_F(MainWindow, FirstStartTakesTheDefaultsAndWritesEverySettingAtExit) {
     EXPECT_EQ(program.ReadInteger("ScanMask", -1), 0);
     EXPECT_TRUE(program.ReadBool("ScanSubfolders", false));
     EXPECT_EQ(program.ReadInteger("Color", -1), 0);
+    for (const char* key : {"FormMain.Left", "FormMain.Top", "FormMain.Width", "FormMain.Height", "FormMain.WindowState"})
+        EXPECT_TRUE(program.HasKey(key)) << key;
+    EXPECT_EQ(program.ReadInteger("FormMain.Width", 0), 400);
 }
 
 TEST_F(MainWindow, ASavedTypeOutOfRangeSelectsTheFirstType) {
@@ -413,13 +418,17 @@ TEST_F(MainWindow, AStopBeforeTheScanHasBegunIsNotLost) {
     FillRunFolder(folder.path());
     const auto before = test::readBytes(folder / "a.doc");
     Open();
-    for (int round = 0; round < 20; ++round) {
-        SetFolder(folder.path());
-        window->ActionStartExecute();
-        window->ActionStopExecute();
-        ASSERT_TRUE(WaitForIdle());
-        EXPECT_EQ(window->Runner().Counts().FilesExamined, 0);
-    }
+    // The scan's thread waits at its start until Stop has been pressed.
+    std::promise<void> stopped;
+    std::shared_future<void> stoppedSignal = stopped.get_future().share();
+    window->Runner().ScanThreadStarted = [stoppedSignal] { stoppedSignal.wait_for(std::chrono::seconds(30)); };
+    SetFolder(folder.path());
+    ClickStart();
+    QTest::mouseClick(window->ButtonStop, Qt::LeftButton);
+    stopped.set_value();
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(window->Runner().Counts().FilesCounted, 0);
+    EXPECT_EQ(window->Runner().Counts().FilesExamined, 0);
     EXPECT_EQ(test::readBytes(folder / "a.doc"), before);
 }
 
@@ -633,6 +642,7 @@ TEST_F(MainWindow, EveryControlHasAnAccessibleName) {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    kelvamor::AppSettings(); // before the tests put their own message box in place
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,8 @@
 // Menu items and sub-menus: radio groups, the default item, removal, and the check and radio
 // marks painted from the four pictures the main window hands over.
 #include "app/MenuItems.h"
+#include "graphics/ImageList.h"
+#include "graphics/ImageStrips.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +14,10 @@
 namespace kelvamor {
 namespace {
 
-QPixmap Solid(const QColor& colour) {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(colour);
-    return pixmap;
+QImage Solid(const QColor& colour) {
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
 }
 
 bool Shows(const QImage& image, const QColor& colour) {
@@ -60,11 +62,12 @@ TEST(MenuItems, ItemsOfOneGroupIndexFormARadioGroup) {
 }
 
 TEST(MenuItems, PicturesComeFromTheMenusImageList) {
-    TMenuImageList images;
-    images.Add(Solid(Qt::red), Solid(Qt::gray));
+    TImageList images, disabled;
+    images.Add(Solid(Qt::red));
     images.Add(Solid(Qt::blue));
+    disabled.Add(Solid(Qt::gray));
     TSubMenuItem menu;
-    menu.SetImages(&images);
+    menu.SetImages(&images, &disabled);
     auto* item = new TMenuItem(&menu);
     item->SetImageIndex(1);
     menu.Add(item);
@@ -77,12 +80,16 @@ TEST(MenuItems, PicturesComeFromTheMenusImageList) {
 
 TEST(MenuItems, CheckAndRadioMarksArePaintedFromTheFourPictures) {
     const QColor unchecked(10, 200, 10), checked(200, 10, 10), radioOff(10, 10, 200), radioOn(200, 200, 10);
-    TMenuImageList images;
+    // The menu strip's layout: ten pictures, then the four marks at 10 to 13.
+    TImageList images;
+    for (int i = 0; i < MenuImageCheckOff; ++i)
+        images.Add(Solid(Qt::white));
     for (const QColor& colour : {unchecked, checked, radioOff, radioOn})
         images.Add(Solid(colour));
-    MenuMarks() = TMenuMarks{&images, 0, 1, 2, 3};
+    AssignImages({}, images, images); // sets the four mark indexes
 
     TMenuStyle style;
+    style.SetMarkImages(&images, nullptr);
     const auto render = [&](bool radio, bool on) {
         TSubMenuItem menu;
         menu.setStyle(&style);
@@ -105,7 +112,6 @@ TEST(MenuItems, CheckAndRadioMarksArePaintedFromTheFourPictures) {
     const QImage radioOffImage = render(true, false);
     EXPECT_TRUE(Shows(radioOffImage, radioOff));
     EXPECT_FALSE(Shows(radioOffImage, radioOn));
-    MenuMarks() = TMenuMarks{};
 }
 
 } // namespace
