@@ -124,6 +124,11 @@ void TFormDetails::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        event->accept();
+        return;
+    }
     TFormBase::keyPressEvent(event);
 }
 
