@@ -3,6 +3,7 @@
 #include "ControlGallery.h"
 
 #include "app/base/AppSettings.h"
+#include "controls/ScaledStyle.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "scale must be between 5 and 40 tenths\n");
         return 2;
     }
+    QApplication::setStyle(new kelvamor::TScaledStyle);
     kelvamor::TZuApp& settings = kelvamor::AppSettings();
     settings.ScaleM = scale;
     settings.ScaleD = 10;
