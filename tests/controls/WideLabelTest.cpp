@@ -111,6 +111,9 @@ TEST_F(WideLabelTest, ScreenReadersHearTheCaptionOnTheLabelAndItsFocusControl) {
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->role(), QAccessible::StaticText);
     EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf16(u"Папка:"));
+    const auto relations = accessible->relations(QAccessible::Labelled);
+    ASSERT_EQ(relations.size(), 1);
+    EXPECT_EQ(relations[0].first->object(), edit);
 
     // The next caption replaces the name the label gave; a name someone else gave stays.
     Label->SetCaption(QStringLiteral("&Folder:"));
