@@ -51,9 +51,13 @@ template <class QtBase> class TWideWinControl : public QtBase, public TWideTextO
         SetWideControlText(this, value);
         TextChanged();
     }
-    // The hint is the control's tool tip, shown by the program's hint window.
+    // The hint is the control's tool tip, shown by the program's hint window; screen readers get
+    // it as the control's description.
     QString Hint() const { return this->toolTip(); }
-    void SetHint(const QString& value) { this->setToolTip(value); }
+    void SetHint(const QString& value) {
+        this->setToolTip(value);
+        this->setAccessibleDescription(value);
+    }
 
     QString WindowText() const override { return CaptionValue; }
     void SetWindowText(const QString& text) override { CaptionValue = text; }
@@ -68,6 +72,8 @@ class TAccessibleControl {
   public:
     virtual ~TAccessibleControl() = default;
     virtual QAccessible::Role AccessibleRole() const = 0;
+    // The control this one is the label of (screen readers get the "label for" relation), or nullptr.
+    virtual QWidget* LabelledControl() const { return nullptr; }
 };
 
 // A self-painting control that can hold children and take the focus when asked to.
