@@ -20,18 +20,13 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QToolTip>
 
 #include <algorithm>
@@ -90,45 +85,51 @@ void TFormMain::CreateControls() {
     connect(ActionStart, &QAction::triggered, this, &TFormMain::ActionStartExecute);
     connect(ActionStop, &QAction::triggered, this, &TFormMain::ActionStopExecute);
 
-    PanelLine2 = new QLabel(this);
-    PanelLine3 = new QLabel(this);
-    for (QLabel* line : {PanelLine2, PanelLine3}) {
-        line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
-        line->setLineWidth(1);
-        line->setAccessibleName(QStringLiteral("-"));
+    PanelLine2 = new TWideLabel(this);
+    PanelLine3 = new TWideLabel(this);
+    for (TWideLabel* line : {PanelLine2, PanelLine3}) {
+        line->SetAutoSize(false);
+        line->SetTransparent(false);
         line->setAccessibleDescription(QStringLiteral("separator"));
     }
-    LabelMask = new QLabel(this);
-    LabelFolder = new QLabel(this);
-    ComboMask = new QComboBox(this);
+    LabelMask = new TWideLabel(this);
+    LabelFolder = new TWideLabel(this);
+    ComboMask = new TWideComboBox(this);
     ComboMask->setObjectName(QStringLiteral("ComboMask"));
-    ComboFolder = new QComboBox(this);
+    ComboMask->SetStyle(csDropDownList);
+    ComboFolder = new TWideComboBox(this);
     ComboFolder->setObjectName(QStringLiteral("ComboFolder"));
-    ComboFolder->setEditable(true);
+    ComboFolder->SetStyle(csDropDown);
     ComboFolder->setInsertPolicy(QComboBox::NoInsert);
-    LabelMask->setBuddy(ComboMask);
-    LabelFolder->setBuddy(ComboFolder);
-    ButtonBrowse = new QPushButton(this);
+    // The labels are laid out by the window: as tall as the boxes beside them, text in the middle.
+    for (TWideLabel* label : {LabelMask, LabelFolder}) {
+        label->SetAutoSize(false);
+        label->SetLayout(tlCenter);
+    }
+    LabelMask->SetFocusControl(ComboMask);
+    LabelFolder->SetFocusControl(ComboFolder);
+    ButtonBrowse = new TWideButton(this);
     connect(ButtonBrowse, &QPushButton::clicked, this, &TFormMain::ButtonBrowseClick);
-    CheckSubfolders = new QCheckBox(this);
-    ButtonStart = new QPushButton(this);
-    ButtonStop = new QPushButton(this);
+    CheckSubfolders = new TWideCheckBox(this);
+    ButtonStart = new TWideButton(this);
+    ButtonStop = new TWideButton(this);
     connect(ButtonStart, &QPushButton::clicked, ActionStart, &QAction::trigger);
     connect(ButtonStop, &QPushButton::clicked, ActionStop, &QAction::trigger);
     // The buttons follow their actions' enabled state.
     connect(ActionStart, &QAction::changed, this, [this] { ButtonStart->setEnabled(ActionStart->isEnabled()); });
     connect(ActionStop, &QAction::changed, this, [this] { ButtonStop->setEnabled(ActionStop->isEnabled()); });
-    Progress = new QProgressBar(this);
-    Progress->setRange(0, 100);
+    Progress = new TWideProgressBar(this);
+    Progress->SetRange(0, 100);
     Progress->setTextVisible(false);
     Progress->setVisible(false);
-    LabelResult = new QLabel(this);
+    LabelResult = new TWideLabel(this);
     LabelResult->setObjectName(QStringLiteral("LabelResult"));
-    LabelResult->setAutoFillBackground(true);
-    LabelResult->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    LabelResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    LabelResult->setTextFormat(Qt::PlainText);
-    ButtonDetails = new QPushButton(this);
+    LabelResult->SetAutoSize(false);
+    LabelResult->SetTransparent(false);
+    LabelResult->SetShowAccelChar(false);
+    LabelResult->SetAlignment(taCenter);
+    LabelResult->SetLayout(tlCenter);
+    ButtonDetails = new TWideButton(this);
     ButtonDetails->setEnabled(false);
     connect(ButtonDetails, &QPushButton::clicked, this, &TFormMain::ButtonDetailsClick);
     setAutoFillBackground(true);
@@ -266,10 +267,10 @@ void TFormMain::ApplyLanguage() {
     const QString ellipsis = Q(EllipsisText());
     QApplication::setApplicationDisplayName(LangText(u"SApplicationTitle"));
     SetCaption(LangText(u"SFormMain"));
-    LabelMask->setText(LangText(u"SLabelMask") + colon);
-    LabelFolder->setText(LangText(u"SLabelFolder") + colon);
-    ButtonBrowse->setText(LangText(u"SButtonBrowse") + ellipsis);
-    CheckSubfolders->setText(LangText(u"SCheckSubfolders"));
+    LabelMask->SetCaption(LangText(u"SLabelMask") + colon);
+    LabelFolder->SetCaption(LangText(u"SLabelFolder") + colon);
+    ButtonBrowse->SetCaption(LangText(u"SButtonBrowse") + ellipsis);
+    CheckSubfolders->SetCaption(LangText(u"SCheckSubfolders"));
     MenuFile->SetCaption(LangText(u"SMenuFile"));
     MenuView->SetCaption(LangText(u"SMenuView"));
     MenuLanguage->SetCaption(LangText(u"SMenuLanguage"));
@@ -277,9 +278,9 @@ void TFormMain::ApplyLanguage() {
     MenuColor->SetCaption(LangText(u"SMenuColor"));
     MenuHelp->SetCaption(LangText(u"SMenuHelp"));
     ActionStart->setText(LangText(u"SActionStart"));
-    ButtonStart->setText(LangText(u"SActionStart"));
+    ButtonStart->SetCaption(LangText(u"SActionStart"));
     ActionStop->setText(LangText(u"SActionStop"));
-    ButtonStop->setText(LangText(u"SActionStop"));
+    ButtonStop->SetCaption(LangText(u"SActionStop"));
     ItemExit->SetCaption(LangText(u"SActionExit"));
     const std::array<TMenuItem*, 5> fontItems{ItemFontNormal, ItemFontLarge, ItemFontVeryLarge, ItemFont160,
                                               ItemFont180};
@@ -291,28 +292,27 @@ void TFormMain::ApplyLanguage() {
     ItemAbout->SetCaption(LangText(u"SActionAbout") + ellipsis);
     resultPrefixes_ = {GetLangText(u"SFilesExamined") + ColonSpaceText(), GetLangText(u"SCompoundFound") + ColonSpaceText(),
                        GetLangText(u"SBytesSaved") + ColonSpaceText()};
-    // A screen reader names each box by the label before it.
-    ComboMask->setAccessibleName(VisibleCaption(LabelMask->text()));
-    ComboFolder->setAccessibleName(VisibleCaption(LabelFolder->text()));
     Progress->setAccessibleName(LangText(u"SLabelProgress"));
     UpdateDetailsButton();
 
     {
-        const QSignalBlocker blocker(ComboMask);
-        const int selected = ComboMask->currentIndex();
-        ComboMask->clear();
+        TWideComboBoxStrings& items = ComboMask->Items();
+        items.BeginUpdate();
+        const int selected = ComboMask->SelectedIndex();
+        items.Clear();
         for (const TMaskItem& type : DocumentTypes)
-            ComboMask->addItem(LangText(std::u16string(type.NameKey.begin(), type.NameKey.end()).c_str()) +
-                               QStringLiteral(" (") + Q(std::u16string(type.Mask)) + QStringLiteral(")"));
-        ComboMask->setCurrentIndex(selected);
+            items.Add(GetLangText(std::u16string(type.NameKey.begin(), type.NameKey.end())) + u" (" +
+                      std::u16string(type.Mask) + u")");
+        ComboMask->SetSelectedIndex(selected);
+        items.EndUpdate();
     }
     if (details_)
         details_->ApplyLanguage();
 
     ArrangeControls();
     ShowResult();
-    if (ComboFolder->lineEdit())
-        ComboFolder->lineEdit()->deselect();
+    ComboMask->SetSelectionLength(0);
+    ComboFolder->SetSelectionLength(0);
 }
 
 int TFormMain::Margin() const { return AppSettings().Scale(DesignMargin); }
@@ -325,7 +325,7 @@ void TFormMain::ArrangeControls() {
     const auto textWidth = [&metrics](const QString& caption) { return metrics.horizontalAdvance(VisibleCaption(caption)); };
     // A button is as wide as its caption with a margin on each side, never narrower than B, and
     // never narrower than the style needs to draw the caption whole.
-    const auto buttonWidth = [&](QPushButton* button, const QString& caption) {
+    const auto buttonWidth = [&](TWideButton* button, const QString& caption) {
         return std::max({B, 2 * M + textWidth(caption), button->sizeHint().width()});
     };
     const auto bottom = [](const QWidget* widget) { return widget->y() + widget->height(); };
@@ -345,7 +345,7 @@ void TFormMain::ArrangeControls() {
     const int X = std::max(LabelMask->width(), LabelFolder->width()) + 2 * M;
 
     ComboMask->setGeometry(X, LabelMask->y() + (LabelMask->height() - comboHeight) / 2, W - M - X, comboHeight);
-    const int browseWidth = buttonWidth(ButtonBrowse, ButtonBrowse->text());
+    const int browseWidth = buttonWidth(ButtonBrowse, ButtonBrowse->Caption());
     ButtonBrowse->setGeometry(W - M - browseWidth, LabelFolder->y(), browseWidth, rowHeight);
     ComboFolder->setGeometry(X, ButtonBrowse->y() + (ButtonBrowse->height() - comboHeight) / 2,
                              ButtonBrowse->x() - M - X, comboHeight);
@@ -360,42 +360,43 @@ void TFormMain::ArrangeControls() {
     Progress->setGeometry(progressLeft, ButtonStart->y(), std::max(0, W - progressLeft - M), buttonHeight);
 
     const int resultHeight = 2 * M + 3 * metrics.height();
-    const int detailsWidth = buttonWidth(ButtonDetails, ButtonDetails->text());
+    const int detailsWidth = buttonWidth(ButtonDetails, ButtonDetails->Caption());
     LabelResult->setGeometry(M, bottom(ButtonStart) + M, W - 3 * M - detailsWidth, resultHeight);
-    LabelResult->setContentsMargins(M, 0, M, 0);
     ButtonDetails->setGeometry(W - M - detailsWidth, LabelResult->y() + resultHeight - buttonHeight, detailsWidth,
                                buttonHeight);
     setFixedSize(W, bottom(LabelResult) + M);
 }
 
 void TFormMain::FillDriveList() {
-    const QSignalBlocker blocker(ComboFolder);
-    ComboFolder->clear();
+    TWideComboBoxStrings& items = ComboFolder->Items();
+    items.BeginUpdate();
+    items.Clear();
     for (const TDrive& drive : WideDriveList())
         if (drive.DriveType == DRIVE_REMOVABLE || drive.DriveType == DRIVE_FIXED)
-            ComboFolder->addItem(Q(drive.RootPath));
+            items.Add(drive.RootPath);
+    items.EndUpdate();
 }
 
 void TFormMain::LoadScanSettings() {
     TConfigFile* config = ConfigFile();
     if (!config)
         return;
-    ComboFolder->setEditText(Q(config->ReadString("ScanFolder", DefaultScanFolder())));
+    ComboFolder->SetText(Q(config->ReadString("ScanFolder", DefaultScanFolder())));
     ComboFolder->lineEdit()->setCursorPosition(0); // the beginning of a long path shows
     int index = config->ReadInteger("ScanMask", 0);
-    if (index < 0 || index >= ComboMask->count())
+    if (index < 0 || index >= ComboMask->Items().GetCount())
         index = 0;
-    ComboMask->setCurrentIndex(index);
-    CheckSubfolders->setChecked(config->ReadBool("ScanSubfolders", true));
+    ComboMask->SetSelectedIndex(index);
+    CheckSubfolders->SetChecked(config->ReadBool("ScanSubfolders", true));
 }
 
 void TFormMain::SaveScanSettings() {
     TConfigFile* config = ConfigFile();
     if (!config)
         return;
-    config->WriteString("ScanFolder", ComboFolder->currentText().toStdU16String());
-    config->WriteInteger("ScanMask", ComboMask->currentIndex());
-    config->WriteBool("ScanSubfolders", CheckSubfolders->isChecked());
+    config->WriteString("ScanFolder", ComboFolder->Text().toStdU16String());
+    config->WriteInteger("ScanMask", ComboMask->SelectedIndex());
+    config->WriteBool("ScanSubfolders", CheckSubfolders->Checked());
 }
 
 void TFormMain::EnableControls(bool idle) {
@@ -406,7 +407,7 @@ void TFormMain::EnableControls(bool idle) {
                            static_cast<QWidget*>(LabelFolder)})
         input->setEnabled(idle);
     ButtonBrowse->setEnabled(idle && BrowseCommandAvailable());
-    Progress->setValue(0);
+    Progress->SetPosition(0);
     Progress->setVisible(!idle);
     UpdateDetailsButton();
 }
@@ -414,17 +415,17 @@ void TFormMain::EnableControls(bool idle) {
 void TFormMain::ActionStartExecute() {
     if (runner_.Running())
         return;
-    const std::u16string folder = WideTrim(ComboFolder->currentText().toStdU16String());
+    const std::u16string folder = WideTrim(ComboFolder->Text().toStdU16String());
     if (folder.empty()) {
         // The platform's message box, which the application settings object makes WideMessageBox.
         SystemMessageBox(this, GetLangText(u"SNotifySelectFolder"), GetLangText(u"SError"), MB_ICONERROR);
         return;
     }
-    const std::u16string mask(DocumentMask(ComboMask->currentIndex()));
+    const std::u16string mask(DocumentMask(ComboMask->SelectedIndex()));
     if (details_)
         details_->close();
     EnableControls(false);
-    runner_.Start(folder, mask, CheckSubfolders->isChecked());
+    runner_.Start(folder, mask, CheckSubfolders->Checked());
     UpdateDetailsButton();
     ShowResult();
 }
@@ -440,14 +441,14 @@ void TFormMain::RunFinished() {
 
 void TFormMain::ShowResult() {
     const TScanCounts counts = runner_.Counts();
-    LabelResult->setText(Q(resultPrefixes_[0] + IntToWideGrouped(counts.FilesExamined) + u"\n" + resultPrefixes_[1] +
+    LabelResult->SetCaption(Q(resultPrefixes_[0] + IntToWideGrouped(counts.FilesExamined) + u"\n" + resultPrefixes_[1] +
                            IntToWideGrouped(counts.CompoundFound) + u"\n" + resultPrefixes_[2] +
                            Int64ToWideGrouped(counts.BytesSaved)));
     if (counts.FilesCounted > 0 && runner_.Running()) {
         // Rounded to the nearest percent; files added between the passes may take it past 100.
         const std::int64_t position = (static_cast<std::int64_t>(counts.FilesExamined) * 100 + counts.FilesCounted / 2) /
                                       counts.FilesCounted;
-        Progress->setValue(static_cast<int>(std::min<std::int64_t>(position, Progress->maximum())));
+        Progress->SetPosition(static_cast<int>(std::min<std::int64_t>(position, Progress->Max())));
     }
 }
 
@@ -456,8 +457,8 @@ void TFormMain::UpdateDetailsButton() {
     QString caption = LangText(u"SButtonDetails");
     if (left > 0)
         caption += QStringLiteral(" (%1)").arg(left);
-    ButtonDetails->setText(caption + Q(EllipsisText()));
-    ButtonDetails->setToolTip(LangText(u"SFormDetails"));
+    ButtonDetails->SetCaption(caption + Q(EllipsisText()));
+    ButtonDetails->SetHint(LangText(u"SFormDetails"));
     ButtonDetails->setEnabled(left > 0);
     if (ButtonDetails->width() > 0 && ButtonDetails->sizeHint().width() > ButtonDetails->width())
         ArrangeControls();
@@ -582,10 +583,13 @@ void TFormMain::ApplyColorTheme() {
         box->setPalette(boxPalette);
     }
 
+    LabelResult->SetColor(theme.ResultBackground.Resolve(system));
     QPalette resultPalette = LabelResult->palette();
-    resultPalette.setColor(QPalette::Window, theme.ResultBackground.Resolve(system));
     resultPalette.setColor(QPalette::WindowText, theme.ResultText.Resolve(system));
     LabelResult->setPalette(resultPalette);
+    // The separator lines: a shade darker than the window.
+    for (TWideLabel* line : {PanelLine2, PanelLine3})
+        line->SetColor(window.darker(130));
 }
 
 bool TFormMain::DropPath(const QString& path) {
@@ -601,7 +605,7 @@ bool TFormMain::DropPath(const QString& path) {
         return false;
     if (!folder.endsWith(QDir::separator()))
         folder += QDir::separator();
-    ComboFolder->setEditText(folder);
+    ComboFolder->SetText(folder);
     return true;
 }
 

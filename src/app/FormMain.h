@@ -3,6 +3,11 @@
 #include "app/MenuItems.h"
 #include "app/ScanRunner.h"
 #include "app/base/FormBase.h"
+#include "controls/WideButton.h"
+#include "controls/WideCheckBox.h"
+#include "controls/WideComboBox.h"
+#include "controls/WideLabel.h"
+#include "controls/WideProgressBar.h"
 #include "graphics/ImageList.h"
 
 #include <array>
@@ -10,12 +15,7 @@
 #include <string>
 
 class QAction;
-class QCheckBox;
-class QComboBox;
-class QLabel;
 class QMenuBar;
-class QProgressBar;
-class QPushButton;
 
 namespace kelvamor {
 
@@ -41,8 +41,8 @@ public:
     void ArrangeControls();
 
     // The controls, named by kind and role.
-    QPushButton* ButtonStart = nullptr;
-    QPushButton* ButtonStop = nullptr;
+    TWideButton* ButtonStart = nullptr;
+    TWideButton* ButtonStop = nullptr;
     TImageList ImageListFlags;
     TImageList ImageListMenu;
     TImageList ImageListMenuDis;
@@ -62,28 +62,28 @@ public:
     TMenuItem* ItemSendMail = nullptr;
     QAction* TBSeparatorItem2 = nullptr;
     TMenuItem* ItemAbout = nullptr;
-    QLabel* PanelLine2 = nullptr;
-    QLabel* LabelResult = nullptr;
-    QProgressBar* Progress = nullptr;
+    TWideLabel* PanelLine2 = nullptr;
+    TWideLabel* LabelResult = nullptr;
+    TWideProgressBar* Progress = nullptr;
     TSubMenuItem* MenuColor = nullptr;
-    QLabel* LabelMask = nullptr;
-    QLabel* LabelFolder = nullptr;
-    QCheckBox* CheckSubfolders = nullptr;
-    QComboBox* ComboFolder = nullptr;
-    QComboBox* ComboMask = nullptr;
-    QPushButton* ButtonBrowse = nullptr;
+    TWideLabel* LabelMask = nullptr;
+    TWideLabel* LabelFolder = nullptr;
+    TWideCheckBox* CheckSubfolders = nullptr;
+    TWideComboBox* ComboFolder = nullptr;
+    TWideComboBox* ComboMask = nullptr;
+    TWideButton* ButtonBrowse = nullptr;
     QAction* TBSeparatorItem1 = nullptr;
     TMenuItem* ItemStart = nullptr;
     TMenuItem* ItemStop = nullptr;
     QObject* ActionList1 = nullptr;
     QAction* ActionStart = nullptr;
     QAction* ActionStop = nullptr;
-    QLabel* PanelLine3 = nullptr;
+    TWideLabel* PanelLine3 = nullptr;
     TImageList ImageListFiles;
     TMenuItem* ItemFont160 = nullptr;
     TMenuItem* ItemFont180 = nullptr;
     // Beside the result: the documents the last run left as they were, and why.
-    QPushButton* ButtonDetails = nullptr;
+    TWideButton* ButtonDetails = nullptr;
 
     // The scan behind the window.
     TScanRunner& Runner() { return runner_; }

@@ -2,6 +2,7 @@
 
 #include "app/FormMain.h"
 #include "app/base/AppSettings.h"
+#include "controls/ScaledStyle.h"
 #include "app/StartUp.h"
 #include "runtime/Version.h"
 
@@ -22,6 +23,8 @@ const char* VersionRequest(int argc, char** argv) {
 
 int RunProgram(int argc, char** argv) {
     QApplication application(argc, argv);
+    // Check boxes, arrows and scroll bars grow with the user's scale like the text.
+    QApplication::setStyle(new TScaledStyle);
     // The application settings object first: fonts, scale and the message box every error uses.
     AppSettings();
     int exitCode = 0;

@@ -10,6 +10,7 @@
 #include "app/LanguageMenu.h"
 #include "app/ProgramFiles.h"
 #include "app/StartUp.h"
+#include "controls/ScaledStyle.h"
 #include "compaction/FileAccessHooks.h"
 #include "localization/GlobalLanguageManager.h"
 #include "localization/LanguageManager.h"
@@ -126,7 +127,7 @@ protected:
     bool WaitForIdle(int milliseconds = 120000) {
         return QTest::qWaitFor([this] { return !window->Running(); }, milliseconds);
     }
-    std::string Result() const { return window->LabelResult->text().toStdString() + "\n"; }
+    std::string Result() const { return window->LabelResult->Caption().toStdString() + "\n"; }
 
     test::ProgramFolder program;
     std::unique_ptr<TFormMain> window;
@@ -144,13 +145,13 @@ TEST_F(MainWindow, FirstStartTakesTheDefaultsAndWritesEverySettingAtExit) {
     EXPECT_EQ(window->ComboFolder->currentText(), QDir::homePath() + "/");
     EXPECT_EQ(window->ComboMask->currentIndex(), 0);
     EXPECT_EQ(window->ComboMask->count(), 9);
-    EXPECT_TRUE(window->CheckSubfolders->isChecked());
+    EXPECT_TRUE(window->CheckSubfolders->Checked());
     EXPECT_EQ(window->width(), 400);
     EXPECT_TRUE(window->ButtonStart->isEnabled());
     EXPECT_FALSE(window->ButtonStop->isEnabled());
     EXPECT_FALSE(window->Progress->isVisible());
     EXPECT_FALSE(window->ButtonDetails->isEnabled());
-    EXPECT_EQ(window->LabelResult->text().count('\n'), 2);
+    EXPECT_EQ(window->LabelResult->Caption().count('\n'), 2);
     EXPECT_FALSE(fs::exists(program.SettingsFile()));
 
     CloseAndShutDown();
@@ -202,11 +203,11 @@ TEST_F(MainWindow, ALanguageChangeKeepsTheTypeAndLaysTheWindowOutAgain) {
     Open();
     window->ComboMask->setCurrentIndex(3);
     const int englishX = window->ComboMask->x();
-    const QString englishLabel = window->LabelMask->text();
+    const QString englishLabel = window->LabelMask->Caption();
 
     LanguageManager()->SelectLanguage(LanguageIndexOf(u"French"));
     EXPECT_EQ(window->ComboMask->currentIndex(), 3);
-    EXPECT_NE(window->LabelMask->text(), englishLabel);
+    EXPECT_NE(window->LabelMask->Caption(), englishLabel);
     EXPECT_TRUE(window->ComboMask->currentText().contains("PowerPoint"));
     EXPECT_EQ(window->width(), 400);
     const int M = window->ButtonStart->x();
@@ -229,7 +230,7 @@ TEST_F(MainWindow, At180PercentTheWindowIs720WideAndEveryButtonAtLeast180) {
     });
     Open();
     EXPECT_EQ(window->width(), 720);
-    for (QPushButton* button : {window->ButtonStart, window->ButtonStop, window->ButtonBrowse, window->ButtonDetails})
+    for (TWideButton* button : {window->ButtonStart, window->ButtonStop, window->ButtonBrowse, window->ButtonDetails})
         EXPECT_GE(button->width(), 180) << button->text().toStdString();
     EXPECT_EQ(AppSettings().UIFont.pixelSize(), 24); // 18 points
     EXPECT_GE(window->ButtonStop->x(), window->ButtonStart->x() + window->ButtonStart->width());
@@ -438,7 +439,7 @@ TEST_F(MainWindow, ClosingDuringARunEndsItAndSavesTheSettings) {
     Open();
     SetFolder(folder.path());
     window->ComboMask->setCurrentIndex(1);
-    window->CheckSubfolders->setChecked(false);
+    window->CheckSubfolders->SetChecked(false);
     ReplacementLatch latch;
     ClickStart();
     ASSERT_TRUE(QTest::qWaitFor([&] { return latch.Reached(); }, 60000));
@@ -510,7 +511,7 @@ TEST_F(MainWindow, AThemeOutOfRangeIsPulledInAndWrittenBack) {
         const TColorTheme& theme = ColorThemes[static_cast<std::size_t>(c.applied)];
         const QPalette system = QApplication::palette();
         EXPECT_EQ(window->palette().color(QPalette::Window), theme.Window.Resolve(system));
-        EXPECT_EQ(window->LabelResult->palette().color(QPalette::Window), theme.ResultBackground.Resolve(system));
+        EXPECT_EQ(window->LabelResult->Color(), theme.ResultBackground.Resolve(system));
         EXPECT_EQ(window->LabelResult->palette().color(QPalette::WindowText), theme.ResultText.Resolve(system));
         EXPECT_EQ(window->ComboMask->palette().color(QPalette::Base), theme.Combo.Resolve(system));
         EXPECT_EQ(window->BarMenu->palette().color(QPalette::Window), theme.MenuBar.Resolve(system));
@@ -538,7 +539,7 @@ TEST_F(MainWindow, TheThemeMenuListsTwelveThemesWithTheCurrentOneMarked) {
 
     window->MenuColor->Item(10)->trigger();
     EXPECT_EQ(ConfigFile()->ReadInteger("Color", -1), 10);
-    EXPECT_EQ(window->LabelResult->palette().color(QPalette::Window), QColor(41, 179, 41));
+    EXPECT_EQ(window->LabelResult->Color(), QColor(41, 179, 41));
     window->MenuColorPopup(); // rebuilt on every opening
     ASSERT_EQ(window->MenuColor->Count(), 12);
     EXPECT_TRUE(window->MenuColor->Item(10)->Checked());
@@ -584,17 +585,17 @@ TEST_F(MainWindow, TheLanguageMenuMarksTheCurrentLanguageAndSwitches) {
         EXPECT_EQ(item->Default(), i == 1);
         EXPECT_FALSE(item->icon().isNull()) << "every shipped language has a flag";
     }
-    const QString before = window->LabelMask->text();
+    const QString before = window->LabelMask->Caption();
     window->MenuLanguage->Item(2)->trigger();
     EXPECT_EQ(LanguageManager()->CurrentIndex(), 2);
-    EXPECT_NE(window->LabelMask->text(), before);
+    EXPECT_NE(window->LabelMask->Caption(), before);
     window->MenuLanguagePopup();
     EXPECT_TRUE(window->MenuLanguage->Item(2)->Default());
     EXPECT_FALSE(window->MenuLanguage->Item(1)->Default());
     // Clicking the current language changes nothing.
-    const QString now = window->LabelMask->text();
+    const QString now = window->LabelMask->Caption();
     window->MenuLanguage->Item(2)->trigger();
-    EXPECT_EQ(window->LabelMask->text(), now);
+    EXPECT_EQ(window->LabelMask->Caption(), now);
     CloseAndShutDown();
     EXPECT_EQ(program.ReadInteger("Language", -1), 2);
 }
@@ -625,15 +626,15 @@ TEST_F(MainWindow, EveryControlHasAnAccessibleName) {
         EXPECT_FALSE(name.trimmed().isEmpty()) << control->metaObject()->className();
         EXPECT_FALSE(name.contains('&')) << name.toStdString();
     }
-    // The boxes are announced with the label before them (on this platform through the label
-    // relation, their name being their text).
+    // The boxes are announced with the label before them: the label names it and is its label.
     for (const auto& [box, label] : {std::pair{window->ComboFolder, window->LabelFolder},
                                      std::pair{window->ComboMask, window->LabelMask}}) {
-        bool labelled = false;
+        EXPECT_EQ(box->accessibleName(), QString(label->Caption()).remove('&'));
+        bool labels = false;
         for (const auto& [other, relation] :
-             QAccessible::queryAccessibleInterface(box)->relations(QAccessible::AllRelations))
-            labelled = labelled || other->object() == label;
-        EXPECT_TRUE(labelled) << label->text().toStdString();
+             QAccessible::queryAccessibleInterface(label)->relations(QAccessible::AllRelations))
+            labels = labels || other->object() == box;
+        EXPECT_TRUE(labels) << label->Caption().toStdString();
     }
 }
 
@@ -642,6 +643,7 @@ TEST_F(MainWindow, EveryControlHasAnAccessibleName) {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    QApplication::setStyle(new kelvamor::TScaledStyle);
     kelvamor::AppSettings(); // before the tests put their own message box in place
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

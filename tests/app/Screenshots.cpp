@@ -4,6 +4,7 @@
 #include "app/FormMain.h"
 #include "app/ProgramFiles.h"
 #include "app/StartUp.h"
+#include "controls/ScaledStyle.h"
 #include "app/base/AppSettings.h"
 #include "compaction/FileAccessHooks.h"
 #include "localization/GlobalLanguageManager.h"
@@ -139,6 +140,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    QApplication::setStyle(new kelvamor::TScaledStyle);
     AppSettings();
     if (argc != 2) {
         std::fprintf(stderr, "usage: kelvamor-screenshots OUTPUT_FOLDER\n");
