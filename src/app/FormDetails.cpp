@@ -10,8 +10,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QLabel>
-#include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -47,18 +45,19 @@ TFormDetails::TFormDetails(QWidget* parent) : TFormBase(parent) {
     SetPosition(poMainFormCenter);
     // Designed at scale 1; a sizeable window keeps the size the user gives it.
     resize(AppSettings().Scale(640), AppSettings().Scale(300));
-    LabelDocuments = new QLabel(this);
-    LabelDocuments->setWordWrap(true);
+    LabelDocuments = new TWideLabel(this);
+    LabelDocuments->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     ListDocuments = new QTreeWidget(this);
     ListDocuments->setRootIsDecorated(false);
     ListDocuments->setColumnCount(2);
     ListDocuments->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListDocuments->setUniformRowHeights(true);
     ListDocuments->header()->setStretchLastSection(true);
-    LabelDocuments->setBuddy(ListDocuments);
-    ButtonCopy = new QPushButton(this);
-    ButtonClose = new QPushButton(this);
-    ButtonClose->setDefault(true);
+    LabelDocuments->SetFocusControl(ListDocuments);
+    ButtonCopy = new TWideButton(this);
+    ButtonClose = new TWideButton(this);
+    ButtonClose->SetDefault(true);
+    ButtonClose->SetCancel(true);
     connect(ButtonCopy, &QPushButton::clicked, this, &TFormDetails::CopyToClipboard);
     connect(ButtonClose, &QPushButton::clicked, this, &QWidget::close);
 
@@ -78,10 +77,10 @@ void TFormDetails::ApplyLanguage() {
     layout()->setContentsMargins(spacing, spacing, spacing, spacing);
     layout()->setSpacing(spacing);
     SetCaption(LangText(u"SFormDetails"));
-    LabelDocuments->setText(LangText(u"SFormDetails") + QString::fromStdU16String(ColonText()));
+    LabelDocuments->SetCaption(LangText(u"SFormDetails") + QString::fromStdU16String(ColonText()));
     ListDocuments->setHeaderLabels({LangText(u"SColumnDocument"), LangText(u"SColumnReason")});
-    ButtonCopy->setText(LangText(u"SButtonCopy"));
-    ButtonClose->setText(LangText(u"SButtonClose"));
+    ButtonCopy->SetCaption(LangText(u"SButtonCopy"));
+    ButtonClose->SetCaption(LangText(u"SButtonClose"));
     FillList();
 }
 
@@ -121,11 +120,6 @@ void TFormDetails::CopyToClipboard() const { QApplication::clipboard()->setText(
 void TFormDetails::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Copy)) {
         CopyToClipboard();
-        event->accept();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
         event->accept();
         return;
     }

@@ -2,11 +2,11 @@
 
 #include "app/ScanRunner.h"
 #include "app/base/FormBase.h"
+#include "controls/WideButton.h"
+#include "controls/WideLabel.h"
 
 #include <vector>
 
-class QLabel;
-class QPushButton;
 class QTreeWidget;
 
 namespace kelvamor {
@@ -29,10 +29,10 @@ public:
     QString CopyText() const;
     void CopyToClipboard() const;
 
-    QLabel* LabelDocuments = nullptr;
+    TWideLabel* LabelDocuments = nullptr;
     QTreeWidget* ListDocuments = nullptr;
-    QPushButton* ButtonCopy = nullptr;
-    QPushButton* ButtonClose = nullptr;
+    TWideButton* ButtonCopy = nullptr;
+    TWideButton* ButtonClose = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -489,6 +489,10 @@ TEST_F(MainWindow, DetailsListsTheDocumentsLeftAsTheyWereWithTheirReasons) {
     EXPECT_EQ(copied.count('\n'), 2);
     EXPECT_TRUE(copied.contains("broken.doc\tDamaged"));
     EXPECT_TRUE(copied.contains("locked.doc\tRead-only"));
+    QTest::keyClick(details, Qt::Key_Escape);
+    EXPECT_FALSE(details->isVisible());
+    QTest::mouseClick(window->ButtonDetails, Qt::LeftButton);
+    EXPECT_TRUE(details->isVisible());
 
     // A new run closes the list; a run that leaves nothing behind disables the button.
     ::chmod((folder / "locked.doc").c_str(), 0644);

@@ -1,12 +1,14 @@
 // Renders the main window to PNG files for looking at: idle and during a run, in English and
 // Russian, at 100 % and 180 %, with several colour themes. Run through scripts/screenshots.
 //   kelvamor-screenshots OUTPUT_FOLDER
+#include "app/FormDetails.h"
 #include "app/FormMain.h"
 #include "app/ProgramFiles.h"
 #include "app/StartUp.h"
 #include "controls/ScaledStyle.h"
 #include "app/base/AppSettings.h"
 #include "compaction/FileAccessHooks.h"
+#include "compaction/cfb/Constants.h"
 #include "localization/GlobalLanguageManager.h"
 #include "localization/LanguageManager.h"
 #include "support/ConfigFile.h"
@@ -134,6 +136,46 @@ bool Render(const Shot& shot, const fs::path& output, const fs::path& documents)
     return saved;
 }
 
+// After a run that left a damaged and a read-only document as they were: the window and the
+// Details list.
+bool RenderDetails(const fs::path& output, const char16_t* language, const char* stem) {
+    test::TempDir documents;
+    test::writeBytes(documents / "report.doc", test::FixtureDocument::withFreeSectors(2));
+    std::vector<std::uint8_t> damaged(cfb::Signature.begin(), cfb::Signature.end());
+    damaged.resize(1024, 0x11);
+    test::writeBytes(documents / "broken.doc", damaged);
+    test::writeBytes(documents / "archived.doc", test::FixtureDocument::withFreeSectors(3));
+    fs::permissions(documents / "archived.doc", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    test::ProgramFolder program;
+    program.PresetSettings([&](TConfigFile& settings) {
+        settings.WriteString("ScanFolder", documents.path().u16string() + u"/");
+        settings.WriteInteger("ScanMask", 1);
+    });
+    if (!StartUpAt(LocationsIn(program.Folder())))
+        return false;
+    LanguageManager()->SelectLanguage(LanguageIndexOf(language));
+    bool saved = false;
+    {
+        TFormMain window;
+        window.show();
+        window.ActionStartExecute();
+        saved = QTest::qWaitFor([&] { return !window.Running(); }, 30000);
+        QTest::qWait(50);
+        saved = window.grab().save(QString::fromStdString((output / (std::string(stem) + ".png")).string())) && saved;
+        window.ButtonDetailsClick();
+        if (TFormDetails* details = window.DetailsWindow()) {
+            QTest::qWait(50);
+            saved = details->grab().save(
+                        QString::fromStdString((output / (std::string(stem) + "-list.png")).string())) &&
+                    saved;
+        } else {
+            saved = false;
+        }
+    }
+    ShutDown();
+    return saved;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -174,6 +216,11 @@ int main(int argc, char** argv) {
         }
         const bool ok = Render(shot, output, documents.path());
         std::printf("%s %s\n", ok ? "wrote" : "FAILED", (output / shot.name).c_str());
+        failures += ok ? 0 : 1;
+    }
+    for (const auto& [language, stem] : {std::pair{u"English", "details-en-100"}, std::pair{u"Russian", "details-ru-100"}}) {
+        const bool ok = RenderDetails(output, language, stem);
+        std::printf("%s %s\n", ok ? "wrote" : "FAILED", (output / (std::string(stem) + "-list.png")).c_str());
         failures += ok ? 0 : 1;
     }
     return failures == 0 ? 0 : 1;
