@@ -377,6 +377,15 @@ TEST_F(MainWindow, TheWindowKeepsAnsweringDuringALargeDocumentAndStopEndsTheRunA
     ticker.start();
     ClickStart();
     ASSERT_TRUE(QTest::qWaitFor([&] { return latch.Reached(); }, 60000));
+    // Language, font size and theme change at once in the middle of the document; the run goes on.
+    LanguageManager()->SelectLanguage(LanguageIndexOf(u"German"));
+    EXPECT_TRUE(window->LabelResult->Caption().startsWith(QString::fromStdU16String(GetLangText(u"SFilesExamined"))));
+    window->ItemFontLarge->trigger();
+    EXPECT_EQ(window->width(), 480);
+    window->MenuColorPopup();
+    window->MenuColor->Item(3)->trigger();
+    EXPECT_TRUE(window->Running());
+    EXPECT_FALSE(window->ComboFolder->isEnabled());
     QTest::mouseClick(window->ButtonStop, Qt::LeftButton);
     latch.Release();
     ASSERT_TRUE(WaitForIdle());
