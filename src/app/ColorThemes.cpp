@@ -7,7 +7,9 @@ QColor TThemeColor::Resolve(const QPalette& system) const {
 }
 
 namespace {
-constexpr TThemeColor rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return TThemeColor::Rgb(r, g, b); }
+constexpr TThemeColor rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    return TThemeColor::Rgb(r, g, b);
+}
 constexpr TThemeColor black = TThemeColor::Rgb(0, 0, 0);
 } // namespace
 

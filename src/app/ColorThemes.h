@@ -40,7 +40,9 @@ inline constexpr int ColorThemeCount = 12;
 extern const std::array<TColorTheme, ColorThemeCount> ColorThemes;
 
 // A stored theme index pulled into 0..11.
-inline int ClampColorTheme(int index) { return index < 0 ? 0 : index >= ColorThemeCount ? ColorThemeCount - 1 : index; }
+inline int ClampColorTheme(int index) {
+    return index < 0 ? 0 : index >= ColorThemeCount ? ColorThemeCount - 1 : index;
+}
 
 // The five font sizes of the View menu: the points (the user scale becomes points/10) and the
 // index kept as "LastFont".

@@ -16,7 +16,9 @@
 namespace kelvamor {
 
 namespace {
-QString LangText(const char16_t* key) { return QString::fromStdU16String(GetLangText(key)); }
+QString LangText(const char16_t* key) {
+    return QString::fromStdU16String(GetLangText(key));
+}
 } // namespace
 
 std::u16string LeftDocumentReason(const TLeftDocument& document) {
@@ -115,7 +117,9 @@ QString TFormDetails::CopyText() const {
     return text;
 }
 
-void TFormDetails::CopyToClipboard() const { QApplication::clipboard()->setText(CopyText()); }
+void TFormDetails::CopyToClipboard() const {
+    QApplication::clipboard()->setText(CopyText());
+}
 
 void TFormDetails::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Copy)) {

@@ -9,12 +9,13 @@
 #include "app/base/AppSettings.h"
 #include "app/base/ConfigFileInstance.h"
 #include "app/base/ScreenBounds.h"
-#include "graphics/ImageStrips.h"
 #include "compaction/DocumentTypes.h"
-#include "support/DesktopServices.h"
+#include "controls/AccelChars.h"
+#include "graphics/ImageStrips.h"
 #include "localization/GlobalLanguageManager.h"
 #include "localization/LanguageManager.h"
 #include "support/ConfigFile.h"
+#include "support/DesktopServices.h"
 #include "support/Drives.h"
 #include "support/WideStrings.h"
 
@@ -35,24 +36,19 @@ namespace kelvamor {
 
 namespace {
 
-QString LangText(const char16_t* key) { return QString::fromStdU16String(GetLangText(key)); }
-QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
-
-// The caption as it is drawn: "&&" is one ampersand, a single "&" marks the access key.
-QString VisibleCaption(const QString& caption) {
-    QString visible;
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption[i] == u'&' && i + 1 < caption.size())
-            ++i;
-        visible += caption[i];
-    }
-    return visible;
+QString LangText(const char16_t* key) {
+    return QString::fromStdU16String(GetLangText(key));
+}
+QString Q(const std::u16string& text) {
+    return QString::fromStdU16String(text);
 }
 
 // The margin at scale 1: the Start button's left edge and the gap between controls.
 constexpr int DesignMargin = 8;
 // The user's home folder, where Windows would start at "C:\".
-std::u16string DefaultScanFolder() { return (QDir::homePath() + QDir::separator()).toStdU16String(); }
+std::u16string DefaultScanFolder() {
+    return (QDir::homePath() + QDir::separator()).toStdU16String();
+}
 
 } // namespace
 
@@ -142,7 +138,7 @@ void TFormMain::CreateMenus() {
     const auto subMenu = [this](QWidget* parent) {
         auto* menu = new TSubMenuItem(parent);
         menu->setStyle(menuStyle_.get());
-        menu->SetImages(&ImageListMenu);
+        menu->SetImages(&ImageListMenu, &ImageListMenuDis);
         return menu;
     };
     const auto item = [](TSubMenuItem* menu, auto handler, QObject* receiver) {
@@ -156,7 +152,8 @@ void TFormMain::CreateMenus() {
     ItemStart->LinkTo(ActionStart);
     ItemStop = new TMenuItem(MenuFile);
     ItemStop->LinkTo(ActionStop);
-    ItemExit = item(MenuFile, [this] { ItemExitClick(); }, this);
+    ItemExit = item(
+        MenuFile, [this] { ItemExitClick(); }, this);
     MenuFile->Add(ItemStart);
     MenuFile->Add(ItemStop);
     MenuFile->AddSeparator();
@@ -178,7 +175,8 @@ void TFormMain::CreateMenus() {
                                          &ItemFont180};
     for (std::size_t i = 0; i < fontItems.size(); ++i) {
         const TFontSize size = FontSizes[i];
-        TMenuItem* fontItem = item(MenuFont, [this, size] { ChangeFontSize(size.Points, size.Index); }, this);
+        TMenuItem* fontItem = item(
+            MenuFont, [this, size] { ChangeFontSize(size.Points, size.Index); }, this);
         // One radio group: exactly one size carries the mark.
         fontItem->SetGroupIndex(1);
         fontItem->SetTag(size.Index);
@@ -187,10 +185,14 @@ void TFormMain::CreateMenus() {
     }
 
     MenuHelp = subMenu(this);
-    ItemContents = item(MenuHelp, [this] { ItemContentsClick(); }, this);
-    ItemWebSite = item(MenuHelp, [this] { ItemWebSiteClick(); }, this);
-    ItemSendMail = item(MenuHelp, [this] { ItemSendMailClick(); }, this);
-    ItemAbout = item(MenuHelp, [this] { ItemAboutClick(); }, this);
+    ItemContents = item(
+        MenuHelp, [this] { ItemContentsClick(); }, this);
+    ItemWebSite = item(
+        MenuHelp, [this] { ItemWebSiteClick(); }, this);
+    ItemSendMail = item(
+        MenuHelp, [this] { ItemSendMailClick(); }, this);
+    ItemAbout = item(
+        MenuHelp, [this] { ItemAboutClick(); }, this);
     MenuHelp->Add(ItemContents);
     MenuHelp->AddSeparator();
     TBSeparatorItem3 = MenuHelp->actions().constLast();
@@ -258,9 +260,8 @@ void TFormMain::ApplyLanguage() {
     QToolTip::setFont(AppSettings().UIFont);
     BarMenu->setFont(AppSettings().UIFont);
     menuStyle_->SetIconSize(AppSettings().Scale(16));
-    for (QMenu* menu : {static_cast<QMenu*>(MenuFile), static_cast<QMenu*>(MenuView),
-                        static_cast<QMenu*>(MenuLanguage), static_cast<QMenu*>(MenuFont),
-                        static_cast<QMenu*>(MenuColor), static_cast<QMenu*>(MenuHelp)})
+    for (QMenu* menu : {static_cast<QMenu*>(MenuFile), static_cast<QMenu*>(MenuView), static_cast<QMenu*>(MenuLanguage),
+                        static_cast<QMenu*>(MenuFont), static_cast<QMenu*>(MenuColor), static_cast<QMenu*>(MenuHelp)})
         menu->setFont(AppSettings().UIFont);
 
     const QString colon = Q(ColonText());
@@ -290,7 +291,8 @@ void TFormMain::ApplyLanguage() {
     ItemWebSite->SetCaption(LangText(u"SActionWebSite") + ellipsis);
     ItemSendMail->SetCaption(LangText(u"SActionSendMail") + ellipsis);
     ItemAbout->SetCaption(LangText(u"SActionAbout") + ellipsis);
-    resultPrefixes_ = {GetLangText(u"SFilesExamined") + ColonSpaceText(), GetLangText(u"SCompoundFound") + ColonSpaceText(),
+    resultPrefixes_ = {GetLangText(u"SFilesExamined") + ColonSpaceText(),
+                       GetLangText(u"SCompoundFound") + ColonSpaceText(),
                        GetLangText(u"SBytesSaved") + ColonSpaceText()};
     Progress->setAccessibleName(LangText(u"SLabelProgress"));
     UpdateDetailsButton();
@@ -315,14 +317,18 @@ void TFormMain::ApplyLanguage() {
     ComboFolder->SetSelectionLength(0);
 }
 
-int TFormMain::Margin() const { return AppSettings().Scale(DesignMargin); }
+int TFormMain::Margin() const {
+    return AppSettings().Scale(DesignMargin);
+}
 
 void TFormMain::ArrangeControls() {
     const int M = Margin();
     const int W = AppSettings().Scale(400);
     const int B = AppSettings().Scale(100);
     const QFontMetrics metrics(font());
-    const auto textWidth = [&metrics](const QString& caption) { return metrics.horizontalAdvance(VisibleCaption(caption)); };
+    const auto textWidth = [&metrics](const QString& caption) {
+        return metrics.horizontalAdvance(StripAccelChars(caption));
+    };
     // A button is as wide as its caption with a margin on each side, never narrower than B, and
     // never narrower than the style needs to draw the caption whole.
     const auto buttonWidth = [&](TWideButton* button, const QString& caption) {
@@ -402,9 +408,9 @@ void TFormMain::SaveScanSettings() {
 void TFormMain::EnableControls(bool idle) {
     ActionStart->setEnabled(idle);
     ActionStop->setEnabled(!idle);
-    for (QWidget* input : {static_cast<QWidget*>(ComboMask), static_cast<QWidget*>(ComboFolder),
-                           static_cast<QWidget*>(CheckSubfolders), static_cast<QWidget*>(LabelMask),
-                           static_cast<QWidget*>(LabelFolder)})
+    for (QWidget* input :
+         {static_cast<QWidget*>(ComboMask), static_cast<QWidget*>(ComboFolder), static_cast<QWidget*>(CheckSubfolders),
+          static_cast<QWidget*>(LabelMask), static_cast<QWidget*>(LabelFolder)})
         input->setEnabled(idle);
     ButtonBrowse->setEnabled(idle && BrowseCommandAvailable());
     Progress->SetPosition(0);
@@ -430,7 +436,9 @@ void TFormMain::ActionStartExecute() {
     ShowResult();
 }
 
-void TFormMain::ActionStopExecute() { runner_.RequestStop(); }
+void TFormMain::ActionStopExecute() {
+    runner_.RequestStop();
+}
 
 void TFormMain::RunFinished() {
     ShowResult();
@@ -442,12 +450,12 @@ void TFormMain::RunFinished() {
 void TFormMain::ShowResult() {
     const TScanCounts counts = runner_.Counts();
     LabelResult->SetCaption(Q(resultPrefixes_[0] + IntToWideGrouped(counts.FilesExamined) + u"\n" + resultPrefixes_[1] +
-                           IntToWideGrouped(counts.CompoundFound) + u"\n" + resultPrefixes_[2] +
-                           Int64ToWideGrouped(counts.BytesSaved)));
+                              IntToWideGrouped(counts.CompoundFound) + u"\n" + resultPrefixes_[2] +
+                              Int64ToWideGrouped(counts.BytesSaved)));
     if (counts.FilesCounted > 0 && runner_.Running()) {
         // Rounded to the nearest percent; files added between the passes may take it past 100.
-        const std::int64_t position = (static_cast<std::int64_t>(counts.FilesExamined) * 100 + counts.FilesCounted / 2) /
-                                      counts.FilesCounted;
+        const std::int64_t position =
+            (static_cast<std::int64_t>(counts.FilesExamined) * 100 + counts.FilesCounted / 2) / counts.FilesCounted;
         Progress->SetPosition(static_cast<int>(std::min<std::int64_t>(position, Progress->Max())));
     }
 }
@@ -477,7 +485,9 @@ void TFormMain::ButtonDetailsClick() {
     details_->activateWindow();
 }
 
-void TFormMain::ItemExitClick() { close(); }
+void TFormMain::ItemExitClick() {
+    close();
+}
 
 bool TFormMain::CloseQuery() {
     const bool idle = !runner_.Running();
@@ -493,11 +503,21 @@ bool TFormMain::CloseQuery() {
     return result;
 }
 
-void TFormMain::ButtonBrowseClick() { ExecuteBrowseCommand(this); }
-void TFormMain::ItemContentsClick() { ExecuteContentsCommand(this); }
-void TFormMain::ItemAboutClick() { ExecuteAboutCommand(this); }
-void TFormMain::ItemWebSiteClick() { ExecuteWebSiteCommand(this); }
-void TFormMain::ItemSendMailClick() { ExecuteSendMailCommand(this); }
+void TFormMain::ButtonBrowseClick() {
+    ExecuteBrowseCommand(this);
+}
+void TFormMain::ItemContentsClick() {
+    ExecuteContentsCommand(this);
+}
+void TFormMain::ItemAboutClick() {
+    ExecuteAboutCommand(this);
+}
+void TFormMain::ItemWebSiteClick() {
+    ExecuteWebSiteCommand(this);
+}
+void TFormMain::ItemSendMailClick() {
+    ExecuteSendMailCommand(this);
+}
 
 void TFormMain::MenuLanguagePopup() {
     TLanguageMenu::BuildLanguageMenu(ProgramLocations().LanguagesFolder, MenuLanguage, &ImageListFlags);
@@ -519,7 +539,9 @@ void TFormMain::ChangeFontSize(int points, int index) {
         ConfigFile()->WriteInteger("LastFont", index);
 }
 
-void TFormMain::MenuColorPopup() { BuildColorMenu(MenuColor); }
+void TFormMain::MenuColorPopup() {
+    BuildColorMenu(MenuColor);
+}
 
 void TFormMain::BuildColorMenu(TSubMenuItem* subMenu) {
     subMenu->Clear();

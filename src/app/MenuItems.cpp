@@ -27,7 +27,8 @@ void TMenuStyle::drawControl(ControlElement element, const QStyleOption* option,
         const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
         if (item && markImages_ && item->checkType != QStyleOptionMenuItem::NotCheckable && item->icon.isNull()) {
             const bool radio = item->checkType == QStyleOptionMenuItem::Exclusive;
-            const QIcon mark = markImages_->Icon(MenuCheckImageIndex(item->checked, radio ? 1 : 0), disabledMarkImages_);
+            const QIcon mark =
+                markImages_->Icon(MenuCheckImageIndex(item->checked, radio ? 1 : 0), disabledMarkImages_);
             if (!mark.isNull()) {
                 QStyleOptionMenuItem copy(*item);
                 copy.checkType = QStyleOptionMenuItem::NotCheckable;
@@ -54,7 +55,9 @@ void TMenuItem::SetImages(const TImageList* images, const TImageList* disabledIm
     RefreshImage();
 }
 
-void TMenuItem::RefreshImage() { setIcon(images_ ? images_->Icon(imageIndex_, disabledImages_) : QIcon()); }
+void TMenuItem::RefreshImage() {
+    setIcon(images_ ? images_->Icon(imageIndex_, disabledImages_) : QIcon());
+}
 
 void TMenuItem::SetChecked(bool checked) {
     setCheckable(true);

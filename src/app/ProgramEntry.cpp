@@ -1,9 +1,9 @@
 #include "app/ProgramEntry.h"
 
 #include "app/FormMain.h"
+#include "app/StartUp.h"
 #include "app/base/AppSettings.h"
 #include "controls/ScaledStyle.h"
-#include "app/StartUp.h"
 #include "runtime/Version.h"
 
 #include <QApplication>

@@ -20,8 +20,12 @@ TProgramLocations LocationsIn(const std::u16string& folder) {
     return {folder, folder + SettingsFileName, folder + u"Languages/"};
 }
 
-const TProgramLocations& ProgramLocations() { return current; }
+const TProgramLocations& ProgramLocations() {
+    return current;
+}
 
-void SetProgramLocations(const TProgramLocations& locations) { current = locations; }
+void SetProgramLocations(const TProgramLocations& locations) {
+    current = locations;
+}
 
 } // namespace kelvamor

@@ -25,6 +25,8 @@ const TProgramLocations& ProgramLocations();
 void SetProgramLocations(const TProgramLocations& locations);
 
 // The folder of the running program with a trailing separator, where its files are looked up.
-inline const std::u16string& ApplicationFolder() { return ProgramLocations().ApplicationFolder; }
+inline const std::u16string& ApplicationFolder() {
+    return ProgramLocations().ApplicationFolder;
+}
 
 } // namespace kelvamor

@@ -1,9 +1,8 @@
 #include "app/StartUp.h"
 
+#include "app/ProgramFiles.h"
 #include "app/base/AppSettings.h"
 #include "app/base/ConfigFileInstance.h"
-#include "app/ProgramFiles.h"
-#include "support/WidePaths.h"
 #include "localization/GlobalLanguageManager.h"
 #include "localization/LanguageManager.h"
 #include "support/ConfigFile.h"
@@ -35,7 +34,9 @@ TUserScale SanitizedScale(std::int32_t m, std::int32_t d) {
     return {m, d};
 }
 
-bool StartUp() { return StartUpAt(ExecutableLocations()); }
+bool StartUp() {
+    return StartUpAt(ExecutableLocations());
+}
 
 bool StartUpAt(const TProgramLocations& locations) {
     SetProgramLocations(locations);

@@ -5,13 +5,13 @@
 #include "app/ColorThemes.h"
 #include "app/FormDetails.h"
 #include "app/FormMain.h"
-#include "app/base/AppSettings.h"
-#include "app/base/ConfigFileInstance.h"
 #include "app/LanguageMenu.h"
 #include "app/ProgramFiles.h"
 #include "app/StartUp.h"
-#include "controls/ScaledStyle.h"
+#include "app/base/AppSettings.h"
+#include "app/base/ConfigFileInstance.h"
 #include "compaction/FileAccessHooks.h"
+#include "controls/ScaledStyle.h"
 #include "localization/GlobalLanguageManager.h"
 #include "localization/LanguageManager.h"
 #include "support/ConfigFile.h"
@@ -41,14 +41,14 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
-#include <regex>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -94,13 +94,13 @@ std::string WithoutDigitGroups(const std::string& text) {
 }
 
 class MainWindow : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        SetMessageBoxFunction([this](TMessageBoxOwner, const std::u16string& text, const std::u16string& caption,
-                                     unsigned flags) {
-            messages.push_back({text, caption, flags});
-            return IDOK;
-        });
+        SetMessageBoxFunction(
+            [this](TMessageBoxOwner, const std::u16string& text, const std::u16string& caption, unsigned flags) {
+                messages.push_back({text, caption, flags});
+                return IDOK;
+            });
     }
     void TearDown() override {
         window.reset();
@@ -122,7 +122,9 @@ protected:
         window.reset();
         ShutDown();
     }
-    void SetFolder(const fs::path& folder) { window->ComboFolder->setEditText(QString::fromStdString(folder.string())); }
+    void SetFolder(const fs::path& folder) {
+        window->ComboFolder->setEditText(QString::fromStdString(folder.string()));
+    }
     void ClickStart() { QTest::mouseClick(window->ButtonStart, Qt::LeftButton); }
     bool WaitForIdle(int milliseconds = 120000) {
         return QTest::qWaitFor([this] { return !window->Running(); }, milliseconds);
@@ -163,7 +165,8 @@ TEST_F(MainWindow, FirstStartTakesTheDefaultsAndWritesEverySettingAtExit) {
     EXPECT_EQ(program.ReadInteger("ScanMask", -1), 0);
     EXPECT_TRUE(program.ReadBool("ScanSubfolders", false));
     EXPECT_EQ(program.ReadInteger("Color", -1), 0);
-    for (const char* key : {"FormMain.Left", "FormMain.Top", "FormMain.Width", "FormMain.Height", "FormMain.WindowState"})
+    for (const char* key :
+         {"FormMain.Left", "FormMain.Top", "FormMain.Width", "FormMain.Height", "FormMain.WindowState"})
         EXPECT_TRUE(program.HasKey(key)) << key;
     EXPECT_EQ(program.ReadInteger("FormMain.Width", 0), 400);
 }
@@ -308,14 +311,15 @@ TEST_F(MainWindow, ARunThroughTheWindowCountsAsTheCommandLineDoes) {
 // temporary storage is done, the new file is being written) until the test lets it go, so that a
 // Stop lands in the middle of that document whatever the speed of the machine.
 class ReplacementLatch {
-public:
+  public:
     ReplacementLatch()
         : hooks_(FileAccessHooks{nullptr, [this](const DeviceWrite& write) {
                                      if (write.role != DeviceRole::Replacement || released_)
                                          return;
                                      std::unique_lock lock(mutex_);
                                      reached_ = true;
-                                     changed_.wait_for(lock, std::chrono::seconds(30), [this] { return released_.load(); });
+                                     changed_.wait_for(lock, std::chrono::seconds(30),
+                                                       [this] { return released_.load(); });
                                  }}) {}
     ~ReplacementLatch() { Release(); }
     bool Reached() {
@@ -330,7 +334,7 @@ public:
         changed_.notify_all();
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable changed_;
     bool reached_ = false;
@@ -640,8 +644,8 @@ TEST_F(MainWindow, EveryControlHasAnAccessibleName) {
         EXPECT_FALSE(name.contains('&')) << name.toStdString();
     }
     // The boxes are announced with the label before them: the label names it and is its label.
-    for (const auto& [box, label] : {std::pair{window->ComboFolder, window->LabelFolder},
-                                     std::pair{window->ComboMask, window->LabelMask}}) {
+    for (const auto& [box, label] :
+         {std::pair{window->ComboFolder, window->LabelFolder}, std::pair{window->ComboMask, window->LabelMask}}) {
         EXPECT_EQ(box->accessibleName(), QString(label->Caption()).remove('&'));
         bool labels = false;
         for (const auto& [other, relation] :

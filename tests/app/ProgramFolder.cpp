@@ -17,7 +17,9 @@ ProgramFolder::ProgramFolder(bool withLanguages) {
             fs::copy_file(entry.path(), dir_ / "Languages" / entry.path().filename());
 }
 
-std::u16string ProgramFolder::Folder() const { return FromFilesystemPath(dir_.path()) + u"/"; }
+std::u16string ProgramFolder::Folder() const {
+    return FromFilesystemPath(dir_.path()) + u"/";
+}
 
 void ProgramFolder::PresetSettings(const std::function<void(TConfigFile&)>& write) const {
     TConfigFile settings(FromFilesystemPath(SettingsFile()));

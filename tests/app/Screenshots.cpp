@@ -5,10 +5,10 @@
 #include "app/FormMain.h"
 #include "app/ProgramFiles.h"
 #include "app/StartUp.h"
-#include "controls/ScaledStyle.h"
 #include "app/base/AppSettings.h"
 #include "compaction/FileAccessHooks.h"
 #include "compaction/cfb/Constants.h"
+#include "controls/ScaledStyle.h"
 #include "localization/GlobalLanguageManager.h"
 #include "localization/LanguageManager.h"
 #include "support/ConfigFile.h"
@@ -53,7 +53,7 @@ int LanguageIndexOf(const std::u16string& name) {
 
 // Holds the scan at the first write of report.doc's replacement until released.
 class Latch {
-public:
+  public:
     Latch()
         : hooks_(FileAccessHooks{[this](const std::u16string& name) {
                                      held_ = name.size() >= 10 && name.substr(name.size() - 10) == u"report.doc";
@@ -63,7 +63,8 @@ public:
                                          return;
                                      std::unique_lock lock(mutex_);
                                      reached_ = true;
-                                     changed_.wait_for(lock, std::chrono::seconds(30), [this] { return released_.load(); });
+                                     changed_.wait_for(lock, std::chrono::seconds(30),
+                                                       [this] { return released_.load(); });
                                  }}) {}
     ~Latch() { Release(); }
     bool Reached() {
@@ -78,7 +79,7 @@ public:
         changed_.notify_all();
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable changed_;
     bool reached_ = false;
@@ -120,14 +121,15 @@ bool Render(const Shot& shot, const fs::path& output, const fs::path& documents)
         if (shot.menus) {
             // The menus as they open: marks, pictures, the current language in bold.
             const std::string stem = fs::path(shot.name).stem().string();
-            const std::pair<const char*, QMenu*> menus[] = {{"file", window.MenuFile},     {"view", window.MenuView},
-                                                            {"language", window.MenuLanguage}, {"font", window.MenuFont},
-                                                            {"color", window.MenuColor},   {"help", window.MenuHelp}};
+            const std::pair<const char*, QMenu*> menus[] = {
+                {"file", window.MenuFile}, {"view", window.MenuView},   {"language", window.MenuLanguage},
+                {"font", window.MenuFont}, {"color", window.MenuColor}, {"help", window.MenuHelp}};
             for (const auto& [name, menu] : menus) {
                 menu->popup(window.mapToGlobal(QPoint(0, 0)));
                 QTest::qWait(30);
-                saved = menu->grab().save(QString::fromStdString((output / (stem + "-menu-" + name + ".png")).string())) &&
-                        saved;
+                saved =
+                    menu->grab().save(QString::fromStdString((output / (stem + "-menu-" + name + ".png")).string())) &&
+                    saved;
                 menu->hide();
             }
         }
@@ -165,9 +167,9 @@ bool RenderDetails(const fs::path& output, const char16_t* language, const char*
         window.ButtonDetailsClick();
         if (TFormDetails* details = window.DetailsWindow()) {
             QTest::qWait(50);
-            saved = details->grab().save(
-                        QString::fromStdString((output / (std::string(stem) + "-list.png")).string())) &&
-                    saved;
+            saved =
+                details->grab().save(QString::fromStdString((output / (std::string(stem) + "-list.png")).string())) &&
+                saved;
         } else {
             saved = false;
         }
@@ -218,7 +220,8 @@ int main(int argc, char** argv) {
         std::printf("%s %s\n", ok ? "wrote" : "FAILED", (output / shot.name).c_str());
         failures += ok ? 0 : 1;
     }
-    for (const auto& [language, stem] : {std::pair{u"English", "details-en-100"}, std::pair{u"Russian", "details-ru-100"}}) {
+    for (const auto& [language, stem] :
+         {std::pair{u"English", "details-en-100"}, std::pair{u"Russian", "details-ru-100"}}) {
         const bool ok = RenderDetails(output, language, stem);
         std::printf("%s %s\n", ok ? "wrote" : "FAILED", (output / (std::string(stem) + "-list.png")).c_str());
         failures += ok ? 0 : 1;
