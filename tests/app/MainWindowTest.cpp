@@ -342,16 +342,22 @@ class ReplacementLatch {
     ScopedFileAccessHooks hooks_;
 };
 
-// One document of 300 MB, written once per test program.
+// One document of 300 MB, made once per test program.
 const std::vector<std::uint8_t>& LargeDocument() {
     static const std::vector<std::uint8_t> bytes = FixtureDocument::large(300u * 1024 * 1024 + 4096, 7);
     return bytes;
 }
 
-// big.doc (300 MB) alone in the folder, then sub/ with two small documents: files come before
-// subfolders, so the work pass starts with the large one.
-void FillLargeFolder(const fs::path& folder) {
-    test::writeBytes(folder / "big.doc", LargeDocument());
+// One of 20 MB, for the runs that the latch holds in the middle of a document anyway.
+const std::vector<std::uint8_t>& MiddleDocument() {
+    static const std::vector<std::uint8_t> bytes = FixtureDocument::large(20u * 1024 * 1024 + 4096, 8);
+    return bytes;
+}
+
+// big.doc alone in the folder, then sub/ with two small documents: files come before subfolders,
+// so the work pass starts with the large one.
+void FillLargeFolder(const fs::path& folder, const std::vector<std::uint8_t>& big = MiddleDocument()) {
+    test::writeBytes(folder / "big.doc", big);
     fs::create_directories(folder / "sub");
     test::writeBytes(folder / "sub" / "c.doc", FixtureDocument::withFreeSectors(1));
     test::writeBytes(folder / "sub" / "d.doc", FixtureDocument::withFreeSectors(2));
@@ -359,7 +365,7 @@ void FillLargeFolder(const fs::path& folder) {
 
 TEST_F(MainWindow, TheWindowKeepsAnsweringDuringALargeDocumentAndStopEndsTheRunAfterIt) {
     test::TempDir folder;
-    FillLargeFolder(folder.path());
+    FillLargeFolder(folder.path(), LargeDocument());
     const auto smallBefore = test::readBytes(folder / "sub" / "c.doc");
     Open();
     SetFolder(folder.path());
@@ -420,7 +426,7 @@ TEST_F(MainWindow, ASecondStopGivesUpTheDocumentInHand) {
     QTest::mouseClick(window->ButtonStop, Qt::LeftButton);
     latch.Release();
     ASSERT_TRUE(WaitForIdle(30000));
-    EXPECT_EQ(test::readBytes(folder / "big.doc"), LargeDocument());
+    EXPECT_EQ(test::readBytes(folder / "big.doc"), MiddleDocument());
     EXPECT_EQ(window->Runner().Counts().BytesSaved, 0);
     ASSERT_EQ(window->Runner().LeftDocuments().size(), 1u);
     EXPECT_NE(window->Runner().LeftDocuments()[0].Reason.find("abandoned"), std::string::npos);
