@@ -472,6 +472,7 @@ bool TVirtualStringTree::Expanded(PVirtualNode node)
     if (node == nullptr || node == RootNode) {
         return true;
     }
+    InitializeNode(node);
     ProcessPending();
     return (node->States & TVirtualNode::vsExpanded) != 0;
 }

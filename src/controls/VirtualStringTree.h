@@ -137,6 +137,7 @@ public:
 
     bool HasChildren(PVirtualNode node);
     void SetHasChildren(PVirtualNode node, bool value);
+    // Initialises the node first: its initial states may expand it.
     bool Expanded(PVirtualNode node);
     void SetExpanded(PVirtualNode node, bool value);
     bool IsInitialized(PVirtualNode node) const;
