@@ -118,9 +118,7 @@ public:
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole: {
             QString text = Tree->DefaultCellText;
-            if (Tree->OnGetText) {
-                Tree->OnGetText(Tree, node, column, text);
-            }
+            Tree->DoGetText(node, column, text);
             return text;
         }
         case Qt::DecorationRole: {
@@ -704,6 +702,20 @@ PVirtualNode TVirtualStringTree::NodeOfIndex(const QModelIndex& index) const
     return static_cast<PVirtualNode>(index.internalPointer());
 }
 
+void TVirtualStringTree::DoGetText(PVirtualNode node, int column, QString& text)
+{
+    if (OnGetText) {
+        OnGetText(this, node, column, text);
+    }
+}
+
+void TVirtualStringTree::DoFreeNode(PVirtualNode node)
+{
+    if (OnFreeNode) {
+        OnFreeNode(this, node);
+    }
+}
+
 void TVirtualStringTree::focusInEvent(QFocusEvent* event)
 {
     QTreeView::focusInEvent(event);
@@ -810,9 +822,7 @@ void TVirtualStringTree::FreeSubtree(PVirtualNode node)
         FreeSubtree(child);
     }
     node->Children.clear();
-    if (OnFreeNode) {
-        OnFreeNode(this, node);
-    }
+    DoFreeNode(node);
     PendingExpansions.erase(std::remove(PendingExpansions.begin(), PendingExpansions.end(), node),
                             PendingExpansions.end());
     if (PendingScroll == node) {

@@ -187,6 +187,13 @@ public:
     PVirtualNode NodeOfIndex(const QModelIndex& index) const;
 
 protected:
+    // The text of a cell: the default text, then the get-text event. A list that keeps its own
+    // texts overrides this.
+    virtual void DoGetText(PVirtualNode node, int column, QString& text);
+    // Fires the free-node event; a subclass that keeps something per node frees it here too
+    // (and clears the tree in its own destructor: the base destructor no longer reaches it).
+    virtual void DoFreeNode(PVirtualNode node);
+
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void showEvent(QShowEvent* event) override;
