@@ -604,7 +604,7 @@ void TVirtualStringTree::SetColumnCount(int count)
     Columns = count;
     ColumnTexts.resize(static_cast<std::size_t>(count));
     Model->EndReset();
-    setHeaderHidden(count == 0);
+    setHeaderHidden(!HeaderShown || count == 0);
     ApplyColumnModes();
     std::vector<PVirtualNode> pending(RootNode->Children.begin(), RootNode->Children.end());
     while (!pending.empty()) {
@@ -642,6 +642,7 @@ void TVirtualStringTree::SetColumnText(int column, const QString& text)
 
 void TVirtualStringTree::SetHeaderVisible(bool visible)
 {
+    HeaderShown = visible;
     setHeaderHidden(!visible || Columns == 0);
 }
 

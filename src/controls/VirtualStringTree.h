@@ -164,6 +164,8 @@ public:
     void SetColumnCount(int count);
     QString ColumnText(int column) const;
     void SetColumnText(int column, const QString& text);
+    // The header with the column texts; hidden unless asked for (and never without columns).
+    bool HeaderVisible() const { return HeaderShown && Columns > 0; }
     void SetHeaderVisible(bool visible);
     // The column that takes the width left over by the others (-1: none).
     int AutoSizeIndex() const { return AutoSizeColumn; }
@@ -225,6 +227,7 @@ private:
     int Columns = 0;
     std::vector<QString> ColumnTexts;
     int AutoSizeColumn = -1;
+    bool HeaderShown = false;
     QString DefaultCellText;
     TVTImageSource Images;
     PVirtualNode Focused = nullptr;

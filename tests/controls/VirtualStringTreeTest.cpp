@@ -185,6 +185,9 @@ TEST_F(VirtualStringTreeTest, RootNodeCountAndColumnsWithDefaultText)
     EXPECT_EQ(columnsAsked.back(), -1);
 
     list.SetColumnCount(2);
+    EXPECT_TRUE(list.isHeaderHidden());
+    list.SetHeaderVisible(true);
+    EXPECT_FALSE(list.isHeaderHidden());
     list.SetColumnText(1, "Value");
     list.SetDefaultText("-");
     EXPECT_EQ(list.model()->columnCount(), 2);
