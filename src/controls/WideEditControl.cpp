@@ -53,7 +53,7 @@ bool IsKeyboardEntry(Qt::FocusReason reason)
 
 } // namespace
 
-TWideEditControl::TWideEditControl(QWidget* parent) : QLineEdit(parent)
+TWideEditControl::TWideEditControl(QWidget* parent) : TWideWinControl<QLineEdit>(parent)
 {
     Creating = true;
     resize(121, 25);

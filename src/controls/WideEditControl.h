@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QString>
 
+#include "controls/WideControl.h"
+
 namespace kelvamor {
 
 enum class TBorderStyle { bsNone, bsSingle };
@@ -15,8 +17,8 @@ using TEditChangeEvent = std::function<void(TWideEditControl* sender)>;
 
 // The single-line text entry of the program: UTF-16 text, selection, length limit, read-only and
 // password modes, forced letter case, change notification and the clipboard commands. Setters
-// change nothing (and notify nothing) when given the current value.
-class TWideEditControl : public QLineEdit {
+// change nothing (and notify nothing) when given the current value. Its caption is its text.
+class TWideEditControl : public TWideWinControl<QLineEdit> {
     Q_OBJECT
 
 public:
@@ -53,8 +55,6 @@ public:
     void SetOEMConvert(bool value) { OEMConvertValue = value; }
     TEditCharCase CharCase() const { return CharCaseValue; }
     void SetCharCase(TEditCharCase value);
-    QString Hint() const { return toolTip(); }
-    void SetHint(const QString& value) { setToolTip(value); }
 
     bool IsModified() const { return isModified(); }
     void SetModified(bool value) { setModified(value); }
@@ -81,6 +81,9 @@ public:
 
     // The height the height rule gives for the current font.
     int AutoHeight() const;
+
+    QString WindowText() const override { return text(); }
+    void SetWindowText(const QString& value) override { SetText(value); }
 
 protected:
     void focusInEvent(QFocusEvent* event) override;

@@ -11,7 +11,6 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "testsupport/QtTestApplication.h"
 
 namespace kelvamor {
 namespace {
@@ -22,7 +21,6 @@ class VirtualStringTreeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        test::TestApplication();
         Tree = std::make_unique<TVirtualStringTree>();
         Tree->SetNodeDataSize(sizeof(void*));
         Tree->OnGetText = [](TVirtualStringTree* sender, PVirtualNode node, int, QString& text) {

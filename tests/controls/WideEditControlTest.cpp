@@ -12,7 +12,6 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "testsupport/QtTestApplication.h"
 
 namespace kelvamor {
 namespace {
@@ -39,7 +38,6 @@ protected:
     void EnterByKeyboard() { Edit->setFocus(Qt::TabFocusReason); }
     void Leave() { Other->setFocus(Qt::TabFocusReason); }
 
-    QApplication& Application = test::TestApplication();
     QWidget Window;
     TWideEditControl* Edit = nullptr;
     QPushButton* Other = nullptr;
@@ -58,6 +56,12 @@ TEST_F(WideEditControlTest, ChangeFiresForTypedAndSetTextOnlyWhenTheTextChanges)
     EXPECT_TRUE(Edit->IsModified());
     Edit->SetText("set");
     EXPECT_FALSE(Edit->IsModified());
+    // The caption is the text, through the library's text routines too.
+    Edit->SetCaption("caption");
+    EXPECT_EQ(Edit->Text(), "caption");
+    EXPECT_EQ(GetWideControlText(Edit), "caption");
+    SetWideControlText(Edit, "routine");
+    EXPECT_EQ(Edit->Text(), "routine");
     Edit->SetModified(true);
     EXPECT_TRUE(Edit->IsModified());
 }

@@ -9,7 +9,6 @@
 
 #include "support/Drives.h"
 #include "support/NativePath.h"
-#include "testsupport/QtTestApplication.h"
 #include "testsupport/TempDir.h"
 
 namespace kelvamor {
@@ -69,7 +68,6 @@ protected:
         return path;
     }
 
-    QApplication& Application = test::TestApplication();
     test::TempDir Temp;
     std::u16string Root;
     TVirtualStringTree Tree;
