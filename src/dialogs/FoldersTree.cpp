@@ -4,6 +4,7 @@
 #include <memory>
 #include <system_error>
 
+#include "graphics/ImageStrips.h"
 #include "localization/GlobalLanguageManager.h"
 #include "support/Drives.h"
 #include "support/FindRecord.h"
@@ -131,23 +132,23 @@ int TFoldersTree::GetNodeImageIndex(PVirtualNode node) const
     }
     switch (item->Kind) {
     case fkComputer:
-        return ImageComputer;
+        return FileImageComputer;
     case fkFolder:
-        return ImageFolder;
+        return FileImageFolder;
     case fkDrive:
         break;
     }
     switch (WideGetDriveType(item->Path)) {
     case DRIVE_REMOVABLE:
-        return ImageRemovable;
+        return FileImageFloppy;
     case DRIVE_CDROM:
-        return ImageCdRom;
+        return FileImageCdRom;
     case DRIVE_RAMDISK:
-        return ImageRamDisk;
+        return FileImageRamDisk;
     case DRIVE_REMOTE:
-        return ImageRemote;
+        return FileImageNetworkDrive;
     default:
-        return ImageFixed;
+        return FileImageHardDisk;
     }
 }
 

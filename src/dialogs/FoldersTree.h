@@ -28,15 +28,6 @@ struct TFolderItem {
     bool IsLink = false;
 };
 
-// Cells of the file-image strip the tree shows.
-inline constexpr int ImageComputer = 0;
-inline constexpr int ImageRemovable = 2;
-inline constexpr int ImageCdRom = 3;
-inline constexpr int ImageFixed = 4;
-inline constexpr int ImageRamDisk = 5;
-inline constexpr int ImageRemote = 6;
-inline constexpr int ImageFolder = 7;
-
 // The model behind the folder tree of the select-folder dialog: one node for the computer, one
 // per drive under it, and the sub-folders of each drive and folder, listed only when the tree
 // asks for a node's children. The dialog forwards the tree's events to the operations below.
@@ -57,6 +48,7 @@ public:
     void SelectPath(const QString& path);
 
     QString GetNodeText(PVirtualNode node) const;
+    // A cell of the file-image strip (TFileImage): the computer, the drive's type, a folder.
     int GetNodeImageIndex(PVirtualNode node) const;
     void InitNode(PVirtualNode node, TVirtualNodeInitStates& initialStates);
     void InitChildren(PVirtualNode node, unsigned& childCount);

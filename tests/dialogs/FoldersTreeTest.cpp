@@ -192,7 +192,7 @@ TEST_F(FoldersTreeTest, DriveNodesGiveTheirRootAndPicturesFollowTheKind)
 {
     Folders.Fill("");
     const PVirtualNode computer = Tree.GetFirst();
-    EXPECT_EQ(Folders.GetNodeImageIndex(computer), ImageComputer);
+    EXPECT_EQ(Folders.GetNodeImageIndex(computer), 0);
     PVirtualNode drive = Tree.GetFirstChild(computer);
     ASSERT_NE(drive, nullptr);
     Tree.SetFocusedNode(drive);
@@ -201,10 +201,10 @@ TEST_F(FoldersTreeTest, DriveNodesGiveTheirRootAndPicturesFollowTheKind)
     EXPECT_EQ(SelectedPath(), root);
     EXPECT_EQ(Folders.GetNodeText(drive), root);
 
-    const std::map<unsigned, int> pictures = {{DRIVE_REMOVABLE, ImageRemovable}, {DRIVE_CDROM, ImageCdRom},
-                                              {DRIVE_RAMDISK, ImageRamDisk},     {DRIVE_REMOTE, ImageRemote},
-                                              {DRIVE_FIXED, ImageFixed},         {DRIVE_UNKNOWN, ImageFixed},
-                                              {DRIVE_NO_ROOT_DIR, ImageFixed}};
+    // The cells of the file strip: 2 removable, 3 CD-ROM, 4 fixed or unknown, 5 RAM disk, 6 remote.
+    const std::map<unsigned, int> pictures = {{DRIVE_REMOVABLE, 2}, {DRIVE_CDROM, 3},   {DRIVE_FIXED, 4},
+                                              {DRIVE_UNKNOWN, 4},   {DRIVE_NO_ROOT_DIR, 4}, {DRIVE_RAMDISK, 5},
+                                              {DRIVE_REMOTE, 6}};
     for (; drive != nullptr; drive = Tree.GetNextSibling(drive)) {
         const unsigned type = WideGetDriveType(Folders.ItemOf(drive)->Path);
         EXPECT_EQ(Folders.GetNodeImageIndex(drive), pictures.at(type));
@@ -212,7 +212,7 @@ TEST_F(FoldersTreeTest, DriveNodesGiveTheirRootAndPicturesFollowTheKind)
 
     MakeFolders({"f"});
     Folders.Fill(Folder("f"));
-    EXPECT_EQ(Folders.GetNodeImageIndex(Tree.FocusedNode()), ImageFolder);
+    EXPECT_EQ(Folders.GetNodeImageIndex(Tree.FocusedNode()), 7);
 }
 
 } // namespace
