@@ -12,7 +12,13 @@ TWideButton::TWideButton(QWidget* parent) : TWideButtonControl<QPushButton>(pare
     // Enter is the window's business (DialogKeys), never the button's own.
     setAutoDefault(false);
     connect(this, &QAbstractButton::clicked, this, [this] { Click(); });
-    connect(qApp, &QApplication::focusChanged, this, [this] { UpdateActive(); });
+    FocusConnection = connect(qApp, &QApplication::focusChanged, this, [this] { UpdateActive(); });
+}
+
+TWideButton::~TWideButton() {
+    // A button that has the focus loses it while QWidget takes it down, after this part of it is
+    // gone: it must not hear of that focus change.
+    disconnect(FocusConnection);
 }
 
 void TWideButton::SetDefault(bool value) {

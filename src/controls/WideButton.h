@@ -17,6 +17,7 @@ class TWideButton : public TWideButtonControl<QPushButton> {
     Q_OBJECT
   public:
     explicit TWideButton(QWidget* parent = nullptr);
+    ~TWideButton() override;
 
     bool Default() const { return DefaultValue; }
     void SetDefault(bool value);
@@ -46,6 +47,7 @@ class TWideButton : public TWideButtonControl<QPushButton> {
     bool DefaultValue = false;
     bool CancelValue = false;
     TModalResult ModalResultValue = mrNone;
+    QMetaObject::Connection FocusConnection;
 };
 
 } // namespace kelvamor
