@@ -717,6 +717,27 @@ void TVirtualStringTree::DoFreeNode(PVirtualNode node)
     }
 }
 
+void TVirtualStringTree::updateGeometries()
+{
+    QTreeView::updateGeometries();
+    FitSingleColumn();
+}
+
+void TVirtualStringTree::FitSingleColumn()
+{
+    // The one column fills the view, or is as wide as its widest shown row so that long names
+    // scroll sideways instead of being cut.
+    if (Columns != 0 || FittingColumn) {
+        return;
+    }
+    FittingColumn = true;
+    const int width = std::max(viewport()->width(), sizeHintForColumn(0));
+    if (header()->sectionSize(0) != width) {
+        header()->resizeSection(0, width);
+    }
+    FittingColumn = false;
+}
+
 void TVirtualStringTree::focusInEvent(QFocusEvent* event)
 {
     QTreeView::focusInEvent(event);
@@ -981,8 +1002,9 @@ void TVirtualStringTree::ApplyColumnModes()
     QHeaderView* head = header();
     head->setStretchLastSection(false);
     if (Columns == 0) {
-        // One column as wide as its longest visible text: long names scroll sideways.
-        head->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+        // One column, sized by FitSingleColumn.
+        head->setSectionResizeMode(0, QHeaderView::Interactive);
+        FitSingleColumn();
         return;
     }
     for (int column = 0; column < Columns; ++column) {

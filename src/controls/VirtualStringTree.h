@@ -199,6 +199,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void updateGeometries() override;
 
 private:
     friend class TVirtualTreeModel;
@@ -218,6 +219,7 @@ private:
     bool AllowFocusChange(const QModelIndex& index);
     void CurrentIndexChanged(const QModelIndex& current);
     void ApplyColumnModes();
+    void FitSingleColumn();
 
     TVirtualTreeModel* Model;
     TVirtualSelectionModel* SelectionModel;
@@ -228,6 +230,7 @@ private:
     std::vector<QString> ColumnTexts;
     int AutoSizeColumn = -1;
     bool HeaderShown = false;
+    bool FittingColumn = false;
     QString DefaultCellText;
     TVTImageSource Images;
     PVirtualNode Focused = nullptr;

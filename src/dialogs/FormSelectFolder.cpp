@@ -25,6 +25,7 @@ constexpr int MinimumWidth = 300;
 constexpr int MinimumHeight = 220;
 constexpr int NewFolderMinimumWidth = 100;
 constexpr int ButtonMinimumWidth = 75;
+constexpr int TreeIndentation = 20;
 
 QString LangText(const char16_t* key)
 {
@@ -82,12 +83,30 @@ TFormSelectFolder::~TFormSelectFolder()
 
 void TFormSelectFolder::SetImages(const TImageList* images)
 {
-    if (images == nullptr || images->Count() == 0) {
+    Images = images;
+    ApplyImages();
+}
+
+void TFormSelectFolder::ApplyImages()
+{
+    if (Images == nullptr || Images->Count() == 0) {
         ListFolders->SetImages({}, QSize());
         return;
     }
-    ListFolders->SetImages([images](int index) { return images->Pixmap(index); },
-                           QSize(images->Width(), images->Height()));
+    // The pictures grow with the user's scale, drawn from the double-size cells where there are.
+    const QSize size(AppSettings().Scale(Images->Width()), AppSettings().Scale(Images->Height()));
+    const TImageList* images = Images;
+    ListFolders->SetImages(
+        [images, size](int index) {
+            const bool larger = size.width() > images->Width();
+            const QImage sharp = larger ? images->Image2x(index) : QImage();
+            const QImage picture = sharp.isNull() ? images->Image(index) : sharp;
+            if (picture.isNull() || picture.size() == size) {
+                return QPixmap::fromImage(picture);
+            }
+            return QPixmap::fromImage(picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        },
+        size);
 }
 
 void TFormSelectFolder::ApplyLanguage()
@@ -98,6 +117,8 @@ void TFormSelectFolder::ApplyLanguage()
     ButtonCancel->SetCaption(LangText(u"SButtonCancel"));
     ButtonNewFolder->SetCaption(LangText(u"SButtonNewFolder"));
     ListFolders->setAccessibleName(Caption());
+    ListFolders->setIndentation(AppSettings().Scale(TreeIndentation));
+    ApplyImages();
     // The computer node's text is the language's.
     if (FFoldersTree != nullptr) {
         if (TFolderItem* item = FFoldersTree->ItemOf(ListFolders->GetFirst()); item != nullptr && item->Kind == fkComputer) {
@@ -131,8 +152,11 @@ void TFormSelectFolder::ArrangeControls()
     const int buttonWidth =
         std::max(ButtonOkay->PreferredWidth(ButtonMinimumWidth), ButtonCancel->PreferredWidth(ButtonMinimumWidth));
     const int top = height - s - buttonHeight;
+    const int newFolderWidth = ButtonNewFolder->PreferredWidth(NewFolderMinimumWidth);
+    // Never so narrow that the buttons overlap.
+    setMinimumWidth(std::max(AppSettings().Scale(MinimumWidth), newFolderWidth + 2 * buttonWidth + 4 * s));
 
-    ButtonNewFolder->setGeometry(s, top, ButtonNewFolder->PreferredWidth(NewFolderMinimumWidth), buttonHeight);
+    ButtonNewFolder->setGeometry(s, top, newFolderWidth, buttonHeight);
     ButtonCancel->setGeometry(width - s - buttonWidth, top, buttonWidth, buttonHeight);
     ButtonOkay->setGeometry(ButtonCancel->x() - s - buttonWidth, top, buttonWidth, buttonHeight);
     ListFolders->setGeometry(s, s, width - 2 * s, top - 2 * s);

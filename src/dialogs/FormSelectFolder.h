@@ -50,9 +50,11 @@ private:
     void ListFoldersFocusChanged();
     void ListFoldersCompareNodes(PVirtualNode node1, PVirtualNode node2, int& result);
     void UpdateButtons();
+    void ApplyImages();
     void ArrangeControls();
 
     std::unique_ptr<TFoldersTree> FFoldersTree;
+    const TImageList* Images = nullptr;
 };
 
 // Shows the dialog on the folder (when it exists: focused, selected and in view). On OK the folder

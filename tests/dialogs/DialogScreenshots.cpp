@@ -78,7 +78,7 @@ int main(int argc, char** argv)
 
     const QPalette palette = QApplication::palette();
     TImageList images;
-    LoadFileImages(QStringLiteral(":/DATA/FILEIMAGES"), palette.color(QPalette::Base),
+    LoadFileImages(QStringLiteral("FILEIMAGES"), palette.color(QPalette::Base),
                    palette.color(QPalette::Highlight), palette.color(QPalette::Button), images);
 
     const Shot shots[] = {{"en", u"English", 100}, {"ru", u"Russian", 100}, {"ja", u"Japanese", 100},
