@@ -16,8 +16,6 @@ TWideButton::TWideButton(QWidget* parent) : TWideButtonControl<QPushButton>(pare
 }
 
 TWideButton::~TWideButton() {
-    // A button that has the focus loses it while QWidget takes it down, after this part of it is
-    // gone: it must not hear of that focus change.
     disconnect(FocusConnection);
 }
 

@@ -44,6 +44,9 @@ class TWideButton : public TWideButtonControl<QPushButton> {
     // Re-evaluates, for the focus of this button's window, which button is the default one.
     void UpdateActive();
 
+    // To the application's focus changes; cut first thing in the destructor, because focus moves
+    // while a window's controls are destroyed one after the other.
+    QMetaObject::Connection FocusConnection;
     bool DefaultValue = false;
     bool CancelValue = false;
     TModalResult ModalResultValue = mrNone;
