@@ -50,7 +50,6 @@ class TWideButton : public TWideButtonControl<QPushButton> {
     bool DefaultValue = false;
     bool CancelValue = false;
     TModalResult ModalResultValue = mrNone;
-    QMetaObject::Connection FocusConnection;
 };
 
 } // namespace kelvamor
