@@ -15,8 +15,7 @@
 namespace kelvamor {
 
 TVirtualNode::TVirtualNode(TVirtualNode* parent, unsigned index, std::size_t dataSize)
-    : Parent(parent), IndexValue(index)
-{
+    : Parent(parent), IndexValue(index) {
     if (dataSize > 0) {
         const std::size_t cells = (dataSize + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
         Data = std::make_unique<std::max_align_t[]>(cells);
@@ -30,11 +29,10 @@ TVirtualNode::~TVirtualNode() = default;
 // tree's events. Calls from the view are counted, so that nothing the view is not ready for (an
 // expansion, a relayout) happens while it asks.
 class TVirtualTreeModel final : public QAbstractItemModel {
-public:
+  public:
     explicit TVirtualTreeModel(TVirtualStringTree* tree) : QAbstractItemModel(tree), Tree(tree) {}
 
-    QModelIndex index(int row, int column, const QModelIndex& parent) const override
-    {
+    QModelIndex index(int row, int column, const QModelIndex& parent) const override {
         if (row < 0 || column < 0 || column >= columnCount(parent) || parent.column() > 0) {
             return {};
         }
@@ -45,8 +43,7 @@ public:
         return createIndex(row, column, node->Children[static_cast<std::size_t>(row)]);
     }
 
-    QModelIndex parent(const QModelIndex& child) const override
-    {
+    QModelIndex parent(const QModelIndex& child) const override {
         if (!child.isValid()) {
             return {};
         }
@@ -57,8 +54,7 @@ public:
         return createIndex(static_cast<int>(parentNode->IndexValue), 0, parentNode);
     }
 
-    int rowCount(const QModelIndex& parent) const override
-    {
+    int rowCount(const QModelIndex& parent) const override {
         if (parent.column() > 0) {
             return 0;
         }
@@ -71,8 +67,7 @@ public:
 
     int columnCount(const QModelIndex&) const override { return std::max(1, Tree->Columns); }
 
-    bool hasChildren(const QModelIndex& parent) const override
-    {
+    bool hasChildren(const QModelIndex& parent) const override {
         if (parent.column() > 0) {
             return false;
         }
@@ -85,8 +80,7 @@ public:
         return (node->States & TVirtualNode::vsHasChildren) != 0 || rowCount(parent) > 0;
     }
 
-    bool canFetchMore(const QModelIndex& parent) const override
-    {
+    bool canFetchMore(const QModelIndex& parent) const override {
         if (!parent.isValid() || parent.column() > 0) {
             return false;
         }
@@ -96,8 +90,7 @@ public:
         return (node->States & TVirtualNode::vsHasChildren) && !(node->States & TVirtualNode::vsChildrenInitialized);
     }
 
-    void fetchMore(const QModelIndex& parent) override
-    {
+    void fetchMore(const QModelIndex& parent) override {
         if (!parent.isValid() || parent.column() > 0) {
             return;
         }
@@ -105,8 +98,7 @@ public:
         Tree->InitChildren(NodeOf(parent));
     }
 
-    QVariant data(const QModelIndex& index, int role) const override
-    {
+    QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid()) {
             return {};
         }
@@ -147,16 +139,14 @@ public:
         }
     }
 
-    Qt::ItemFlags flags(const QModelIndex& index) const override
-    {
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
         if (!index.isValid()) {
             return Qt::NoItemFlags;
         }
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     }
 
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
             return Tree->ColumnText(section);
         }
@@ -164,8 +154,7 @@ public:
     }
 
     // The tree tells the view of its changes through these.
-    QModelIndex IndexOf(PVirtualNode node, int column = 0) const
-    {
+    QModelIndex IndexOf(PVirtualNode node, int column = 0) const {
         if (node == nullptr || node == Tree->RootNode) {
             return {};
         }
@@ -177,16 +166,12 @@ public:
     void EndRemove() { endRemoveRows(); }
     void BeginReset() { beginResetModel(); }
     void EndReset() { endResetModel(); }
-    void NodeChanged(PVirtualNode node)
-    {
-        emit dataChanged(IndexOf(node, 0), IndexOf(node, columnCount({}) - 1));
-    }
+    void NodeChanged(PVirtualNode node) { emit dataChanged(IndexOf(node, 0), IndexOf(node, columnCount({}) - 1)); }
     void HeaderChanged() { emit headerDataChanged(Qt::Horizontal, 0, columnCount({}) - 1); }
 
     // Runs reorder (which changes the order of the parent's children and their indexes) as one
     // layout change of the view; indexes the view keeps follow their nodes.
-    template <class Reorder> void ReorderChildren(PVirtualNode parent, Reorder reorder)
-    {
+    template <class Reorder> void ReorderChildren(PVirtualNode parent, Reorder reorder) {
         QList<QPersistentModelIndex> parents;
         if (parent != Tree->RootNode) {
             parents.append(IndexOf(parent));
@@ -203,7 +188,7 @@ public:
         emit layoutChanged(parents, QAbstractItemModel::VerticalSortHint);
     }
 
-private:
+  private:
     struct ViewCall {
         explicit ViewCall(TVirtualStringTree* tree) : Tree(tree) { ++Tree->ModelCallDepth; }
         ~ViewCall() { --Tree->ModelCallDepth; }
@@ -212,8 +197,7 @@ private:
         TVirtualStringTree* Tree;
     };
 
-    PVirtualNode NodeOf(const QModelIndex& index) const
-    {
+    PVirtualNode NodeOf(const QModelIndex& index) const {
         return index.isValid() ? static_cast<PVirtualNode>(index.internalPointer()) : Tree->RootNode;
     }
 
@@ -223,14 +207,11 @@ private:
 // The view's selection model, with the focus-changing event in front of every change of the
 // current row. When the event refuses, the selection that would come with the move is refused too.
 class TVirtualSelectionModel final : public QItemSelectionModel {
-public:
+  public:
     TVirtualSelectionModel(QAbstractItemModel* model, TVirtualStringTree* tree)
-        : QItemSelectionModel(model, tree), Tree(tree)
-    {
-    }
+        : QItemSelectionModel(model, tree), Tree(tree) {}
 
-    void setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override
-    {
+    void setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override {
         if (!Tree->AllowFocusChange(index)) {
             Refused = true;
             return;
@@ -239,8 +220,7 @@ public:
         QItemSelectionModel::setCurrentIndex(index, command);
     }
 
-    void select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command) override
-    {
+    void select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command) override {
         if (Refused && !Internal) {
             return;
         }
@@ -249,14 +229,13 @@ public:
     using QItemSelectionModel::select;
 
     // Selection changes that the tree makes itself, past a refused focus change.
-    void SelectDirectly(const QModelIndex& index, QItemSelectionModel::SelectionFlags command)
-    {
+    void SelectDirectly(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) {
         Internal = true;
         QItemSelectionModel::select(QItemSelection(index, index), command);
         Internal = false;
     }
 
-private:
+  private:
     TVirtualStringTree* Tree;
     bool Refused = false;
     bool Internal = false;
@@ -265,7 +244,7 @@ private:
 namespace {
 
 class EVirtualTreeError : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 
@@ -273,8 +252,7 @@ public:
 
 TVirtualStringTree::TVirtualStringTree(QWidget* parent)
     : QTreeView(parent), Model(new TVirtualTreeModel(this)), SelectionModel(nullptr),
-      RootNode(new TVirtualNode(nullptr, 0, 0))
-{
+      RootNode(new TVirtualNode(nullptr, 0, 0)) {
     RootNode->States = TVirtualNode::vsInitialized | TVirtualNode::vsChildrenInitialized | TVirtualNode::vsExpanded;
     setModel(Model);
     QItemSelectionModel* defaultSelection = selectionModel();
@@ -309,28 +287,24 @@ TVirtualStringTree::TVirtualStringTree(QWidget* parent)
     });
 }
 
-TVirtualStringTree::~TVirtualStringTree()
-{
+TVirtualStringTree::~TVirtualStringTree() {
     Clear();
     delete RootNode;
     RootNode = nullptr;
 }
 
-void* TVirtualStringTree::GetNodeData(PVirtualNode node) const
-{
+void* TVirtualStringTree::GetNodeData(PVirtualNode node) const {
     if (node == nullptr || node == RootNode) {
         return nullptr;
     }
     return node->Data.get();
 }
 
-unsigned TVirtualStringTree::RootNodeCount() const
-{
+unsigned TVirtualStringTree::RootNodeCount() const {
     return static_cast<unsigned>(RootNode->Children.size());
 }
 
-void TVirtualStringTree::SetRootNodeCount(unsigned count)
-{
+void TVirtualStringTree::SetRootNodeCount(unsigned count) {
     const auto current = static_cast<unsigned>(RootNode->Children.size());
     if (count < current) {
         RemoveChildren(RootNode, count, current - 1);
@@ -343,8 +317,7 @@ void TVirtualStringTree::SetRootNodeCount(unsigned count)
     }
 }
 
-PVirtualNode TVirtualStringTree::AddChild(PVirtualNode parent, void* userData)
-{
+PVirtualNode TVirtualStringTree::AddChild(PVirtualNode parent, void* userData) {
     if (userData != nullptr && DataSize < sizeof(void*)) {
         throw EVirtualTreeError("Tree node data area too small for the user data");
     }
@@ -368,28 +341,24 @@ PVirtualNode TVirtualStringTree::AddChild(PVirtualNode parent, void* userData)
     return node;
 }
 
-void TVirtualStringTree::DeleteNode(PVirtualNode node)
-{
+void TVirtualStringTree::DeleteNode(PVirtualNode node) {
     if (node == nullptr || node == RootNode) {
         return;
     }
     RemoveChildren(node->Parent, node->IndexValue, node->IndexValue);
 }
 
-void TVirtualStringTree::Clear()
-{
+void TVirtualStringTree::Clear() {
     SetRootNodeCount(0);
 }
 
-void TVirtualStringTree::BeginUpdate()
-{
+void TVirtualStringTree::BeginUpdate() {
     if (UpdateLevel++ == 0) {
         viewport()->setUpdatesEnabled(false);
     }
 }
 
-void TVirtualStringTree::EndUpdate()
-{
+void TVirtualStringTree::EndUpdate() {
     if (UpdateLevel == 0) {
         return;
     }
@@ -400,13 +369,11 @@ void TVirtualStringTree::EndUpdate()
     }
 }
 
-PVirtualNode TVirtualStringTree::GetFirst() const
-{
+PVirtualNode TVirtualStringTree::GetFirst() const {
     return RootNode->Children.empty() ? nullptr : RootNode->Children.front();
 }
 
-PVirtualNode TVirtualStringTree::GetFirstChild(PVirtualNode node)
-{
+PVirtualNode TVirtualStringTree::GetFirstChild(PVirtualNode node) {
     if (node == nullptr) {
         return GetFirst();
     }
@@ -418,8 +385,7 @@ PVirtualNode TVirtualStringTree::GetFirstChild(PVirtualNode node)
     return node->Children.empty() ? nullptr : node->Children.front();
 }
 
-PVirtualNode TVirtualStringTree::GetNextSibling(PVirtualNode node) const
-{
+PVirtualNode TVirtualStringTree::GetNextSibling(PVirtualNode node) const {
     if (node == nullptr || node == RootNode) {
         return nullptr;
     }
@@ -428,22 +394,19 @@ PVirtualNode TVirtualStringTree::GetNextSibling(PVirtualNode node) const
     return next < siblings.size() ? siblings[next] : nullptr;
 }
 
-PVirtualNode TVirtualStringTree::GetParent(PVirtualNode node) const
-{
+PVirtualNode TVirtualStringTree::GetParent(PVirtualNode node) const {
     if (node == nullptr || node == RootNode || node->Parent == RootNode) {
         return nullptr;
     }
     return node->Parent;
 }
 
-unsigned TVirtualStringTree::ChildCount(PVirtualNode node) const
-{
+unsigned TVirtualStringTree::ChildCount(PVirtualNode node) const {
     const PVirtualNode owner = node != nullptr ? node : RootNode;
     return static_cast<unsigned>(owner->Children.size());
 }
 
-bool TVirtualStringTree::HasChildren(PVirtualNode node)
-{
+bool TVirtualStringTree::HasChildren(PVirtualNode node) {
     if (node == nullptr || node == RootNode) {
         return !RootNode->Children.empty();
     }
@@ -451,8 +414,7 @@ bool TVirtualStringTree::HasChildren(PVirtualNode node)
     return (node->States & TVirtualNode::vsHasChildren) || !node->Children.empty();
 }
 
-void TVirtualStringTree::SetHasChildren(PVirtualNode node, bool value)
-{
+void TVirtualStringTree::SetHasChildren(PVirtualNode node, bool value) {
     if (node == nullptr || node == RootNode) {
         return;
     }
@@ -465,8 +427,7 @@ void TVirtualStringTree::SetHasChildren(PVirtualNode node, bool value)
     SchedulePending();
 }
 
-bool TVirtualStringTree::Expanded(PVirtualNode node)
-{
+bool TVirtualStringTree::Expanded(PVirtualNode node) {
     if (node == nullptr || node == RootNode) {
         return true;
     }
@@ -475,8 +436,7 @@ bool TVirtualStringTree::Expanded(PVirtualNode node)
     return (node->States & TVirtualNode::vsExpanded) != 0;
 }
 
-void TVirtualStringTree::SetExpanded(PVirtualNode node, bool value)
-{
+void TVirtualStringTree::SetExpanded(PVirtualNode node, bool value) {
     if (node == nullptr || node == RootNode) {
         return;
     }
@@ -496,51 +456,43 @@ void TVirtualStringTree::SetExpanded(PVirtualNode node, bool value)
     ExpandInView(node, true);
 }
 
-bool TVirtualStringTree::IsInitialized(PVirtualNode node) const
-{
+bool TVirtualStringTree::IsInitialized(PVirtualNode node) const {
     return node != nullptr && (node->States & TVirtualNode::vsInitialized);
 }
 
-void TVirtualStringTree::SetFocusedNode(PVirtualNode node)
-{
+void TVirtualStringTree::SetFocusedNode(PVirtualNode node) {
     ProcessPending();
     SelectionModel->setCurrentIndex(IndexOfNode(node), QItemSelectionModel::NoUpdate);
 }
 
-bool TVirtualStringTree::Selected(PVirtualNode node) const
-{
+bool TVirtualStringTree::Selected(PVirtualNode node) const {
     const QModelIndex index = IndexOfNode(node);
     return index.isValid() && SelectionModel->isSelected(index);
 }
 
-void TVirtualStringTree::SetSelected(PVirtualNode node, bool value)
-{
+void TVirtualStringTree::SetSelected(PVirtualNode node, bool value) {
     const QModelIndex index = IndexOfNode(node);
     if (!index.isValid()) {
         return;
     }
-    SelectionModel->SelectDirectly(index, (value ? QItemSelectionModel::Select : QItemSelectionModel::Deselect)
-                                              | QItemSelectionModel::Rows);
+    SelectionModel->SelectDirectly(index, (value ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                                              QItemSelectionModel::Rows);
 }
 
-void TVirtualStringTree::ClearSelection()
-{
+void TVirtualStringTree::ClearSelection() {
     SelectionModel->clearSelection();
 }
 
-unsigned TVirtualStringTree::SelectedCount() const
-{
+unsigned TVirtualStringTree::SelectedCount() const {
     return static_cast<unsigned>(SelectionModel->selectedRows().size());
 }
 
-PVirtualNode TVirtualStringTree::GetFirstSelected() const
-{
+PVirtualNode TVirtualStringTree::GetFirstSelected() const {
     const QModelIndexList rows = SelectionModel->selectedRows();
     return rows.isEmpty() ? nullptr : NodeOfIndex(rows.front());
 }
 
-void TVirtualStringTree::ScrollIntoView(PVirtualNode node, bool center, bool horizontally)
-{
+void TVirtualStringTree::ScrollIntoView(PVirtualNode node, bool center, bool horizontally) {
     if (node == nullptr || node == RootNode) {
         return;
     }
@@ -563,8 +515,7 @@ void TVirtualStringTree::ScrollIntoView(PVirtualNode node, bool center, bool hor
     }
 }
 
-void TVirtualStringTree::Sort(PVirtualNode node, int column, TSortDirection direction)
-{
+void TVirtualStringTree::Sort(PVirtualNode node, int column, TSortDirection direction) {
     const PVirtualNode owner = node != nullptr ? node : RootNode;
     if (owner->Children.size() < 2 || !OnCompareNodes) {
         return;
@@ -587,8 +538,7 @@ void TVirtualStringTree::Sort(PVirtualNode node, int column, TSortDirection dire
     }
 }
 
-void TVirtualStringTree::SetColumnCount(int count)
-{
+void TVirtualStringTree::SetColumnCount(int count) {
     count = std::max(0, count);
     if (count == Columns) {
         return;
@@ -623,16 +573,14 @@ void TVirtualStringTree::SetColumnCount(int count)
     }
 }
 
-QString TVirtualStringTree::ColumnText(int column) const
-{
+QString TVirtualStringTree::ColumnText(int column) const {
     if (column < 0 || static_cast<std::size_t>(column) >= ColumnTexts.size()) {
         return {};
     }
     return ColumnTexts[static_cast<std::size_t>(column)];
 }
 
-void TVirtualStringTree::SetColumnText(int column, const QString& text)
-{
+void TVirtualStringTree::SetColumnText(int column, const QString& text) {
     if (column < 0 || static_cast<std::size_t>(column) >= ColumnTexts.size()) {
         return;
     }
@@ -640,20 +588,17 @@ void TVirtualStringTree::SetColumnText(int column, const QString& text)
     Model->HeaderChanged();
 }
 
-void TVirtualStringTree::SetHeaderVisible(bool visible)
-{
+void TVirtualStringTree::SetHeaderVisible(bool visible) {
     HeaderShown = visible;
     setHeaderHidden(!visible || Columns == 0);
 }
 
-void TVirtualStringTree::SetAutoSizeIndex(int column)
-{
+void TVirtualStringTree::SetAutoSizeIndex(int column) {
     AutoSizeColumn = column;
     ApplyColumnModes();
 }
 
-void TVirtualStringTree::AutoFitColumns()
-{
+void TVirtualStringTree::AutoFitColumns() {
     for (int column = 0; column < Columns; ++column) {
         if (column != AutoSizeColumn) {
             resizeColumnToContents(column);
@@ -661,70 +606,60 @@ void TVirtualStringTree::AutoFitColumns()
     }
 }
 
-void TVirtualStringTree::SetDefaultText(const QString& text)
-{
+void TVirtualStringTree::SetDefaultText(const QString& text) {
     DefaultCellText = text;
     Invalidate();
 }
 
-void TVirtualStringTree::SetImages(TVTImageSource source, QSize imageSize)
-{
+void TVirtualStringTree::SetImages(TVTImageSource source, QSize imageSize) {
     Images = std::move(source);
     setIconSize(imageSize);
     Invalidate();
 }
 
-void TVirtualStringTree::InvalidateNode(PVirtualNode node)
-{
+void TVirtualStringTree::InvalidateNode(PVirtualNode node) {
     if (IndexOfNode(node).isValid()) {
         Model->NodeChanged(node);
     }
 }
 
-void TVirtualStringTree::Invalidate()
-{
+void TVirtualStringTree::Invalidate() {
     viewport()->update();
 }
 
-QModelIndex TVirtualStringTree::IndexOfNode(PVirtualNode node, int column) const
-{
-    if (node == nullptr || node == RootNode || !IsAnnounced(node->Parent)
-        || (node->Parent->States & TVirtualNode::vsPopulating)) {
+QModelIndex TVirtualStringTree::IndexOfNode(PVirtualNode node, int column) const {
+    if (node == nullptr || node == RootNode || !IsAnnounced(node->Parent) ||
+        (node->Parent->States & TVirtualNode::vsPopulating)) {
         return {};
     }
     return Model->IndexOf(node, column);
 }
 
-PVirtualNode TVirtualStringTree::NodeOfIndex(const QModelIndex& index) const
-{
+PVirtualNode TVirtualStringTree::NodeOfIndex(const QModelIndex& index) const {
     if (!index.isValid() || index.model() != Model) {
         return nullptr;
     }
     return static_cast<PVirtualNode>(index.internalPointer());
 }
 
-void TVirtualStringTree::DoGetText(PVirtualNode node, int column, QString& text)
-{
+void TVirtualStringTree::DoGetText(PVirtualNode node, int column, QString& text) {
     if (OnGetText) {
         OnGetText(this, node, column, text);
     }
 }
 
-void TVirtualStringTree::DoFreeNode(PVirtualNode node)
-{
+void TVirtualStringTree::DoFreeNode(PVirtualNode node) {
     if (OnFreeNode) {
         OnFreeNode(this, node);
     }
 }
 
-void TVirtualStringTree::updateGeometries()
-{
+void TVirtualStringTree::updateGeometries() {
     QTreeView::updateGeometries();
     FitSingleColumn();
 }
 
-void TVirtualStringTree::FitSingleColumn()
-{
+void TVirtualStringTree::FitSingleColumn() {
     // The one column fills the view, or is as wide as its widest shown row so that long names
     // scroll sideways instead of being cut.
     if (Columns != 0 || FittingColumn) {
@@ -738,20 +673,17 @@ void TVirtualStringTree::FitSingleColumn()
     FittingColumn = false;
 }
 
-void TVirtualStringTree::focusInEvent(QFocusEvent* event)
-{
+void TVirtualStringTree::focusInEvent(QFocusEvent* event) {
     QTreeView::focusInEvent(event);
     viewport()->update();
 }
 
-void TVirtualStringTree::focusOutEvent(QFocusEvent* event)
-{
+void TVirtualStringTree::focusOutEvent(QFocusEvent* event) {
     QTreeView::focusOutEvent(event);
     viewport()->update();
 }
 
-void TVirtualStringTree::showEvent(QShowEvent* event)
-{
+void TVirtualStringTree::showEvent(QShowEvent* event) {
     QTreeView::showEvent(event);
     // A node scrolled into view before the view had its size is centred again once it has one.
     if (PendingScroll != nullptr) {
@@ -765,8 +697,7 @@ void TVirtualStringTree::showEvent(QShowEvent* event)
     }
 }
 
-void TVirtualStringTree::InitializeNode(PVirtualNode node)
-{
+void TVirtualStringTree::InitializeNode(PVirtualNode node) {
     if (node == nullptr || (node->States & TVirtualNode::vsInitialized)) {
         return;
     }
@@ -788,8 +719,7 @@ void TVirtualStringTree::InitializeNode(PVirtualNode node)
     }
 }
 
-void TVirtualStringTree::InitChildren(PVirtualNode node)
-{
+void TVirtualStringTree::InitChildren(PVirtualNode node) {
     InitializeNode(node);
     if (node->States & TVirtualNode::vsChildrenInitialized) {
         return;
@@ -801,8 +731,7 @@ void TVirtualStringTree::InitChildren(PVirtualNode node)
     struct PopulatingEnd {
         TVirtualStringTree* Tree;
         PVirtualNode Node;
-        ~PopulatingEnd()
-        {
+        ~PopulatingEnd() {
             const bool announce = Tree->IsAnnounced(Node);
             const int count = static_cast<int>(Node->Children.size());
             if (announce && count > 0) {
@@ -838,8 +767,7 @@ void TVirtualStringTree::InitChildren(PVirtualNode node)
     }
 }
 
-void TVirtualStringTree::FreeSubtree(PVirtualNode node)
-{
+void TVirtualStringTree::FreeSubtree(PVirtualNode node) {
     for (const PVirtualNode child : node->Children) {
         FreeSubtree(child);
     }
@@ -853,8 +781,7 @@ void TVirtualStringTree::FreeSubtree(PVirtualNode node)
     delete node;
 }
 
-void TVirtualStringTree::RemoveChildren(PVirtualNode parent, unsigned first, unsigned last)
-{
+void TVirtualStringTree::RemoveChildren(PVirtualNode parent, unsigned first, unsigned last) {
     if (first > last || last >= parent->Children.size()) {
         return;
     }
@@ -900,8 +827,7 @@ void TVirtualStringTree::RemoveChildren(PVirtualNode parent, unsigned first, uns
     }
 }
 
-bool TVirtualStringTree::IsInSubtree(PVirtualNode node, PVirtualNode top) const
-{
+bool TVirtualStringTree::IsInSubtree(PVirtualNode node, PVirtualNode top) const {
     for (; node != nullptr; node = node->Parent) {
         if (node == top) {
             return true;
@@ -910,8 +836,7 @@ bool TVirtualStringTree::IsInSubtree(PVirtualNode node, PVirtualNode top) const
     return false;
 }
 
-bool TVirtualStringTree::IsAnnounced(PVirtualNode node) const
-{
+bool TVirtualStringTree::IsAnnounced(PVirtualNode node) const {
     // The view knows a node's children only when no node above is still being given children.
     for (PVirtualNode parent = node != nullptr ? node->Parent : nullptr; parent != nullptr; parent = parent->Parent) {
         if (parent->States & TVirtualNode::vsPopulating) {
@@ -921,8 +846,7 @@ bool TVirtualStringTree::IsAnnounced(PVirtualNode node) const
     return true;
 }
 
-void TVirtualStringTree::ExpandInView(PVirtualNode node, bool value)
-{
+void TVirtualStringTree::ExpandInView(PVirtualNode node, bool value) {
     const QModelIndex index = IndexOfNode(node);
     if (ModelCallDepth > 0 || !index.isValid()) {
         if (value) {
@@ -936,8 +860,7 @@ void TVirtualStringTree::ExpandInView(PVirtualNode node, bool value)
     SyncingView = false;
 }
 
-void TVirtualStringTree::SchedulePending()
-{
+void TVirtualStringTree::SchedulePending() {
     if (PendingScheduled) {
         return;
     }
@@ -948,8 +871,7 @@ void TVirtualStringTree::SchedulePending()
     });
 }
 
-void TVirtualStringTree::ProcessPending()
-{
+void TVirtualStringTree::ProcessPending() {
     if (ModelCallDepth > 0) {
         SchedulePending();
         return;
@@ -968,8 +890,7 @@ void TVirtualStringTree::ProcessPending()
     }
 }
 
-bool TVirtualStringTree::AllowFocusChange(const QModelIndex& index)
-{
+bool TVirtualStringTree::AllowFocusChange(const QModelIndex& index) {
     const PVirtualNode node = NodeOfIndex(index);
     const int column = index.isValid() ? EventColumn(index.column()) : -1;
     if (Removing || (node == Focused && column == FocusedColumnValue) || !OnFocusChanging) {
@@ -980,8 +901,7 @@ bool TVirtualStringTree::AllowFocusChange(const QModelIndex& index)
     return allowed;
 }
 
-void TVirtualStringTree::CurrentIndexChanged(const QModelIndex& current)
-{
+void TVirtualStringTree::CurrentIndexChanged(const QModelIndex& current) {
     if (Removing) {
         return;
     }
@@ -997,8 +917,7 @@ void TVirtualStringTree::CurrentIndexChanged(const QModelIndex& current)
     }
 }
 
-void TVirtualStringTree::ApplyColumnModes()
-{
+void TVirtualStringTree::ApplyColumnModes() {
     QHeaderView* head = header();
     head->setStretchLastSection(false);
     if (Columns == 0) {
@@ -1008,8 +927,7 @@ void TVirtualStringTree::ApplyColumnModes()
         return;
     }
     for (int column = 0; column < Columns; ++column) {
-        head->setSectionResizeMode(column,
-                                   column == AutoSizeColumn ? QHeaderView::Stretch : QHeaderView::Interactive);
+        head->setSectionResizeMode(column, column == AutoSizeColumn ? QHeaderView::Stretch : QHeaderView::Interactive);
     }
 }
 

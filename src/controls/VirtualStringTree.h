@@ -19,14 +19,14 @@ class TVirtualSelectionModel;
 // One node of a TVirtualStringTree. Nodes are created and freed by the tree only; the owner of the
 // tree keeps its own data in the node's data area (GetNodeData).
 class TVirtualNode {
-public:
+  public:
     TVirtualNode(const TVirtualNode&) = delete;
     TVirtualNode& operator=(const TVirtualNode&) = delete;
 
     // Position among the siblings, from 0.
     unsigned Index() const { return IndexValue; }
 
-private:
+  private:
     friend class TVirtualStringTree;
     friend class TVirtualTreeModel;
 
@@ -74,9 +74,8 @@ using TVTFreeNodeEvent = std::function<void(TVirtualStringTree* sender, PVirtual
 using TVTCompareEvent =
     std::function<void(TVirtualStringTree* sender, PVirtualNode node1, PVirtualNode node2, int column, int& result)>;
 using TVTFocusChangedEvent = std::function<void(TVirtualStringTree* sender, PVirtualNode node, int column)>;
-using TVTFocusChangingEvent =
-    std::function<void(TVirtualStringTree* sender, PVirtualNode oldNode, PVirtualNode newNode, int oldColumn,
-                       int newColumn, bool& allowed)>;
+using TVTFocusChangingEvent = std::function<void(TVirtualStringTree* sender, PVirtualNode oldNode, PVirtualNode newNode,
+                                                 int oldColumn, int newColumn, bool& allowed)>;
 // The picture of one cell of the image list; a null pixmap for an index the list does not hold.
 using TVTImageSource = std::function<QPixmap(int imageIndex)>;
 
@@ -90,7 +89,7 @@ using TVTImageSource = std::function<QPixmap(int imageIndex)>;
 class TVirtualStringTree : public QTreeView {
     Q_OBJECT
 
-public:
+  public:
     explicit TVirtualStringTree(QWidget* parent = nullptr);
     ~TVirtualStringTree() override;
 
@@ -188,7 +187,7 @@ public:
     QModelIndex IndexOfNode(PVirtualNode node, int column = 0) const;
     PVirtualNode NodeOfIndex(const QModelIndex& index) const;
 
-protected:
+  protected:
     // The text of a cell: the default text, then the get-text event. A list that keeps its own
     // texts overrides this.
     virtual void DoGetText(PVirtualNode node, int column, QString& text);
@@ -201,7 +200,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void updateGeometries() override;
 
-private:
+  private:
     friend class TVirtualTreeModel;
     friend class TVirtualSelectionModel;
 

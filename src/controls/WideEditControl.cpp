@@ -17,8 +17,7 @@ namespace kelvamor {
 
 namespace {
 
-QString InCase(const QString& text, TEditCharCase charCase)
-{
+QString InCase(const QString& text, TEditCharCase charCase) {
     switch (charCase) {
     case TEditCharCase::ecUpperCase:
         return QString::fromStdU16String(WideToUpper(text.toStdU16String()));
@@ -33,28 +32,25 @@ QString InCase(const QString& text, TEditCharCase charCase)
 // Turns whatever is typed or set into the forced letter case; the length never changes, so the
 // caret stays where it is.
 class TCharCaseValidator final : public QValidator {
-public:
+  public:
     TCharCaseValidator(TEditCharCase charCase, QObject* parent) : QValidator(parent), CharCase(charCase) {}
 
-    State validate(QString& input, int&) const override
-    {
+    State validate(QString& input, int&) const override {
         input = InCase(input, CharCase);
         return Acceptable;
     }
 
-private:
+  private:
     TEditCharCase CharCase;
 };
 
-bool IsKeyboardEntry(Qt::FocusReason reason)
-{
+bool IsKeyboardEntry(Qt::FocusReason reason) {
     return reason != Qt::MouseFocusReason && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
 
 } // namespace
 
-TWideEditControl::TWideEditControl(QWidget* parent) : TWideWinControl<QLineEdit>(parent)
-{
+TWideEditControl::TWideEditControl(QWidget* parent) : TWideWinControl<QLineEdit>(parent) {
     Creating = true;
     resize(121, 25);
     setFrame(true);
@@ -65,8 +61,7 @@ TWideEditControl::TWideEditControl(QWidget* parent) : TWideWinControl<QLineEdit>
     Creating = false;
 }
 
-void TWideEditControl::SetText(const QString& value)
-{
+void TWideEditControl::SetText(const QString& value) {
     if (value == text()) {
         return;
     }
@@ -74,8 +69,7 @@ void TWideEditControl::SetText(const QString& value)
     setText(value);
 }
 
-void TWideEditControl::SetMaxLength(int value)
-{
+void TWideEditControl::SetMaxLength(int value) {
     value = std::max(0, value);
     if (value == MaxLengthValue) {
         return;
@@ -84,8 +78,7 @@ void TWideEditControl::SetMaxLength(int value)
     setMaxLength(value == 0 ? std::numeric_limits<int>::max() : value);
 }
 
-void TWideEditControl::SetBorderStyle(TBorderStyle value)
-{
+void TWideEditControl::SetBorderStyle(TBorderStyle value) {
     if (value == BorderStyleValue) {
         return;
     }
@@ -94,8 +87,7 @@ void TWideEditControl::SetBorderStyle(TBorderStyle value)
     ApplyHeightRule();
 }
 
-void TWideEditControl::SetPasswordChar(bool value)
-{
+void TWideEditControl::SetPasswordChar(bool value) {
     if (value == PasswordCharValue) {
         return;
     }
@@ -103,15 +95,13 @@ void TWideEditControl::SetPasswordChar(bool value)
     setEchoMode(value ? QLineEdit::Password : QLineEdit::Normal);
 }
 
-void TWideEditControl::SetReadOnly(bool value)
-{
+void TWideEditControl::SetReadOnly(bool value) {
     if (value != isReadOnly()) {
         setReadOnly(value);
     }
 }
 
-void TWideEditControl::SetAutoSize(bool value)
-{
+void TWideEditControl::SetAutoSize(bool value) {
     if (value == AutoSizeValue) {
         return;
     }
@@ -119,8 +109,7 @@ void TWideEditControl::SetAutoSize(bool value)
     ApplyHeightRule();
 }
 
-void TWideEditControl::SetHideSelection(bool value)
-{
+void TWideEditControl::SetHideSelection(bool value) {
     if (value == HideSelectionValue) {
         return;
     }
@@ -132,8 +121,7 @@ void TWideEditControl::SetHideSelection(bool value)
     }
 }
 
-void TWideEditControl::SetCharCase(TEditCharCase value)
-{
+void TWideEditControl::SetCharCase(TEditCharCase value) {
     if (value == CharCaseValue) {
         return;
     }
@@ -144,26 +132,22 @@ void TWideEditControl::SetCharCase(TEditCharCase value)
     ApplyCharCase();
 }
 
-int TWideEditControl::SelectionStart() const
-{
+int TWideEditControl::SelectionStart() const {
     const TSelection selection = SelectionHidden() ? KeptSelection : CurrentSelection();
     return std::min(selection.Start, selection.Start + selection.Length);
 }
 
-void TWideEditControl::SetSelectionStart(int value)
-{
+void TWideEditControl::SetSelectionStart(int value) {
     HasKeptSelection = false;
     setCursorPosition(std::clamp(value, 0, static_cast<int>(text().size())));
 }
 
-int TWideEditControl::SelectionLength() const
-{
+int TWideEditControl::SelectionLength() const {
     const TSelection selection = SelectionHidden() ? KeptSelection : CurrentSelection();
     return std::abs(selection.Length);
 }
 
-void TWideEditControl::SetSelectionLength(int value)
-{
+void TWideEditControl::SetSelectionLength(int value) {
     const int start = SelectionStart();
     const int length = std::clamp(value, -start, static_cast<int>(text().size()) - start);
     if (HideSelectionValue && !hasFocus()) {
@@ -175,13 +159,11 @@ void TWideEditControl::SetSelectionLength(int value)
     setSelection(start, length);
 }
 
-QString TWideEditControl::SelectedText() const
-{
+QString TWideEditControl::SelectedText() const {
     return text().mid(SelectionStart(), SelectionLength());
 }
 
-int TWideEditControl::GetSelTextBuf(char* buffer, int size) const
-{
+int TWideEditControl::GetSelTextBuf(char* buffer, int size) const {
     if (buffer == nullptr || size <= 0) {
         return 0;
     }
@@ -190,10 +172,10 @@ int TWideEditControl::GetSelTextBuf(char* buffer, int size) const
     const auto room = static_cast<std::size_t>(size - 1);
     for (std::size_t i = 0; i < selected.size();) {
         // A surrogate pair is one character.
-        const std::size_t units = (i + 1 < selected.size() && QChar::isHighSurrogate(selected[i])
-                                   && QChar::isLowSurrogate(selected[i + 1]))
-                                      ? 2
-                                      : 1;
+        const std::size_t units =
+            (i + 1 < selected.size() && QChar::isHighSurrogate(selected[i]) && QChar::isLowSurrogate(selected[i + 1]))
+                ? 2
+                : 1;
         const std::string piece = LangWideToAnsi(selected.substr(i, units));
         if (bytes.size() + piece.size() > room) {
             break;
@@ -206,14 +188,12 @@ int TWideEditControl::GetSelTextBuf(char* buffer, int size) const
     return static_cast<int>(bytes.size());
 }
 
-void TWideEditControl::Clear()
-{
+void TWideEditControl::Clear() {
     HasKeptSelection = false;
     clear();
 }
 
-void TWideEditControl::ClearSelection()
-{
+void TWideEditControl::ClearSelection() {
     if (isReadOnly()) {
         return;
     }
@@ -226,8 +206,7 @@ void TWideEditControl::ClearSelection()
     }
 }
 
-void TWideEditControl::CopyToClipboard()
-{
+void TWideEditControl::CopyToClipboard() {
     if (SelectionHidden()) {
         ApplySelection(KeptSelection);
         copy();
@@ -237,8 +216,7 @@ void TWideEditControl::CopyToClipboard()
     copy();
 }
 
-void TWideEditControl::CutToClipboard()
-{
+void TWideEditControl::CutToClipboard() {
     if (isReadOnly()) {
         return;
     }
@@ -249,8 +227,7 @@ void TWideEditControl::CutToClipboard()
     cut();
 }
 
-void TWideEditControl::PasteFromClipboard()
-{
+void TWideEditControl::PasteFromClipboard() {
     if (isReadOnly()) {
         return;
     }
@@ -261,8 +238,7 @@ void TWideEditControl::PasteFromClipboard()
     paste();
 }
 
-void TWideEditControl::SelectAll()
-{
+void TWideEditControl::SelectAll() {
     if (HideSelectionValue && !hasFocus()) {
         KeptSelection = {0, static_cast<int>(text().size())};
         HasKeptSelection = KeptSelection.Length > 0;
@@ -271,14 +247,12 @@ void TWideEditControl::SelectAll()
     selectAll();
 }
 
-int TWideEditControl::AutoHeight() const
-{
+int TWideEditControl::AutoHeight() const {
     // The font's line height plus eight border pixels, but never less than the style needs.
     return std::max(fontMetrics().height() + 8, QLineEdit::sizeHint().height());
 }
 
-void TWideEditControl::focusInEvent(QFocusEvent* event)
-{
+void TWideEditControl::focusInEvent(QFocusEvent* event) {
     const Qt::FocusReason reason = event->reason();
     const bool hadSelection = hasSelectedText();
     const int caret = cursorPosition();
@@ -294,8 +268,7 @@ void TWideEditControl::focusInEvent(QFocusEvent* event)
     HasKeptSelection = false;
 }
 
-void TWideEditControl::focusOutEvent(QFocusEvent* event)
-{
+void TWideEditControl::focusOutEvent(QFocusEvent* event) {
     const TSelection selection = CurrentSelection();
     QLineEdit::focusOutEvent(event);
     if (selection.Length == 0) {
@@ -314,16 +287,14 @@ void TWideEditControl::focusOutEvent(QFocusEvent* event)
     }
 }
 
-void TWideEditControl::changeEvent(QEvent* event)
-{
+void TWideEditControl::changeEvent(QEvent* event) {
     QLineEdit::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         ApplyHeightRule();
     }
 }
 
-void TWideEditControl::ApplyHeightRule()
-{
+void TWideEditControl::ApplyHeightRule() {
     if (AutoSizeValue && BorderStyleValue == TBorderStyle::bsSingle) {
         setFixedHeight(AutoHeight());
     } else {
@@ -332,8 +303,7 @@ void TWideEditControl::ApplyHeightRule()
     }
 }
 
-void TWideEditControl::ApplyCharCase()
-{
+void TWideEditControl::ApplyCharCase() {
     const QString converted = InCase(text(), CharCaseValue);
     if (converted == text()) {
         return;
@@ -347,8 +317,7 @@ void TWideEditControl::ApplyCharCase()
     ApplySelection(selection);
 }
 
-void TWideEditControl::Change()
-{
+void TWideEditControl::Change() {
     if (Creating) {
         return;
     }
@@ -357,8 +326,7 @@ void TWideEditControl::Change()
     }
 }
 
-TWideEditControl::TSelection TWideEditControl::CurrentSelection() const
-{
+TWideEditControl::TSelection TWideEditControl::CurrentSelection() const {
     if (!hasSelectedText()) {
         return {cursorPosition(), 0};
     }
@@ -368,8 +336,7 @@ TWideEditControl::TSelection TWideEditControl::CurrentSelection() const
     return cursorPosition() == start ? TSelection{start + length, -length} : TSelection{start, length};
 }
 
-void TWideEditControl::ApplySelection(TSelection selection)
-{
+void TWideEditControl::ApplySelection(TSelection selection) {
     if (selection.Length == 0) {
         setCursorPosition(selection.Start);
     } else {

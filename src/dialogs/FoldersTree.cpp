@@ -16,51 +16,47 @@ namespace kelvamor {
 
 namespace {
 
-bool IsSubfolderEntry(const TFindRecord& record)
-{
+bool IsSubfolderEntry(const TFindRecord& record) {
     return (record.FindData.Attributes & FILE_ATTRIBUTE_DIRECTORY) && record.Name != u"." && record.Name != u"..";
 }
 
 // Ends the tree's update block on every way out.
 class TTreeUpdate {
-public:
+  public:
     explicit TTreeUpdate(TVirtualStringTree* tree) : Tree(tree) { Tree->BeginUpdate(); }
     ~TTreeUpdate() { Tree->EndUpdate(); }
     TTreeUpdate(const TTreeUpdate&) = delete;
     TTreeUpdate& operator=(const TTreeUpdate&) = delete;
 
-private:
+  private:
     TVirtualStringTree* Tree;
 };
 
 // Closes a directory search on every way out.
 class TFindScope {
-public:
+  public:
     explicit TFindScope(TFindRecord& record) : Record(record) {}
     ~TFindScope() { WideFindClose(Record); }
     TFindScope(const TFindScope&) = delete;
     TFindScope& operator=(const TFindScope&) = delete;
 
-private:
+  private:
     TFindRecord& Record;
 };
 
-std::filesystem::path CanonicalFolder(const std::u16string& path)
-{
+std::filesystem::path CanonicalFolder(const std::u16string& path) {
     std::error_code error;
     std::filesystem::path canonical = std::filesystem::canonical(ToFilesystemPath(path), error);
     return error ? std::filesystem::path() : canonical;
 }
 
-bool StartsWith(const std::u16string& text, const std::u16string& prefix)
-{
+bool StartsWith(const std::u16string& text, const std::u16string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
 } // namespace
 
-bool FolderHasSubfolders(const std::u16string& folderPath)
-{
+bool FolderHasSubfolders(const std::u16string& folderPath) {
     TFindRecord record;
     TFindScope scope(record);
     if (!WideFindFirst(IncludeTrailingBackslash(folderPath) + u"*", record)) {
@@ -74,8 +70,7 @@ bool FolderHasSubfolders(const std::u16string& folderPath)
     return false;
 }
 
-TFolderItem* TFoldersTree::ItemOf(PVirtualNode node) const
-{
+TFolderItem* TFoldersTree::ItemOf(PVirtualNode node) const {
     if (node == nullptr) {
         return nullptr;
     }
@@ -83,8 +78,7 @@ TFolderItem* TFoldersTree::ItemOf(PVirtualNode node) const
     return data != nullptr ? *data : nullptr;
 }
 
-PVirtualNode TFoldersTree::AddItem(PVirtualNode parent, TFolderItemKind kind, std::u16string path, bool isLink)
-{
+PVirtualNode TFoldersTree::AddItem(PVirtualNode parent, TFolderItemKind kind, std::u16string path, bool isLink) {
     auto item = std::make_unique<TFolderItem>();
     item->Kind = kind;
     item->Path = std::move(path);
@@ -94,8 +88,7 @@ PVirtualNode TFoldersTree::AddItem(PVirtualNode parent, TFolderItemKind kind, st
     return node;
 }
 
-void TFoldersTree::Fill(const QString& path)
-{
+void TFoldersTree::Fill(const QString& path) {
     TTreeUpdate update(Tree);
     Tree->SetRootNodeCount(0);
     Tree->SetNodeDataSize(sizeof(TFolderItem*));
@@ -105,15 +98,13 @@ void TFoldersTree::Fill(const QString& path)
     }
 }
 
-void TFoldersTree::GetSelectedPath(QString& path) const
-{
+void TFoldersTree::GetSelectedPath(QString& path) const {
     if (const TFolderItem* item = ItemOf(Tree->FocusedNode())) {
         path = QString::fromStdU16String(item->Path);
     }
 }
 
-QString TFoldersTree::GetNodeText(PVirtualNode node) const
-{
+QString TFoldersTree::GetNodeText(PVirtualNode node) const {
     const TFolderItem* item = ItemOf(node);
     if (item == nullptr) {
         return {};
@@ -124,8 +115,7 @@ QString TFoldersTree::GetNodeText(PVirtualNode node) const
     return QString::fromStdU16String(item->Path);
 }
 
-int TFoldersTree::GetNodeImageIndex(PVirtualNode node) const
-{
+int TFoldersTree::GetNodeImageIndex(PVirtualNode node) const {
     const TFolderItem* item = ItemOf(node);
     if (item == nullptr) {
         return -1;
@@ -152,8 +142,7 @@ int TFoldersTree::GetNodeImageIndex(PVirtualNode node) const
     }
 }
 
-void TFoldersTree::InitNode(PVirtualNode node, TVirtualNodeInitStates& initialStates)
-{
+void TFoldersTree::InitNode(PVirtualNode node, TVirtualNodeInitStates& initialStates) {
     const TFolderItem* item = ItemOf(node);
     if (item == nullptr) {
         return;
@@ -175,8 +164,7 @@ void TFoldersTree::InitNode(PVirtualNode node, TVirtualNodeInitStates& initialSt
     }
 }
 
-void TFoldersTree::InitChildren(PVirtualNode node, unsigned& childCount)
-{
+void TFoldersTree::InitChildren(PVirtualNode node, unsigned& childCount) {
     childCount = 0;
     const TFolderItem* item = ItemOf(node);
     if (item == nullptr) {
@@ -211,8 +199,7 @@ void TFoldersTree::InitChildren(PVirtualNode node, unsigned& childCount)
     Tree->Sort(node, 0, TSortDirection::sdAscending);
 }
 
-void TFoldersTree::FreeNode(PVirtualNode node)
-{
+void TFoldersTree::FreeNode(PVirtualNode node) {
     TFolderItem** data = Tree->GetNodeData<TFolderItem*>(node);
     if (data != nullptr) {
         delete *data;
@@ -220,8 +207,7 @@ void TFoldersTree::FreeNode(PVirtualNode node)
     }
 }
 
-int TFoldersTree::CompareNodes(PVirtualNode node1, PVirtualNode node2) const
-{
+int TFoldersTree::CompareNodes(PVirtualNode node1, PVirtualNode node2) const {
     const TFolderItem* item1 = ItemOf(node1);
     const TFolderItem* item2 = ItemOf(node2);
     if (item1 == nullptr || item2 == nullptr) {
@@ -230,14 +216,12 @@ int TFoldersTree::CompareNodes(PVirtualNode node1, PVirtualNode node2) const
     return WideCompareTextLocale(item1->Path, item2->Path);
 }
 
-bool TFoldersTree::IsComputerNode(PVirtualNode node) const
-{
+bool TFoldersTree::IsComputerNode(PVirtualNode node) const {
     const TFolderItem* item = ItemOf(node);
     return item != nullptr && item->Kind == fkComputer;
 }
 
-PVirtualNode TFoldersTree::ChildLeadingTo(PVirtualNode parent, const std::u16string& target)
-{
+PVirtualNode TFoldersTree::ChildLeadingTo(PVirtualNode parent, const std::u16string& target) {
     const std::u16string upperTarget = WideToUpper(target);
     PVirtualNode exact = nullptr;
     std::size_t exactLength = 0;
@@ -262,8 +246,7 @@ PVirtualNode TFoldersTree::ChildLeadingTo(PVirtualNode parent, const std::u16str
     return exact != nullptr ? exact : folded;
 }
 
-void TFoldersTree::SelectPath(const QString& path)
-{
+void TFoldersTree::SelectPath(const QString& path) {
     const std::u16string target = IncludeTrailingBackslash(path.toStdU16String());
     if (target.empty()) {
         return;
@@ -287,8 +270,7 @@ void TFoldersTree::SelectPath(const QString& path)
     Tree->ScrollIntoView(found, true, false);
 }
 
-bool TFoldersTree::LinkLeadsToItsOwnParents(PVirtualNode node) const
-{
+bool TFoldersTree::LinkLeadsToItsOwnParents(PVirtualNode node) const {
     const TFolderItem* item = ItemOf(node);
     const std::filesystem::path target = CanonicalFolder(item->Path);
     if (target.empty()) {

@@ -32,7 +32,7 @@ struct TFolderItem {
 // per drive under it, and the sub-folders of each drive and folder, listed only when the tree
 // asks for a node's children. The dialog forwards the tree's events to the operations below.
 class TFoldersTree {
-public:
+  public:
     explicit TFoldersTree(TVirtualStringTree* tree) : Tree(tree) {}
     TFoldersTree(const TFoldersTree&) = delete;
     TFoldersTree& operator=(const TFoldersTree&) = delete;
@@ -58,7 +58,7 @@ public:
 
     TFolderItem* ItemOf(PVirtualNode node) const;
 
-private:
+  private:
     PVirtualNode AddItem(PVirtualNode parent, TFolderItemKind kind, std::u16string path, bool isLink = false);
     // The child whose Path begins the target: the same spelling first, then the same letters in
     // another case; the longest such Path (drives may lie inside drives here).

@@ -23,23 +23,20 @@ namespace {
 constexpr int DesignedWidth = 420;
 constexpr int ButtonMinimumWidth = 75;
 
-QString LangText(const char16_t* key)
-{
+QString LangText(const char16_t* key) {
     return QString::fromStdU16String(GetLangText(key));
 }
 
 } // namespace
 
-bool IsValidNewFolderName(const QString& name)
-{
+bool IsValidNewFolderName(const QString& name) {
     if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..")) {
         return false;
     }
     return !name.contains(QChar(PathDelimiter)) && !name.contains(QChar(u'\0'));
 }
 
-TFormCreateFolder::TFormCreateFolder(QWidget* owner) : TFormBase(owner)
-{
+TFormCreateFolder::TFormCreateFolder(QWidget* owner) : TFormBase(owner) {
     setObjectName(QStringLiteral("FormCreateFolder"));
     ButtonOkay = new TWideButton(this);
     ButtonCancel = new TWideButton(this);
@@ -69,8 +66,7 @@ TFormCreateFolder::TFormCreateFolder(QWidget* owner) : TFormBase(owner)
     SetPosition(poMainFormCenter);
 }
 
-void TFormCreateFolder::ApplyLanguage()
-{
+void TFormCreateFolder::ApplyLanguage() {
     TFormBase::ApplyLanguage();
     SetCaption(LangText(u"SCreateFolder"));
     const QString colon = QString::fromStdU16String(ColonText());
@@ -82,28 +78,24 @@ void TFormCreateFolder::ApplyLanguage()
     ArrangeControls();
 }
 
-void TFormCreateFolder::SetParentPath(const QString& path)
-{
+void TFormCreateFolder::SetParentPath(const QString& path) {
     LabelPath->SetCaption(QString::fromStdU16String(IncludeTrailingBackslash(path.toStdU16String())));
     LabelPath->setAccessibleDescription(LabelPath->Caption());
     ArrangeControls();
 }
 
-void TFormCreateFolder::FormCreate()
-{
+void TFormCreateFolder::FormCreate() {
     EditFolderChange();
     EditFolder->setFocus(Qt::OtherFocusReason);
     TFormBase::FormCreate();
 }
 
-void TFormCreateFolder::EditFolderChange()
-{
+void TFormCreateFolder::EditFolderChange() {
     // A name that would land somewhere else ("..", "a/b") or nowhere (".") is refused here.
     ButtonOkay->setEnabled(IsValidNewFolderName(EditFolder->Text()));
 }
 
-void TFormCreateFolder::ArrangeControls()
-{
+void TFormCreateFolder::ArrangeControls() {
     const TZuApp& settings = AppSettings();
     const int s = settings.ScaledSpacing();
     const int width = std::max(settings.Scale(DesignedWidth), this->width());
@@ -142,8 +134,7 @@ void TFormCreateFolder::ArrangeControls()
     }
 }
 
-bool ExecuteCreateFolder(const QString& caption, const QString& parentPath, QString& name)
-{
+bool ExecuteCreateFolder(const QString& caption, const QString& parentPath, QString& name) {
     std::unique_ptr<TFormCreateFolder> form(TFormBase::CreateWithoutResource<TFormCreateFolder>());
     if (!caption.isEmpty()) {
         form->SetCaption(caption);

@@ -27,15 +27,13 @@ constexpr int NewFolderMinimumWidth = 100;
 constexpr int ButtonMinimumWidth = 75;
 constexpr int TreeIndentation = 20;
 
-QString LangText(const char16_t* key)
-{
+QString LangText(const char16_t* key) {
     return QString::fromStdU16String(GetLangText(key));
 }
 
 } // namespace
 
-TFormSelectFolder::TFormSelectFolder(QWidget* owner) : TFormBase(owner)
-{
+TFormSelectFolder::TFormSelectFolder(QWidget* owner) : TFormBase(owner) {
     setObjectName(QStringLiteral("FormSelectFolder"));
     ListFolders = new TVirtualStringTree(this);
     ButtonOkay = new TWideButton(this);
@@ -74,21 +72,18 @@ TFormSelectFolder::TFormSelectFolder(QWidget* owner) : TFormBase(owner)
     SetPosition(poMainFormCenter);
 }
 
-TFormSelectFolder::~TFormSelectFolder()
-{
+TFormSelectFolder::~TFormSelectFolder() {
     // The nodes go first, while the model can still free their items; then the model.
     ListFolders->Clear();
     FFoldersTree.reset();
 }
 
-void TFormSelectFolder::SetImages(const TImageList* images)
-{
+void TFormSelectFolder::SetImages(const TImageList* images) {
     Images = images;
     ApplyImages();
 }
 
-void TFormSelectFolder::ApplyImages()
-{
+void TFormSelectFolder::ApplyImages() {
     if (Images == nullptr || Images->Count() == 0) {
         ListFolders->SetImages({}, QSize());
         return;
@@ -109,8 +104,7 @@ void TFormSelectFolder::ApplyImages()
         size);
 }
 
-void TFormSelectFolder::ApplyLanguage()
-{
+void TFormSelectFolder::ApplyLanguage() {
     TFormBase::ApplyLanguage();
     SetCaption(LangText(u"SSelectFolder"));
     ButtonOkay->SetCaption(LangText(u"SButtonOkay"));
@@ -121,7 +115,8 @@ void TFormSelectFolder::ApplyLanguage()
     ApplyImages();
     // The computer node's text is the language's.
     if (FFoldersTree != nullptr) {
-        if (TFolderItem* item = FFoldersTree->ItemOf(ListFolders->GetFirst()); item != nullptr && item->Kind == fkComputer) {
+        if (TFolderItem* item = FFoldersTree->ItemOf(ListFolders->GetFirst());
+            item != nullptr && item->Kind == fkComputer) {
             item->Path = GetLangText(u"SMyComputer");
             ListFolders->InvalidateNode(ListFolders->GetFirst());
         }
@@ -129,22 +124,19 @@ void TFormSelectFolder::ApplyLanguage()
     ArrangeControls();
 }
 
-void TFormSelectFolder::FormCreate()
-{
+void TFormSelectFolder::FormCreate() {
     FFoldersTree = std::make_unique<TFoldersTree>(ListFolders);
     UpdateButtons();
     ListFolders->setFocus(Qt::OtherFocusReason);
     TFormBase::FormCreate();
 }
 
-void TFormSelectFolder::resizeEvent(QResizeEvent* event)
-{
+void TFormSelectFolder::resizeEvent(QResizeEvent* event) {
     TFormBase::resizeEvent(event);
     ArrangeControls();
 }
 
-void TFormSelectFolder::ArrangeControls()
-{
+void TFormSelectFolder::ArrangeControls() {
     const int s = AppSettings().ScaledSpacing();
     const int width = this->width();
     const int height = this->height();
@@ -162,16 +154,14 @@ void TFormSelectFolder::ArrangeControls()
     ListFolders->setGeometry(s, s, width - 2 * s, top - 2 * s);
 }
 
-void TFormSelectFolder::UpdateButtons()
-{
+void TFormSelectFolder::UpdateButtons() {
     const PVirtualNode focused = ListFolders->FocusedNode();
     const bool enable = FFoldersTree != nullptr && focused != nullptr && !FFoldersTree->IsComputerNode(focused);
     ButtonOkay->setEnabled(enable);
     ButtonNewFolder->setEnabled(enable);
 }
 
-void TFormSelectFolder::ButtonNewFolderClick()
-{
+void TFormSelectFolder::ButtonNewFolderClick() {
     if (FFoldersTree == nullptr) {
         return;
     }
@@ -190,15 +180,13 @@ void TFormSelectFolder::ButtonNewFolderClick()
     }
 }
 
-void TFormSelectFolder::ListFoldersGetText(PVirtualNode node, QString& text)
-{
+void TFormSelectFolder::ListFoldersGetText(PVirtualNode node, QString& text) {
     if (FFoldersTree != nullptr) {
         text = FFoldersTree->GetNodeText(node);
     }
 }
 
-void TFormSelectFolder::ListFoldersGetImageIndex(PVirtualNode node, TVTImageKind kind, int& imageIndex)
-{
+void TFormSelectFolder::ListFoldersGetImageIndex(PVirtualNode node, TVTImageKind kind, int& imageIndex) {
     imageIndex = -1;
     if ((kind != TVTImageKind::ikNormal && kind != TVTImageKind::ikSelected) || FFoldersTree == nullptr) {
         return;
@@ -210,43 +198,37 @@ void TFormSelectFolder::ListFoldersGetImageIndex(PVirtualNode node, TVTImageKind
     }
 }
 
-void TFormSelectFolder::ListFoldersInitNode(PVirtualNode node, TVirtualNodeInitStates& initialStates)
-{
+void TFormSelectFolder::ListFoldersInitNode(PVirtualNode node, TVirtualNodeInitStates& initialStates) {
     if (FFoldersTree != nullptr) {
         FFoldersTree->InitNode(node, initialStates);
     }
 }
 
-void TFormSelectFolder::ListFoldersInitChildren(PVirtualNode node, unsigned& childCount)
-{
+void TFormSelectFolder::ListFoldersInitChildren(PVirtualNode node, unsigned& childCount) {
     if (FFoldersTree != nullptr) {
         FFoldersTree->InitChildren(node, childCount);
     }
 }
 
-void TFormSelectFolder::ListFoldersFreeNode(PVirtualNode node)
-{
+void TFormSelectFolder::ListFoldersFreeNode(PVirtualNode node) {
     if (FFoldersTree != nullptr) {
         FFoldersTree->FreeNode(node);
     }
 }
 
-void TFormSelectFolder::ListFoldersFocusChanged()
-{
+void TFormSelectFolder::ListFoldersFocusChanged() {
     if (FFoldersTree != nullptr) {
         UpdateButtons();
     }
 }
 
-void TFormSelectFolder::ListFoldersCompareNodes(PVirtualNode node1, PVirtualNode node2, int& result)
-{
+void TFormSelectFolder::ListFoldersCompareNodes(PVirtualNode node1, PVirtualNode node2, int& result) {
     if (FFoldersTree != nullptr) {
         result = FFoldersTree->CompareNodes(node1, node2);
     }
 }
 
-bool ExecuteSelectFolder(const TImageList* images, const QString& caption, QString& folder)
-{
+bool ExecuteSelectFolder(const TImageList* images, const QString& caption, QString& folder) {
     std::unique_ptr<TFormSelectFolder> form(TFormBase::CreateWithoutResource<TFormSelectFolder>());
     if (!caption.isEmpty()) {
         form->SetCaption(caption);

@@ -11,16 +11,14 @@
 #include <QScrollBar>
 #include <QTest>
 
-
 namespace kelvamor {
 namespace {
 
 // A tree of labelled nodes described by a map from a label to its children's labels; each node's
 // data is the pointer to its label, owned by the fixture. Counts the events.
 class VirtualStringTreeTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         Tree = std::make_unique<TVirtualStringTree>();
         Tree->SetNodeDataSize(sizeof(void*));
         Tree->OnGetText = [](TVirtualStringTree* sender, PVirtualNode node, int, QString& text) {
@@ -52,27 +50,21 @@ protected:
         Tree->OnFocusChanged = [this](TVirtualStringTree*, PVirtualNode node, int) { FocusEvents.push_back(node); };
     }
 
-    static QString* LabelOf(TVirtualStringTree* tree, PVirtualNode node)
-    {
-        return *tree->GetNodeData<QString*>(node);
-    }
+    static QString* LabelOf(TVirtualStringTree* tree, PVirtualNode node) { return *tree->GetNodeData<QString*>(node); }
 
-    QString* NewLabel(const QString& text)
-    {
+    QString* NewLabel(const QString& text) {
         Labels.push_back(std::make_unique<QString>(text));
         return Labels.back().get();
     }
 
     PVirtualNode AddRoot(const QString& label) { return Tree->AddChild(nullptr, NewLabel(label)); }
 
-    QString Text(PVirtualNode node, int column = 0) const
-    {
+    QString Text(PVirtualNode node, int column = 0) const {
         return Tree->model()->data(Tree->IndexOfNode(node, column), Qt::DisplayRole).toString();
     }
 
     // Labels of the children the view sees under a node (nullptr: the top level).
-    QStringList ViewRows(PVirtualNode parent) const
-    {
+    QStringList ViewRows(PVirtualNode parent) const {
         QStringList rows;
         const QModelIndex parentIndex = Tree->IndexOfNode(parent);
         for (int row = 0; row < Tree->model()->rowCount(parentIndex); ++row) {
@@ -91,8 +83,7 @@ protected:
     std::unique_ptr<TVirtualStringTree> Tree;
 };
 
-TEST_F(VirtualStringTreeTest, ChildrenAreMadeOnlyWhenExpandedOrAskedFor)
-{
+TEST_F(VirtualStringTreeTest, ChildrenAreMadeOnlyWhenExpandedOrAskedFor) {
     Children = {{"a", {"a1", "a2"}}, {"b", {"b1"}}};
     const PVirtualNode a = AddRoot("a");
     const PVirtualNode b = AddRoot("b");
@@ -125,8 +116,7 @@ TEST_F(VirtualStringTreeTest, ChildrenAreMadeOnlyWhenExpandedOrAskedFor)
     EXPECT_EQ(InitChildrenCalls, 2);
 }
 
-TEST_F(VirtualStringTreeTest, NodeWithoutChildrenLosesItsExpandButtonOnceAsked)
-{
+TEST_F(VirtualStringTreeTest, NodeWithoutChildrenLosesItsExpandButtonOnceAsked) {
     Children = {{"empty", {}}};
     const PVirtualNode node = AddRoot("empty");
     EXPECT_TRUE(Tree->HasChildren(node));
@@ -135,8 +125,7 @@ TEST_F(VirtualStringTreeTest, NodeWithoutChildrenLosesItsExpandButtonOnceAsked)
     EXPECT_FALSE(Tree->model()->hasChildren(Tree->IndexOfNode(node)));
 }
 
-TEST_F(VirtualStringTreeTest, InitialExpandedStateExpandsInTheView)
-{
+TEST_F(VirtualStringTreeTest, InitialExpandedStateExpandsInTheView) {
     Children = {{"top", {"x", "y"}}};
     ExpandedAtStart = {{"top", true}};
     const PVirtualNode top = AddRoot("top");
@@ -149,8 +138,7 @@ TEST_F(VirtualStringTreeTest, InitialExpandedStateExpandsInTheView)
     EXPECT_EQ(ViewRows(top), (QStringList{"x", "y"}));
 }
 
-TEST_F(VirtualStringTreeTest, FreeEventForEveryNodeAndSiblingsReindexed)
-{
+TEST_F(VirtualStringTreeTest, FreeEventForEveryNodeAndSiblingsReindexed) {
     Children = {{"a", {"a1", "a2"}}};
     const PVirtualNode a = AddRoot("a");
     AddRoot("b");
@@ -167,8 +155,7 @@ TEST_F(VirtualStringTreeTest, FreeEventForEveryNodeAndSiblingsReindexed)
     EXPECT_EQ(Freed, (std::vector<QString>{"b", "c"}));
 }
 
-TEST_F(VirtualStringTreeTest, RootNodeCountAndColumnsWithDefaultText)
-{
+TEST_F(VirtualStringTreeTest, RootNodeCountAndColumnsWithDefaultText) {
     // A flat list in the manner of a line list: no data, text by index and column.
     TVirtualStringTree list;
     std::vector<int> columnsAsked;
@@ -200,8 +187,7 @@ TEST_F(VirtualStringTreeTest, RootNodeCountAndColumnsWithDefaultText)
     EXPECT_EQ(list.GetFirst(), nullptr);
 }
 
-TEST_F(VirtualStringTreeTest, UserDataNeedsRoomForAPointer)
-{
+TEST_F(VirtualStringTreeTest, UserDataNeedsRoomForAPointer) {
     TVirtualStringTree list;
     int value = 0;
     EXPECT_THROW(list.AddChild(nullptr, &value), std::exception);
@@ -209,8 +195,7 @@ TEST_F(VirtualStringTreeTest, UserDataNeedsRoomForAPointer)
     EXPECT_EQ(list.GetNodeData(node), nullptr);
 }
 
-TEST_F(VirtualStringTreeTest, SortOrdersChildrenAndTheFocusFollowsItsNode)
-{
+TEST_F(VirtualStringTreeTest, SortOrdersChildrenAndTheFocusFollowsItsNode) {
     Tree->OnCompareNodes = [](TVirtualStringTree* sender, PVirtualNode a, PVirtualNode b, int, int& result) {
         result = QString::compare(*LabelOf(sender, a), *LabelOf(sender, b));
     };
@@ -229,8 +214,7 @@ TEST_F(VirtualStringTreeTest, SortOrdersChildrenAndTheFocusFollowsItsNode)
     EXPECT_EQ(ViewRows(nullptr), (QStringList{"c", "b", "a"}));
 }
 
-TEST_F(VirtualStringTreeTest, ChildrenSortedInsideInitChildrenReachTheViewInOrder)
-{
+TEST_F(VirtualStringTreeTest, ChildrenSortedInsideInitChildrenReachTheViewInOrder) {
     Children = {{"top", {"gamma", "Alpha", "beta"}}};
     Tree->OnCompareNodes = [](TVirtualStringTree* sender, PVirtualNode a, PVirtualNode b, int, int& result) {
         result = QString::compare(*LabelOf(sender, a), *LabelOf(sender, b), Qt::CaseInsensitive);
@@ -245,8 +229,7 @@ TEST_F(VirtualStringTreeTest, ChildrenSortedInsideInitChildrenReachTheViewInOrde
     EXPECT_EQ(ViewRows(top), (QStringList{"Alpha", "beta", "gamma"}));
 }
 
-TEST_F(VirtualStringTreeTest, FocusChangingCanRefuseClicksAndKeys)
-{
+TEST_F(VirtualStringTreeTest, FocusChangingCanRefuseClicksAndKeys) {
     AddRoot("a");
     const PVirtualNode b = AddRoot("b");
     bool allow = false;
@@ -274,8 +257,7 @@ TEST_F(VirtualStringTreeTest, FocusChangingCanRefuseClicksAndKeys)
     EXPECT_EQ(FocusEvents, std::vector<PVirtualNode>{b});
 }
 
-TEST_F(VirtualStringTreeTest, DeletingTheFocusedNodeLeavesNothingFocused)
-{
+TEST_F(VirtualStringTreeTest, DeletingTheFocusedNodeLeavesNothingFocused) {
     Children = {{"a", {"a1"}}};
     const PVirtualNode a = AddRoot("a");
     AddRoot("b");
@@ -289,8 +271,7 @@ TEST_F(VirtualStringTreeTest, DeletingTheFocusedNodeLeavesNothingFocused)
     EXPECT_EQ(FocusEvents, std::vector<PVirtualNode>{nullptr});
 }
 
-TEST_F(VirtualStringTreeTest, ScrollIntoViewExpandsParentsAndCentres)
-{
+TEST_F(VirtualStringTreeTest, ScrollIntoViewExpandsParentsAndCentres) {
     std::vector<QString> many;
     QStringList names;
     for (int i = 0; i < 200; ++i) {
@@ -315,8 +296,7 @@ TEST_F(VirtualStringTreeTest, ScrollIntoViewExpandsParentsAndCentres)
     EXPECT_LE(std::abs(rect.center().y() - middle), rect.height());
 }
 
-TEST_F(VirtualStringTreeTest, ImageKindFollowsSelection)
-{
+TEST_F(VirtualStringTreeTest, ImageKindFollowsSelection) {
     const PVirtualNode a = AddRoot("a");
     std::vector<TVTImageKind> kinds;
     Tree->OnGetImageIndex = [&](TVirtualStringTree*, PVirtualNode, TVTImageKind kind, int, bool&, int& index) {
@@ -340,8 +320,7 @@ TEST_F(VirtualStringTreeTest, ImageKindFollowsSelection)
     EXPECT_EQ(indexesDrawn, (std::vector<int>{0, 1}));
 }
 
-TEST_F(VirtualStringTreeTest, UpdateBlockDefersPaintingOnly)
-{
+TEST_F(VirtualStringTreeTest, UpdateBlockDefersPaintingOnly) {
     Tree->BeginUpdate();
     Tree->BeginUpdate();
     AddRoot("a");

@@ -12,15 +12,13 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-
 namespace kelvamor {
 namespace {
 
 // An edit beside a button in a shown, active window, so that focus can move between them.
 class WideEditControlTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         auto* layout = new QVBoxLayout(&Window);
         Edit = new TWideEditControl(&Window);
         Other = new QPushButton("Other", &Window);
@@ -44,8 +42,7 @@ protected:
     std::vector<QString> Changes;
 };
 
-TEST_F(WideEditControlTest, ChangeFiresForTypedAndSetTextOnlyWhenTheTextChanges)
-{
+TEST_F(WideEditControlTest, ChangeFiresForTypedAndSetTextOnlyWhenTheTextChanges) {
     EnterByKeyboard();
     QTest::keyClicks(Edit, "ab");
     Edit->SetText("xyz");
@@ -66,8 +63,7 @@ TEST_F(WideEditControlTest, ChangeFiresForTypedAndSetTextOnlyWhenTheTextChanges)
     EXPECT_TRUE(Edit->IsModified());
 }
 
-TEST_F(WideEditControlTest, CharCaseConvertsWithoutReportingItsOwnChange)
-{
+TEST_F(WideEditControlTest, CharCaseConvertsWithoutReportingItsOwnChange) {
     Edit->SetText("Mixed Straße");
     Edit->SetModified(true);
     Changes.clear();
@@ -90,8 +86,7 @@ TEST_F(WideEditControlTest, CharCaseConvertsWithoutReportingItsOwnChange)
     EXPECT_EQ(Edit->Text(), "Kept");
 }
 
-TEST_F(WideEditControlTest, MaxLengthLimitsTypingAndZeroMeansNoLimit)
-{
+TEST_F(WideEditControlTest, MaxLengthLimitsTypingAndZeroMeansNoLimit) {
     Edit->SetMaxLength(3);
     EnterByKeyboard();
     QTest::keyClicks(Edit, "abcdef");
@@ -103,8 +98,7 @@ TEST_F(WideEditControlTest, MaxLengthLimitsTypingAndZeroMeansNoLimit)
     EXPECT_EQ(Edit->MaxLength(), 0);
 }
 
-TEST_F(WideEditControlTest, KeyboardEntrySelectsAllButAMouseClickDoesNot)
-{
+TEST_F(WideEditControlTest, KeyboardEntrySelectsAllButAMouseClickDoesNot) {
     Edit->SetText("some text");
     EnterByKeyboard();
     EXPECT_EQ(Edit->SelectedText(), "some text");
@@ -123,8 +117,7 @@ TEST_F(WideEditControlTest, KeyboardEntrySelectsAllButAMouseClickDoesNot)
     EXPECT_EQ(Edit->SelectionStart(), 4);
 }
 
-TEST_F(WideEditControlTest, HiddenSelectionIsKeptWhileUnfocused)
-{
+TEST_F(WideEditControlTest, HiddenSelectionIsKeptWhileUnfocused) {
     Edit->SetAutoSelect(false);
     Edit->SetText("0123456789");
     EnterByKeyboard();
@@ -145,8 +138,7 @@ TEST_F(WideEditControlTest, HiddenSelectionIsKeptWhileUnfocused)
     EXPECT_EQ(Edit->SelectedText(), "234");
 }
 
-TEST_F(WideEditControlTest, SelectionOperations)
-{
+TEST_F(WideEditControlTest, SelectionOperations) {
     Window.layout()->removeWidget(Edit);
     Edit->resize(60, Edit->height());
     const QString text = "a rather long text that does not fit in sixty pixels";
@@ -180,8 +172,7 @@ TEST_F(WideEditControlTest, SelectionOperations)
     EXPECT_EQ(Edit->Text(), "");
 }
 
-TEST_F(WideEditControlTest, SelectedTextIntoABufferNeverOverrunsOrSplitsACharacter)
-{
+TEST_F(WideEditControlTest, SelectedTextIntoABufferNeverOverrunsOrSplitsACharacter) {
     Edit->SetText("abcdef");
     EnterByKeyboard();
     char buffer[8];
@@ -202,8 +193,7 @@ TEST_F(WideEditControlTest, SelectedTextIntoABufferNeverOverrunsOrSplitsACharact
     EXPECT_EQ(std::strlen(buffer), 2u);
 }
 
-TEST_F(WideEditControlTest, ClipboardCommandsAndReadOnly)
-{
+TEST_F(WideEditControlTest, ClipboardCommandsAndReadOnly) {
     Edit->SetText("copy me");
     EnterByKeyboard();
     Edit->CopyToClipboard();
@@ -227,8 +217,7 @@ TEST_F(WideEditControlTest, ClipboardCommandsAndReadOnly)
     EXPECT_EQ(Edit->Text(), "copy me");
 }
 
-TEST_F(WideEditControlTest, HeightFollowsTheFontUnlessAutoSizeIsOffOrThereIsNoBorder)
-{
+TEST_F(WideEditControlTest, HeightFollowsTheFontUnlessAutoSizeIsOffOrThereIsNoBorder) {
     EXPECT_EQ(Edit->height(), Edit->AutoHeight());
     EXPECT_GE(Edit->AutoHeight(), Edit->fontMetrics().height() + 8);
     QFont bigger = Edit->font();

@@ -33,8 +33,7 @@ struct Shot {
     int scale; // percent
 };
 
-void SelectLanguage(const std::u16string& name)
-{
+void SelectLanguage(const std::u16string& name) {
     for (int i = 0; i < LanguageManager()->LanguageCount(); ++i) {
         if (LanguageManager()->LanguageAt(i).Name == name) {
             LanguageManager()->SelectLanguage(i);
@@ -43,8 +42,7 @@ void SelectLanguage(const std::u16string& name)
     }
 }
 
-bool Save(QWidget& window, const fs::path& file)
-{
+bool Save(QWidget& window, const fs::path& file) {
     window.show();
     QTest::qWait(50);
     const bool saved = window.grab().save(QString::fromStdString(file.string()));
@@ -54,8 +52,7 @@ bool Save(QWidget& window, const fs::path& file)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
@@ -78,8 +75,8 @@ int main(int argc, char** argv)
 
     const QPalette palette = QApplication::palette();
     TImageList images;
-    LoadFileImages(QStringLiteral("FILEIMAGES"), palette.color(QPalette::Base),
-                   palette.color(QPalette::Highlight), palette.color(QPalette::Button), images);
+    LoadFileImages(QStringLiteral("FILEIMAGES"), palette.color(QPalette::Base), palette.color(QPalette::Highlight),
+                   palette.color(QPalette::Button), images);
 
     const Shot shots[] = {{"en", u"English", 100}, {"ru", u"Russian", 100}, {"ja", u"Japanese", 100},
                           {"en", u"English", 180}, {"ru", u"Russian", 180}, {"ja", u"Japanese", 180}};

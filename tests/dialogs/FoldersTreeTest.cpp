@@ -18,9 +18,8 @@ namespace fs = std::filesystem;
 
 // A tree control bound to a folder model the way the select-folder dialog binds them.
 class FoldersTreeTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         Tree.OnGetText = [this](TVirtualStringTree*, PVirtualNode node, int, QString& text) {
             text = Folders.GetNodeText(node);
         };
@@ -39,21 +38,18 @@ protected:
 
     void TearDown() override { Tree.Clear(); }
 
-    QString Folder(const std::string& relative) const
-    {
+    QString Folder(const std::string& relative) const {
         return QString::fromStdU16String(Root + FromFilesystemPath(relative));
     }
 
-    void MakeFolders(std::initializer_list<const char*> folders)
-    {
+    void MakeFolders(std::initializer_list<const char*> folders) {
         for (const char* folder : folders) {
             fs::create_directories(Temp / folder);
         }
     }
 
     // Names of the children of a node, in the tree's order.
-    QStringList ChildNames(PVirtualNode node)
-    {
+    QStringList ChildNames(PVirtualNode node) {
         QStringList names;
         for (PVirtualNode child = Tree.GetFirstChild(node); child != nullptr; child = Tree.GetNextSibling(child)) {
             names << Folders.GetNodeText(child);
@@ -61,8 +57,7 @@ protected:
         return names;
     }
 
-    QString SelectedPath(const QString& before = "unchanged") const
-    {
+    QString SelectedPath(const QString& before = "unchanged") const {
         QString path = before;
         Folders.GetSelectedPath(path);
         return path;
@@ -74,8 +69,7 @@ protected:
     TFoldersTree Folders{&Tree};
 };
 
-TEST_F(FoldersTreeTest, EmptyPathShowsComputerAndDrivesWithNothingFocused)
-{
+TEST_F(FoldersTreeTest, EmptyPathShowsComputerAndDrivesWithNothingFocused) {
     Folders.Fill("");
     const PVirtualNode computer = Tree.GetFirst();
     ASSERT_NE(computer, nullptr);
@@ -98,8 +92,7 @@ TEST_F(FoldersTreeTest, EmptyPathShowsComputerAndDrivesWithNothingFocused)
     }
 }
 
-TEST_F(FoldersTreeTest, ExistingPathIsFocusedSelectedAndItsParentsExpanded)
-{
+TEST_F(FoldersTreeTest, ExistingPathIsFocusedSelectedAndItsParentsExpanded) {
     MakeFolders({"Data/Reports/2024"});
     for (const QString& given : {Folder("Data/Reports"), Folder("Data/Reports/")}) {
         Folders.Fill(given);
@@ -114,8 +107,7 @@ TEST_F(FoldersTreeTest, ExistingPathIsFocusedSelectedAndItsParentsExpanded)
     }
 }
 
-TEST_F(FoldersTreeTest, PathInAnotherLetterCaseFindsTheFolderAsTheDiskSpellsIt)
-{
+TEST_F(FoldersTreeTest, PathInAnotherLetterCaseFindsTheFolderAsTheDiskSpellsIt) {
     // Names here tell case apart: the same spelling wins, another case is the fallback.
     MakeFolders({"Windows/System", "Mixed", "MIXED"});
     Folders.Fill(Folder("windows/SYSTEM"));
@@ -126,25 +118,23 @@ TEST_F(FoldersTreeTest, PathInAnotherLetterCaseFindsTheFolderAsTheDiskSpellsIt)
     EXPECT_EQ(SelectedPath(), Folder("Mixed/"));
 }
 
-TEST_F(FoldersTreeTest, MissingPathOrPrefixOfAnotherNameSelectsNothing)
-{
+TEST_F(FoldersTreeTest, MissingPathOrPrefixOfAnotherNameSelectsNothing) {
     MakeFolders({"DIRECTORY/inner"});
-    for (const QString& missing : {Folder("DIR"), Folder("DIR/inner"), Folder("DIRECTORY/nothing"), QString("relative/x")}) {
+    for (const QString& missing :
+         {Folder("DIR"), Folder("DIR/inner"), Folder("DIRECTORY/nothing"), QString("relative/x")}) {
         Folders.Fill(missing);
         EXPECT_EQ(Tree.FocusedNode(), nullptr) << missing.toStdString();
         EXPECT_EQ(Tree.SelectedCount(), 0u);
     }
 }
 
-TEST_F(FoldersTreeTest, SiblingsSortedIgnoringCase)
-{
+TEST_F(FoldersTreeTest, SiblingsSortedIgnoringCase) {
     MakeFolders({"list/gamma", "list/beta", "list/Alpha"});
     Folders.Fill(Folder("list"));
     EXPECT_EQ(ChildNames(Tree.FocusedNode()), (QStringList{"Alpha", "beta", "gamma"}));
 }
 
-TEST_F(FoldersTreeTest, ExpandButtonOnlyForFoldersWithSubfoldersHiddenOnesIncluded)
-{
+TEST_F(FoldersTreeTest, ExpandButtonOnlyForFoldersWithSubfoldersHiddenOnesIncluded) {
     MakeFolders({"files", "hidden/.cache", "hidden/.config", "plain/sub"});
     test::writeFileBytes(Temp / "files" / "a.doc", "x");
     test::writeFileBytes(Temp / "files" / "b.xls", "y");
@@ -165,8 +155,7 @@ TEST_F(FoldersTreeTest, ExpandButtonOnlyForFoldersWithSubfoldersHiddenOnesInclud
     EXPECT_EQ(ChildNames(byName["hidden"]), (QStringList{".cache", ".config"}));
 }
 
-TEST_F(FoldersTreeTest, SymbolicLinksToFoldersAreShownButNotFollowedIntoALoop)
-{
+TEST_F(FoldersTreeTest, SymbolicLinksToFoldersAreShownButNotFollowedIntoALoop) {
     MakeFolders({"a/b", "other/inside"});
     fs::create_directory_symlink(Temp / "a", Temp / "a" / "b" / "up");
     fs::create_directory_symlink(Temp / "other", Temp / "a" / "elsewhere");
@@ -188,8 +177,7 @@ TEST_F(FoldersTreeTest, SymbolicLinksToFoldersAreShownButNotFollowedIntoALoop)
     EXPECT_FALSE(Tree.HasChildren(back));
 }
 
-TEST_F(FoldersTreeTest, DriveNodesGiveTheirRootAndPicturesFollowTheKind)
-{
+TEST_F(FoldersTreeTest, DriveNodesGiveTheirRootAndPicturesFollowTheKind) {
     Folders.Fill("");
     const PVirtualNode computer = Tree.GetFirst();
     EXPECT_EQ(Folders.GetNodeImageIndex(computer), 0);
@@ -202,7 +190,7 @@ TEST_F(FoldersTreeTest, DriveNodesGiveTheirRootAndPicturesFollowTheKind)
     EXPECT_EQ(Folders.GetNodeText(drive), root);
 
     // The cells of the file strip: 2 removable, 3 CD-ROM, 4 fixed or unknown, 5 RAM disk, 6 remote.
-    const std::map<unsigned, int> pictures = {{DRIVE_REMOVABLE, 2}, {DRIVE_CDROM, 3},   {DRIVE_FIXED, 4},
+    const std::map<unsigned, int> pictures = {{DRIVE_REMOVABLE, 2}, {DRIVE_CDROM, 3},       {DRIVE_FIXED, 4},
                                               {DRIVE_UNKNOWN, 4},   {DRIVE_NO_ROOT_DIR, 4}, {DRIVE_RAMDISK, 5},
                                               {DRIVE_REMOTE, 6}};
     for (; drive != nullptr; drive = Tree.GetNextSibling(drive)) {

@@ -17,16 +17,12 @@ namespace kelvamor {
 namespace {
 
 class FormCreateFolderTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        CreateLanguageManager(u"" KELVAMOR_SOURCE_DIR "/resources/Languages/", u"*.txt");
-    }
+  protected:
+    static void SetUpTestSuite() { CreateLanguageManager(u"" KELVAMOR_SOURCE_DIR "/resources/Languages/", u"*.txt"); }
     static void TearDownTestSuite() { FreeLanguageManager(); }
 };
 
-TEST_F(FormCreateFolderTest, OkOnlyForANameThatStaysInTheParent)
-{
+TEST_F(FormCreateFolderTest, OkOnlyForANameThatStaysInTheParent) {
     std::unique_ptr<TFormCreateFolder> form(TFormBase::CreateWithoutResource<TFormCreateFolder>());
     form->SetParentPath("/tmp");
     form->show();
@@ -53,8 +49,7 @@ TEST_F(FormCreateFolderTest, OkOnlyForANameThatStaysInTheParent)
     EXPECT_FALSE(IsValidNewFolderName(QString("a") + QChar(u'\0')));
 }
 
-TEST_F(FormCreateFolderTest, ParentIsShownWithOneTrailingSeparator)
-{
+TEST_F(FormCreateFolderTest, ParentIsShownWithOneTrailingSeparator) {
     std::unique_ptr<TFormCreateFolder> form(TFormBase::CreateWithoutResource<TFormCreateFolder>());
     form->SetParentPath("/");
     EXPECT_EQ(form->LabelPath->Caption(), "/");
@@ -71,8 +66,7 @@ TEST_F(FormCreateFolderTest, ParentIsShownWithOneTrailingSeparator)
     EXPECT_GE(form->EditFolder->y(), form->LabelPath->y() + form->LabelPath->height());
 }
 
-TEST_F(FormCreateFolderTest, OkReturnsTheNameAsTypedCancelLeavesIt)
-{
+TEST_F(FormCreateFolderTest, OkReturnsTheNameAsTypedCancelLeavesIt) {
     test::WhenModalOpens<TFormCreateFolder>([](TFormCreateFolder* form) {
         EXPECT_EQ(form->EditFolder->Text(), "");
         form->EditFolder->SetText(" ");
@@ -93,8 +87,7 @@ TEST_F(FormCreateFolderTest, OkReturnsTheNameAsTypedCancelLeavesIt)
     EXPECT_EQ(name, "start");
 }
 
-TEST_F(FormCreateFolderTest, EnterInTheNameClicksOkAndEscapeCancels)
-{
+TEST_F(FormCreateFolderTest, EnterInTheNameClicksOkAndEscapeCancels) {
     test::WhenModalOpens<TFormCreateFolder>([](TFormCreateFolder* form) {
         QTest::keyClicks(form->EditFolder, "typed");
         QTest::keyClick(form->EditFolder, Qt::Key_Return);

@@ -23,20 +23,15 @@ namespace {
 namespace fs = std::filesystem;
 
 class FormSelectFolderTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        CreateLanguageManager(u"" KELVAMOR_SOURCE_DIR "/resources/Languages/", u"*.txt");
-    }
+  protected:
+    static void SetUpTestSuite() { CreateLanguageManager(u"" KELVAMOR_SOURCE_DIR "/resources/Languages/", u"*.txt"); }
     static void TearDownTestSuite() { FreeLanguageManager(); }
 
-    QString Folder(const std::string& relative) const
-    {
+    QString Folder(const std::string& relative) const {
         return QString::fromStdU16String(FromFilesystemPath(Temp.path() / relative));
     }
 
-    std::unique_ptr<TFormSelectFolder> Open(const QString& folder)
-    {
+    std::unique_ptr<TFormSelectFolder> Open(const QString& folder) {
         std::unique_ptr<TFormSelectFolder> form(TFormBase::CreateWithoutResource<TFormSelectFolder>());
         form->FoldersTree()->Fill(folder);
         form->show();
@@ -45,20 +40,18 @@ protected:
         return form;
     }
 
-    static int SelectedImage(TFormSelectFolder& form)
-    {
+    static int SelectedImage(TFormSelectFolder& form) {
         bool ghosted = false;
         int index = -1;
-        form.ListFolders->OnGetImageIndex(form.ListFolders, form.ListFolders->FocusedNode(), TVTImageKind::ikSelected, 0,
-                                          ghosted, index);
+        form.ListFolders->OnGetImageIndex(form.ListFolders, form.ListFolders->FocusedNode(), TVTImageKind::ikSelected,
+                                          0, ghosted, index);
         return index;
     }
 
     test::TempDir Temp;
 };
 
-TEST_F(FormSelectFolderTest, ButtonsFollowTheFocusedNode)
-{
+TEST_F(FormSelectFolderTest, ButtonsFollowTheFocusedNode) {
     fs::create_directories(Temp / "Data");
     auto form = Open(Folder("Data"));
     EXPECT_EQ(form->Caption(), "Select folder");
@@ -83,8 +76,7 @@ TEST_F(FormSelectFolderTest, ButtonsFollowTheFocusedNode)
     EXPECT_TRUE(form->ButtonNewFolder->isEnabled());
 }
 
-TEST_F(FormSelectFolderTest, SelectedPictureFollowsTheTreeFocus)
-{
+TEST_F(FormSelectFolderTest, SelectedPictureFollowsTheTreeFocus) {
     fs::create_directories(Temp / "Data");
     auto form = Open(Folder("Data"));
     form->ListFolders->setFocus(Qt::OtherFocusReason);
@@ -94,8 +86,7 @@ TEST_F(FormSelectFolderTest, SelectedPictureFollowsTheTreeFocus)
     EXPECT_EQ(SelectedImage(*form), 7 + 16);
 }
 
-TEST_F(FormSelectFolderTest, NewFolderCreatesOneLevelAndSelectsIt)
-{
+TEST_F(FormSelectFolderTest, NewFolderCreatesOneLevelAndSelectsIt) {
     fs::create_directories(Temp / "Data");
     test::WhenModalOpens<TFormSelectFolder>([](TFormSelectFolder* form) {
         test::WhenModalOpens<TFormCreateFolder>([](TFormCreateFolder* create) {
@@ -112,8 +103,7 @@ TEST_F(FormSelectFolderTest, NewFolderCreatesOneLevelAndSelectsIt)
     EXPECT_TRUE(fs::is_directory(Temp / "Data" / "Reports"));
 }
 
-TEST_F(FormSelectFolderTest, NamesThatWouldLeaveTheFolderCreateNothing)
-{
+TEST_F(FormSelectFolderTest, NamesThatWouldLeaveTheFolderCreateNothing) {
     fs::create_directories(Temp / "Data");
     auto form = Open(Folder("Data"));
     for (const char* name : {"..", "missing/inner", "."}) {
@@ -132,8 +122,7 @@ TEST_F(FormSelectFolderTest, NamesThatWouldLeaveTheFolderCreateNothing)
     EXPECT_EQ(path, Folder("Data/"));
 }
 
-TEST_F(FormSelectFolderTest, CancelLeavesTheCallersFolder)
-{
+TEST_F(FormSelectFolderTest, CancelLeavesTheCallersFolder) {
     fs::create_directories(Temp / "Data");
     test::WhenModalOpens<TFormSelectFolder>([](TFormSelectFolder* form) {
         EXPECT_EQ(form->Caption(), "Pick one");
