@@ -725,13 +725,22 @@ void TVirtualStringTree::InitChildren(PVirtualNode node) {
         return;
     }
     const bool hadChildren = (node->States & TVirtualNode::vsHasChildren) != 0;
-    node->States |= TVirtualNode::vsChildrenInitialized | TVirtualNode::vsPopulating;
+    node->States |= TVirtualNode::vsChildrenInitialized;
     // The children the event adds stay hidden from the view until it returns; then they are
-    // announced at once, already in their final order.
+    // announced at once, already in their final order. A node that was given children before
+    // (AddChild) has rows the view knows: those are kept up to date one change at a time.
+    const bool populating = node->Children.empty();
+    if (populating) {
+        node->States |= TVirtualNode::vsPopulating;
+    }
     struct PopulatingEnd {
         TVirtualStringTree* Tree;
         PVirtualNode Node;
+        bool Active;
         ~PopulatingEnd() {
+            if (!Active) {
+                return;
+            }
             const bool announce = Tree->IsAnnounced(Node);
             const int count = static_cast<int>(Node->Children.size());
             if (announce && count > 0) {
@@ -742,15 +751,22 @@ void TVirtualStringTree::InitChildren(PVirtualNode node) {
                 Tree->Model->EndInsert();
             }
         }
-    } populatingEnd{this, node};
+    } populatingEnd{this, node, populating};
     unsigned count = static_cast<unsigned>(node->Children.size());
     if (OnInitChildren) {
         OnInitChildren(this, node, count);
     }
     const auto current = static_cast<unsigned>(node->Children.size());
     if (count > current) {
+        const bool announce = !(node->States & TVirtualNode::vsPopulating) && IsAnnounced(node);
+        if (announce) {
+            Model->BeginInsert(node, static_cast<int>(current), static_cast<int>(count - 1));
+        }
         for (unsigned i = current; i < count; ++i) {
             node->Children.push_back(new TVirtualNode(node, i, DataSize));
+        }
+        if (announce) {
+            Model->EndInsert();
         }
     } else if (count < current) {
         RemoveChildren(node, count, current - 1);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QPainter>
 #include <QScrollBar>
@@ -114,6 +115,51 @@ TEST_F(VirtualStringTreeTest, ChildrenAreMadeOnlyWhenExpandedOrAskedFor) {
     EXPECT_FALSE(Tree->Expanded(b));
     EXPECT_EQ(ViewRows(b), QStringList{"b1"});
     EXPECT_EQ(InitChildrenCalls, 2);
+}
+
+TEST_F(VirtualStringTreeTest, ChildrenAddedBeforeTheTreeAsksStayInStep) {
+    // Rows the view already knows (AddChild) plus rows from the event, then sorted in the event.
+    Children = {{"top", {"c", "a"}}};
+    Tree->OnCompareNodes = [](TVirtualStringTree* sender, PVirtualNode a, PVirtualNode b, int, int& result) {
+        result = QString::compare(*LabelOf(sender, a), *LabelOf(sender, b));
+    };
+    auto addChildren = Tree->OnInitChildren;
+    Tree->OnInitChildren = [addChildren](TVirtualStringTree* sender, PVirtualNode node, unsigned& count) {
+        addChildren(sender, node, count);
+        sender->Sort(node, 0, TSortDirection::sdAscending);
+    };
+    const PVirtualNode top = AddRoot("top");
+    Tree->AddChild(top, NewLabel("b"));
+    EXPECT_EQ(ViewRows(top), QStringList{"b"});
+    Tree->expand(Tree->IndexOfNode(top));
+    EXPECT_EQ(ViewRows(top), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(Tree->ChildCount(top), 3u);
+}
+
+TEST_F(VirtualStringTreeTest, ChangesFollowTheModelRulesOfTheView) {
+    // Qt's model checker watches every answer and change notice. It asks for the children of
+    // every node inside its own notices, so the children here exist before it starts.
+    Tree->OnCompareNodes = [](TVirtualStringTree* sender, PVirtualNode a, PVirtualNode b, int, int& result) {
+        result = QString::compare(*LabelOf(sender, a), *LabelOf(sender, b));
+    };
+    const PVirtualNode c = AddRoot("c");
+    AddRoot("a");
+    const PVirtualNode b = AddRoot("b");
+    Tree->AddChild(c, NewLabel("c2"));
+    Tree->AddChild(c, NewLabel("c1"));
+    QAbstractItemModelTester checker(Tree->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    Tree->AddChild(c, NewLabel("c0"));
+    Tree->AddChild(b, NewLabel("b1"));
+    Tree->Sort(nullptr, 0, TSortDirection::sdAscending);
+    Tree->Sort(c, 0, TSortDirection::sdAscending);
+    EXPECT_EQ(ViewRows(c), (QStringList{"c0", "c1", "c2"}));
+    Tree->SetColumnCount(2);
+    Tree->DeleteNode(Tree->GetFirstChild(c));
+    Tree->DeleteNode(b);
+    EXPECT_EQ(ViewRows(nullptr), (QStringList{"a", "c"}));
+    Tree->SetRootNodeCount(1);
+    Tree->Clear();
+    EXPECT_EQ(Tree->model()->rowCount(), 0);
 }
 
 TEST_F(VirtualStringTreeTest, NodeWithoutChildrenLosesItsExpandButtonOnceAsked) {
