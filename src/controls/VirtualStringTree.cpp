@@ -75,8 +75,13 @@ class TVirtualTreeModel final : public QAbstractItemModel {
         if (node == Tree->RootNode) {
             return !node->Children.empty();
         }
-        ViewCall call(Tree);
-        Tree->InitializeNode(node);
+        // The view asks this of every row of an expanded node when it lays them out; only the
+        // rows it shows are initialised (paintEvent), the others are taken to have children
+        // until then, so that opening a node with thousands of children costs what is shown.
+        if (!(node->States & TVirtualNode::vsInitialized) && Tree->OnInitNode) {
+            node->States |= TVirtualNode::vsGuessed;
+            return true;
+        }
         return (node->States & TVirtualNode::vsHasChildren) != 0 || rowCount(parent) > 0;
     }
 
@@ -267,6 +272,8 @@ TVirtualStringTree::TVirtualStringTree(QWidget* parent)
     setAllColumnsShowFocus(true);
     setAnimated(false);
     setHeaderHidden(true);
+    // Column widths from the rows in view only: measuring rows initialises them.
+    header()->setResizeContentsPrecision(0);
     ApplyColumnModes();
 
     connect(SelectionModel, &QItemSelectionModel::currentChanged, this,
@@ -683,6 +690,36 @@ void TVirtualStringTree::focusOutEvent(QFocusEvent* event) {
     viewport()->update();
 }
 
+void TVirtualStringTree::paintEvent(QPaintEvent* event) {
+    // The rows about to be drawn are initialised first; when one turns out to have no children
+    // the rows are laid out again, so that no expand button is drawn for it.
+    executeDelayedItemsLayout();
+    bool changed = false;
+    {
+        ++ModelCallDepth;
+        const int bottom = viewport()->height();
+        for (QModelIndex index = indexAt(QPoint(0, 0)); index.isValid(); index = indexBelow(index)) {
+            const PVirtualNode node = NodeOfIndex(index);
+            if (node != nullptr && !(node->States & TVirtualNode::vsInitialized)) {
+                const bool guessed = (node->States & TVirtualNode::vsGuessed) != 0;
+                InitializeNode(node);
+                changed =
+                    changed || (guessed && !(node->States & TVirtualNode::vsHasChildren) && node->Children.empty());
+            }
+            if (visualRect(index).bottom() >= bottom) {
+                break;
+            }
+        }
+        --ModelCallDepth;
+    }
+    if (changed) {
+        NeedsRelayout = false;
+        scheduleDelayedItemsLayout();
+        executeDelayedItemsLayout();
+    }
+    QTreeView::paintEvent(event);
+}
+
 void TVirtualStringTree::showEvent(QShowEvent* event) {
     QTreeView::showEvent(event);
     // A node scrolled into view before the view had its size is centred again once it has one.
@@ -708,6 +745,10 @@ void TVirtualStringTree::InitializeNode(PVirtualNode node) {
     }
     if (states & ivsHasChildren) {
         node->States |= TVirtualNode::vsHasChildren;
+    } else if (node->Children.empty() && (node->States & TVirtualNode::vsGuessed)) {
+        // The view may have drawn an expand button for it before it knew better.
+        NeedsRelayout = true;
+        SchedulePending();
     }
     if (states & ivsExpanded) {
         if (ModelCallDepth > 0) {

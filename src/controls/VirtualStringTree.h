@@ -40,6 +40,8 @@ class TVirtualNode {
         vsChildrenInitialized = 1u << 3,
         // Children are being added by the init-children event: the view learns of them at the end.
         vsPopulating = 1u << 4,
+        // The view was told "has children" before the node was initialised.
+        vsGuessed = 1u << 5,
     };
 
     TVirtualNode* Parent;
@@ -198,6 +200,7 @@ class TVirtualStringTree : public QTreeView {
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void updateGeometries() override;
 
   private:

@@ -162,6 +162,34 @@ TEST_F(VirtualStringTreeTest, ChangesFollowTheModelRulesOfTheView) {
     EXPECT_EQ(Tree->model()->rowCount(), 0);
 }
 
+TEST_F(VirtualStringTreeTest, OpeningANodeWithThousandsOfChildrenInitialisesOnlyTheRowsShown) {
+    TVirtualStringTree tree;
+    int initialised = 0;
+    tree.OnInitNode = [&](TVirtualStringTree* sender, PVirtualNode, PVirtualNode node, TVirtualNodeInitStates& states) {
+        ++initialised;
+        if (sender->GetParent(node) == nullptr) {
+            states |= ivsHasChildren;
+        }
+    };
+    tree.OnInitChildren = [](TVirtualStringTree*, PVirtualNode, unsigned& count) { count = 5000; };
+    tree.OnGetText = [](TVirtualStringTree*, PVirtualNode node, int, QString& text) {
+        text = QString::number(node->Index());
+    };
+    tree.SetRootNodeCount(1);
+    tree.resize(200, 300);
+    tree.show();
+    QApplication::processEvents();
+    tree.expand(tree.IndexOfNode(tree.GetFirst()));
+    tree.repaint();
+    QApplication::processEvents();
+    EXPECT_EQ(tree.ChildCount(tree.GetFirst()), 5000u);
+    EXPECT_LT(initialised, 100);
+    // Rows without children lose the button they were drawn with at first.
+    const PVirtualNode shown = tree.GetFirstChild(tree.GetFirst());
+    EXPECT_TRUE(tree.IsInitialized(shown));
+    EXPECT_FALSE(tree.model()->hasChildren(tree.IndexOfNode(shown)));
+}
+
 TEST_F(VirtualStringTreeTest, NodeWithoutChildrenLosesItsExpandButtonOnceAsked) {
     Children = {{"empty", {}}};
     const PVirtualNode node = AddRoot("empty");
