@@ -122,6 +122,27 @@ TEST_F(FormSelectFolderTest, NamesThatWouldLeaveTheFolderCreateNothing) {
     EXPECT_EQ(path, Folder("Data/"));
 }
 
+TEST_F(FormSelectFolderTest, EnterInTheTreeIsOkEscapeIsCancel)
+{
+    fs::create_directories(Temp / "Data" / "Inner");
+    test::WhenModalOpens<TFormSelectFolder>([](TFormSelectFolder* form) {
+        form->ListFolders->setFocus();
+        QTest::keyClick(form->ListFolders, Qt::Key_Right); // opens Data
+        QTest::keyClick(form->ListFolders, Qt::Key_Down);  // to Inner
+        QTest::keyClick(form->ListFolders, Qt::Key_Return);
+    });
+    QString folder = Folder("Data");
+    EXPECT_TRUE(ExecuteSelectFolder(nullptr, QString(), folder));
+    EXPECT_EQ(folder, Folder("Data/Inner/"));
+
+    test::WhenModalOpens<TFormSelectFolder>([](TFormSelectFolder* form) {
+        QTest::keyClick(form->ListFolders, Qt::Key_Up);
+        QTest::keyClick(form->ListFolders, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(ExecuteSelectFolder(nullptr, QString(), folder));
+    EXPECT_EQ(folder, Folder("Data/Inner/"));
+}
+
 TEST_F(FormSelectFolderTest, CancelLeavesTheCallersFolder) {
     fs::create_directories(Temp / "Data");
     test::WhenModalOpens<TFormSelectFolder>([](TFormSelectFolder* form) {
