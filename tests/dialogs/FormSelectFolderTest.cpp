@@ -14,6 +14,7 @@
 #include "dialogs/FormCreateFolder.h"
 #include "dialogs/ModalDriver.h"
 #include "localization/GlobalLanguageManager.h"
+#include "localization/LanguageManager.h"
 #include "support/NativePath.h"
 #include "testsupport/TempDir.h"
 
@@ -122,8 +123,7 @@ TEST_F(FormSelectFolderTest, NamesThatWouldLeaveTheFolderCreateNothing) {
     EXPECT_EQ(path, Folder("Data/"));
 }
 
-TEST_F(FormSelectFolderTest, EnterInTheTreeIsOkEscapeIsCancel)
-{
+TEST_F(FormSelectFolderTest, EnterInTheTreeIsOkEscapeIsCancel) {
     fs::create_directories(Temp / "Data" / "Inner");
     test::WhenModalOpens<TFormSelectFolder>([](TFormSelectFolder* form) {
         form->ListFolders->setFocus();
@@ -141,6 +141,28 @@ TEST_F(FormSelectFolderTest, EnterInTheTreeIsOkEscapeIsCancel)
     });
     EXPECT_FALSE(ExecuteSelectFolder(nullptr, QString(), folder));
     EXPECT_EQ(folder, Folder("Data/Inner/"));
+}
+
+TEST_F(FormSelectFolderTest, LanguageChangeWhileOpenRenamesTheComputerToo) {
+    auto form = Open(QString());
+    TLanguageManager& languages = *LanguageManager();
+    const int english = languages.CurrentIndex();
+    int russian = -1;
+    for (int i = 0; i < languages.LanguageCount(); ++i) {
+        if (languages.LanguageAt(i).Name == u"Russian") {
+            russian = i;
+        }
+    }
+    ASSERT_GE(russian, 0);
+    const PVirtualNode computer = form->ListFolders->GetFirst();
+    EXPECT_EQ(form->FoldersTree()->GetNodeText(computer), "Computer");
+    languages.SelectLanguage(russian);
+    EXPECT_EQ(form->Caption(), QString::fromUtf16(u"Выбор папки"));
+    EXPECT_EQ(form->FoldersTree()->GetNodeText(computer), QString::fromUtf16(u"Компьютер"));
+    EXPECT_EQ(form->ListFolders->model()->data(form->ListFolders->IndexOfNode(computer)).toString(),
+              QString::fromUtf16(u"Компьютер"));
+    languages.SelectLanguage(english);
+    EXPECT_EQ(form->FoldersTree()->GetNodeText(computer), "Computer");
 }
 
 TEST_F(FormSelectFolderTest, CancelLeavesTheCallersFolder) {
