@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <system_error>
 
 #include "graphics/ImageStrips.h"
@@ -78,11 +79,13 @@ TFolderItem* TFoldersTree::ItemOf(PVirtualNode node) const {
     return data != nullptr ? *data : nullptr;
 }
 
-PVirtualNode TFoldersTree::AddItem(PVirtualNode parent, TFolderItemKind kind, std::u16string path, bool isLink) {
+PVirtualNode TFoldersTree::AddItem(PVirtualNode parent, TFolderItemKind kind, std::u16string path, bool isLink,
+                                   bool remote) {
     auto item = std::make_unique<TFolderItem>();
     item->Kind = kind;
     item->Path = std::move(path);
     item->IsLink = isLink;
+    item->Remote = remote;
     const PVirtualNode node = Tree->AddChild(parent, item.get());
     item.release(); // the node owns it now; FreeNode disposes of it
     return node;
@@ -157,7 +160,9 @@ void TFoldersTree::InitNode(PVirtualNode node, TVirtualNodeInitStates& initialSt
         initialStates |= ivsHasChildren;
         break;
     case fkFolder:
-        if (FolderHasSubfolders(item->Path) && !(item->IsLink && LinkLeadsToItsOwnParents(node))) {
+        if (item->Remote) {
+            initialStates |= ivsHasChildren;
+        } else if (FolderHasSubfolders(item->Path) && !(item->IsLink && LinkLeadsToItsOwnParents(node))) {
             initialStates |= ivsHasChildren;
         }
         break;
@@ -174,7 +179,7 @@ void TFoldersTree::InitChildren(PVirtualNode node, unsigned& childCount) {
     if (item->Kind == fkComputer) {
         // Mount order, not sorted.
         for (const TDrive& drive : WideDriveList()) {
-            AddItem(node, fkDrive, IncludeTrailingBackslash(drive.RootPath));
+            AddItem(node, fkDrive, IncludeTrailingBackslash(drive.RootPath), false, drive.DriveType == DRIVE_REMOTE);
             ++childCount;
         }
         return;
@@ -183,6 +188,14 @@ void TFoldersTree::InitChildren(PVirtualNode node, unsigned& childCount) {
         return;
     }
     const std::u16string parentPath = item->Path;
+    const bool parentRemote = item->Remote;
+    // Network file systems mounted somewhere below (one look at the mount table for all children).
+    std::set<std::u16string> remoteRoots;
+    for (const TDrive& drive : WideDriveList()) {
+        if (drive.DriveType == DRIVE_REMOTE) {
+            remoteRoots.insert(IncludeTrailingBackslash(drive.RootPath));
+        }
+    }
     {
         TFindRecord record;
         TFindScope scope(record);
@@ -190,7 +203,9 @@ void TFoldersTree::InitChildren(PVirtualNode node, unsigned& childCount) {
             do {
                 if (IsSubfolderEntry(record)) {
                     const bool isLink = (record.FindData.Attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-                    AddItem(node, fkFolder, parentPath + record.Name + PathDelimiter, isLink);
+                    std::u16string path = parentPath + record.Name + PathDelimiter;
+                    const bool remote = parentRemote || remoteRoots.count(path) != 0;
+                    AddItem(node, fkFolder, std::move(path), isLink, remote);
                     ++childCount;
                 }
             } while (WideFindNext(record));

@@ -26,6 +26,9 @@ struct TFolderItem {
     // A symbolic link to a folder: shown like a folder, but never followed back into a folder
     // that holds it.
     bool IsLink = false;
+    // On a network file system: like a drive, not looked into before it is opened, so that a
+    // slow or absent server costs nothing until the user asks for it.
+    bool Remote = false;
 };
 
 // The model behind the folder tree of the select-folder dialog: one node for the computer, one
@@ -59,7 +62,8 @@ class TFoldersTree {
     TFolderItem* ItemOf(PVirtualNode node) const;
 
   private:
-    PVirtualNode AddItem(PVirtualNode parent, TFolderItemKind kind, std::u16string path, bool isLink = false);
+    PVirtualNode AddItem(PVirtualNode parent, TFolderItemKind kind, std::u16string path, bool isLink = false,
+                         bool remote = false);
     // The child whose Path begins the target: the same spelling first, then the same letters in
     // another case; the longest such Path (drives may lie inside drives here).
     PVirtualNode ChildLeadingTo(PVirtualNode parent, const std::u16string& target);

@@ -155,6 +155,21 @@ TEST_F(FoldersTreeTest, ExpandButtonOnlyForFoldersWithSubfoldersHiddenOnesInclud
     EXPECT_EQ(ChildNames(byName["hidden"]), (QStringList{".cache", ".config"}));
 }
 
+TEST_F(FoldersTreeTest, FoldersOnANetworkDriveAreNotLookedIntoBeforeTheyAreOpened)
+{
+    MakeFolders({"share/files", "share/other"});
+    test::writeFileBytes(Temp / "share" / "files" / "a.doc", "x");
+    Folders.Fill(Folder("share/other"));
+    const PVirtualNode files = Tree.GetFirstChild(Tree.GetParent(Tree.FocusedNode()));
+    ASSERT_EQ(Folders.GetNodeText(files), "files");
+    ASSERT_FALSE(Tree.IsInitialized(files));
+    // As the model marks the folders of a remote mount.
+    Folders.ItemOf(files)->Remote = true;
+    EXPECT_TRUE(Tree.HasChildren(files));
+    EXPECT_EQ(Tree.GetFirstChild(files), nullptr);
+    EXPECT_FALSE(Tree.HasChildren(files));
+}
+
 TEST_F(FoldersTreeTest, SymbolicLinksToFoldersAreShownButNotFollowedIntoALoop) {
     MakeFolders({"a/b", "other/inside"});
     fs::create_directory_symlink(Temp / "a", Temp / "a" / "b" / "up");
