@@ -504,7 +504,9 @@ bool TFormMain::CloseQuery() {
 }
 
 void TFormMain::ButtonBrowseClick() {
-    ExecuteBrowseCommand(this);
+    QString folder = ComboFolder->Text();
+    if (ExecuteBrowseCommand(&ImageListFiles, folder))
+        ComboFolder->SetText(folder);
 }
 void TFormMain::ItemContentsClick() {
     ExecuteContentsCommand(this);

@@ -1,11 +1,19 @@
 #include "app/ProgramCommands.h"
 
+#include "dialogs/FormSelectFolder.h"
+#include "localization/GlobalLanguageManager.h"
+
 namespace kelvamor {
 
-// Not available yet: the dialogs and windows these open are not part of the program so far.
 bool BrowseCommandAvailable() {
-    return false;
+    return true;
 }
+
+bool ExecuteBrowseCommand(const TImageList* images, QString& folder) {
+    return ExecuteSelectFolder(images, QString::fromStdU16String(GetLangText(u"SSelectFolder")), folder);
+}
+
+// Not available yet: the help and about windows are not part of the program so far.
 bool ContentsCommandAvailable() {
     return false;
 }
@@ -19,7 +27,6 @@ bool SendMailCommandAvailable() {
     return false;
 }
 
-void ExecuteBrowseCommand(QWidget*) {}
 void ExecuteContentsCommand(QWidget*) {}
 void ExecuteAboutCommand(QWidget*) {}
 void ExecuteWebSiteCommand(QWidget*) {}

@@ -636,6 +636,34 @@ TEST_F(MainWindow, ADroppedFolderOrDocumentFillsTheFolderBox) {
     EXPECT_EQ(window->ComboFolder->currentText().toStdString(), folder.path().string() + "/");
 }
 
+TEST_F(MainWindow, BrowseOpensTheSelectFolderDialogOnTheFolderAndTakesItsChoice) {
+    test::TempDir folder;
+    fs::create_directories(folder / "inner");
+    Open();
+    ASSERT_TRUE(window->ButtonBrowse->isEnabled());
+    SetFolder(folder / "inner");
+    bool shown = false;
+    // The dialog opens on the folder of the box with it selected; Enter is OK.
+    QTimer::singleShot(200, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        shown = dialog != nullptr && dialog != window.get();
+        if (dialog)
+            QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Return);
+    });
+    QTest::mouseClick(window->ButtonBrowse, Qt::LeftButton);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(window->ComboFolder->Text().toStdString(), (folder / "inner").string() + "/");
+
+    // Escape leaves the box as it was.
+    SetFolder(folder.path());
+    QTimer::singleShot(200, [&] {
+        if (QWidget* dialog = QApplication::activeModalWidget())
+            QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Escape);
+    });
+    QTest::mouseClick(window->ButtonBrowse, Qt::LeftButton);
+    EXPECT_EQ(window->ComboFolder->Text().toStdString(), folder.path().string());
+}
+
 TEST_F(MainWindow, EveryControlHasAnAccessibleName) {
     Open();
     for (QWidget* control : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
