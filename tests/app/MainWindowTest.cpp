@@ -474,6 +474,22 @@ TEST_F(MainWindow, ClosingDuringARunEndsItAndSavesTheSettings) {
     EXPECT_FALSE(program.ReadBool("ScanSubfolders", true));
 }
 
+TEST_F(MainWindow, ASecondCloseGivesUpTheDocumentInHandAndCloses) {
+    test::TempDir folder;
+    FillLargeFolder(folder.path());
+    Open();
+    SetFolder(folder.path());
+    ReplacementLatch latch;
+    ClickStart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return latch.Reached(); }, 60000));
+    window->close();
+    window->close();
+    latch.Release();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->isVisible(); }, 30000));
+    EXPECT_EQ(test::readBytes(folder / "big.doc"), MiddleDocument());
+    EXPECT_EQ(test::folderNames(folder.path()), (std::vector<std::string>{"big.doc", "sub"}));
+}
+
 TEST_F(MainWindow, DetailsListsTheDocumentsLeftAsTheyWereWithTheirReasons) {
     test::TempDir folder;
     test::writeBytes(folder / "a.doc", FixtureDocument::withFreeSectors(2));
