@@ -576,10 +576,12 @@ void TFormMain::ApplyColorTheme() {
         ConfigFile()->WriteInteger("Color", index);
     const TColorTheme& theme = ColorThemes[static_cast<std::size_t>(index)];
     const QPalette system = QApplication::palette();
-    const QColor window = theme.Window.Resolve(system);
-    const QColor text = theme.Text.Resolve(system);
-    const QColor menuBar = theme.MenuBar.Resolve(system);
-    const QColor combo = theme.Combo.Resolve(system);
+    // Each colour as the screen can show it (itself above 8 bits per pixel).
+    const auto shown = [&system](const TThemeColor& color) { return NearestScreenColor(color.Resolve(system)); };
+    const QColor window = shown(theme.Window);
+    const QColor text = shown(theme.Text);
+    const QColor menuBar = shown(theme.MenuBar);
+    const QColor combo = shown(theme.Combo);
 
     // Disabled labels stay grey: half-way between the text and the window colour.
     const QColor disabledText((text.red() + window.red()) / 2, (text.green() + window.green()) / 2,
@@ -607,9 +609,9 @@ void TFormMain::ApplyColorTheme() {
         box->setPalette(boxPalette);
     }
 
-    LabelResult->SetColor(theme.ResultBackground.Resolve(system));
+    LabelResult->SetColor(shown(theme.ResultBackground));
     QPalette resultPalette = LabelResult->palette();
-    resultPalette.setColor(QPalette::WindowText, theme.ResultText.Resolve(system));
+    resultPalette.setColor(QPalette::WindowText, shown(theme.ResultText));
     LabelResult->setPalette(resultPalette);
     // The separator lines: a shade darker than the window.
     for (TWideLabel* line : {PanelLine2, PanelLine3})
