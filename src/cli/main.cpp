@@ -62,6 +62,10 @@ const char* outcomeText(FileOutcome outcome) {
         return "read-only";
     case FileOutcome::Damaged:
         return "damaged";
+    case FileOutcome::ChangedDuringCompaction:
+        return "changed during compaction";
+    case FileOutcome::SkippedHardLinked:
+        return "hard-linked";
     default:
         return "failed";
     }

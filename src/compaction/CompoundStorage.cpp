@@ -3,6 +3,7 @@
 #include "compaction/AbandonFlag.h"
 #include "compaction/DocumentBackup.h"
 #include "compaction/FileDevice.h"
+#include "compaction/HeldFileDevice.h"
 #include "compaction/ReplacementDevice.h"
 #include "compaction/TemporaryDevice.h"
 #include "compaction/cfb/CfbError.h"
@@ -107,7 +108,36 @@ cfb::HResult CompoundStorage::Release() {
     return result;
 }
 
+cfb::HResult CompoundStorage::Prepare() {
+    if (released_)
+        return cfb::result::Ok;
+    return resultOf([&] {
+        file_->close();
+        if (replacement_)
+            replacement_->makeDurable();
+    });
+}
+
+cfb::HResult CompoundStorage::Swap(bool syncFolder) {
+    if (released_)
+        return cfb::result::Ok;
+    const cfb::HResult result = resultOf([&] {
+        if (replacement_)
+            replacement_->swap(syncFolder);
+    });
+    released_ = !cfb::failed(result);
+    return result;
+}
+
 std::uint64_t CompoundStorage::Size() { return file_->device().size(); }
+
+cfb::HResult CompoundStorage::MatchesOwnCopy(bool& matches) {
+    return resultOf([&] { matches = file_->matchesOwnCopy(); });
+}
+
+cfb::HResult CompoundStorage::MeasureCopy(std::uint64_t& size) {
+    return resultOf([&] { size = file_->measureCopy(); });
+}
 
 cfb::HResult StgIsStorageFile(const std::u16string& name) {
     cfb::HResult answer = cfb::result::Fail;
@@ -149,6 +179,32 @@ cfb::HResult StgCreateDocfile(const std::u16string& name, std::uint32_t mode, st
         ReplacementDevice* replacement = device.get();
         auto file = cfb::CompoundFile::create(std::move(device));
         storage.reset(new CompoundStorage(std::move(file), replacement));
+    });
+}
+
+cfb::HResult StgOpenHeldStorage(HeldFile& file, std::uint32_t mode, std::unique_ptr<CompoundStorage>& storage) {
+    storage.reset();
+    lastDetail.clear();
+    if (mode & storage_mode::Transacted)
+        return cfb::result::InvalidFunction;
+    return resultOf([&] {
+        auto compound = cfb::CompoundFile::open(std::make_unique<HeldFileDevice>(file));
+        storage.reset(new CompoundStorage(std::move(compound), nullptr));
+    });
+}
+
+cfb::HResult StgCreateReplacement(const HeldFile& file, std::uint32_t mode, std::unique_ptr<CompoundStorage>& storage) {
+    storage.reset();
+    lastDetail.clear();
+    if (mode & storage_mode::Transacted)
+        return cfb::result::InvalidFunction;
+    if ((mode & storage_mode::AccessMask) == 0)
+        return cfb::result::AccessDenied;
+    return resultOf([&] {
+        auto device = ReplacementDevice::create(file);
+        ReplacementDevice* replacement = device.get();
+        auto compound = cfb::CompoundFile::create(std::move(device));
+        storage.reset(new CompoundStorage(std::move(compound), replacement));
     });
 }
 

@@ -126,8 +126,9 @@ TEST(ReplacementFile, WithoutCommitTheOriginalStaysAndNoTemporaryRemains) {
     {
         ReplacementFile replacement(dir / "doc.ppt");
         writeContent(replacement, "half-written");
-        EXPECT_TRUE(fs::exists(replacement.temporaryPath()));
-        EXPECT_EQ(replacement.temporaryPath().parent_path(), fs::canonical(dir.path()));
+        // The new file has no name until it takes the original's place.
+        EXPECT_TRUE(replacement.temporaryPath().empty());
+        EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"doc.ppt"});
     }
     EXPECT_EQ(readFileBytes(dir / "doc.ppt"), "original");
     EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"doc.ppt"});
