@@ -129,6 +129,13 @@ cfb::HResult CompoundStorage::Swap(bool syncFolder) {
     return result;
 }
 
+cfb::HResult CompoundStorage::Settle() {
+    return resultOf([&] {
+        if (replacement_)
+            replacement_->settle();
+    });
+}
+
 std::uint64_t CompoundStorage::Size() { return file_->device().size(); }
 
 cfb::HResult CompoundStorage::MatchesOwnCopy(bool& matches) {

@@ -65,6 +65,8 @@ public:
     // disk; then the compare and swap (see ReplacementFile), with or without flushing the folder.
     cfb::HResult Prepare();
     cfb::HResult Swap(bool syncFolder);
+    // After Swap(false) and the folder's flush (see ReplacementFile::settle).
+    cfb::HResult Settle();
     // Bytes the compound file takes now.
     std::uint64_t Size();
     // Whether a copy of this opened file would be byte for byte the file itself.

@@ -244,37 +244,59 @@ std::unique_ptr<PendingReplacement> ExamineFileUpToSwap(const std::u16string& fi
     return nullptr;
 }
 
-bool FlushReplacement(PendingReplacement& pending) {
-    try {
-        pending.Destination->Prepare();
-        return true;
-    } catch (const ECDStorageError& error) {
-        const std::uint64_t size = pending.Result.SizeBefore;
-        recordFailure(error, pending.Result);
-        pending.Result.SizeAfter = size;
-    } catch (const std::exception& error) {
-        pending.Result.Outcome = FileOutcome::Failed;
-        pending.Result.Reason = error.what();
-        pending.Result.SizeAfter = pending.Result.SizeBefore;
-    }
+namespace {
+
+// A pending replacement that cannot go on: the document stays, and the result says why.
+void dropPending(PendingReplacement& pending, const std::string& reason, FileOutcome outcome) {
+    pending.Result.Outcome = outcome;
+    pending.Result.Reason = reason;
+    pending.Result.SizeAfter = pending.Result.SizeBefore;
     pending.Destination.reset();
     pending.Backup.reset();
+}
+
+template <typename Step>
+bool runStep(PendingReplacement& pending, Step&& step) {
+    if (!pending.Destination)
+        return false; // dropped at an earlier step
+    try {
+        step();
+        return true;
+    } catch (const ECDStorageError& error) {
+        FileResult failed = pending.Result;
+        recordFailure(error, failed);
+        dropPending(pending, failed.Reason, failed.Outcome);
+    } catch (const std::exception& error) {
+        dropPending(pending, error.what(), FileOutcome::Failed);
+    }
     return false;
 }
 
-FileResult FinishReplacement(PendingReplacement& pending, bool syncFolder) {
-    if (!pending.Destination)
-        return pending.Result; // its flush failed already
-    try {
-        swapIn(pending, syncFolder);
-    } catch (const ECDStorageError& error) {
-        recordFailure(error, pending.Result);
-        pending.Result.SizeAfter = pending.Result.SizeBefore;
-    } catch (const std::exception& error) {
-        pending.Result.Outcome = FileOutcome::Failed;
-        pending.Result.Reason = error.what();
-        pending.Result.SizeAfter = pending.Result.SizeBefore;
+} // namespace
+
+bool SwapReplacement(PendingReplacement& pending) {
+    return runStep(pending, [&] {
+        pending.Destination->Prepare(); // nothing to do when flushed already
+        pending.Destination->Swap(false);
+    });
+}
+
+FileResult SettleReplacement(PendingReplacement& pending) {
+    if (runStep(pending, [&] { pending.Destination->Settle(); })) {
+        if (pending.Backup)
+            pending.Backup->keep();
+        pending.Destination.reset();
+        pending.Backup.reset();
     }
+    return pending.Result;
+}
+
+bool FlushReplacement(PendingReplacement& pending) {
+    return runStep(pending, [&] { pending.Destination->Prepare(); });
+}
+
+FileResult FinishReplacement(PendingReplacement& pending) {
+    runStep(pending, [&] { swapIn(pending, true); });
     pending.Destination.reset();
     pending.Backup.reset();
     return pending.Result;

@@ -53,8 +53,13 @@ std::unique_ptr<PendingReplacement> ExamineFileUpToSwap(const std::u16string& fi
 // The new file to disk; false when that failed (the result then says so and the replacement is
 // dropped).
 bool FlushReplacement(PendingReplacement& pending);
-// The compare and swap; with syncFolder false the caller flushes the document's folder.
-FileResult FinishReplacement(PendingReplacement& pending, bool syncFolder = true);
+// The compare and swap, the folder's flush and the last check; returns the final result.
+FileResult FinishReplacement(PendingReplacement& pending);
+// FinishReplacement in two halves for callers that flush each folder once for many documents: the
+// compare and swap without the folder's flush (false when the document stays as it was; the result
+// then says why), and after the flush of the folder of pending.Document, the last check.
+bool SwapReplacement(PendingReplacement& pending);
+FileResult SettleReplacement(PendingReplacement& pending);
 
 // Adds what became of one file of the work pass to the run's statistics.
 void CountResult(const FileResult& result, ScanState& state);

@@ -110,6 +110,14 @@ void ReplacementDevice::swap(bool syncFolder) {
     }
 }
 
+void ReplacementDevice::settle() {
+    try {
+        file_->settle();
+    } catch (const EFileError& error) {
+        throw storageError(error, FileOperation::Write);
+    }
+}
+
 std::u16string ReplacementDevice::targetName() const { return FromFilesystemPath(file_->target()); }
 
 } // namespace kelvamor

@@ -38,6 +38,8 @@ public:
     // or without flushing the folder (a caller that swaps many files flushes each folder once).
     void makeDurable();
     void swap(bool syncFolder);
+    // After swap(false) and the folder's flush: the last check of the file that moved out.
+    void settle();
     // The file the device replaces (links resolved).
     std::u16string targetName() const;
 

@@ -83,6 +83,11 @@ void TStorage::Swap(bool syncFolder) {
     Check("root storage release failed");
 }
 
+void TStorage::Settle() {
+    lastResult_ = storage_->Settle();
+    Check("root storage release failed");
+}
+
 bool TStorage::MatchesOwnCopy() {
     bool matches = false;
     lastResult_ = storage_->MatchesOwnCopy(matches);

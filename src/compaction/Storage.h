@@ -73,6 +73,9 @@ public:
     // ("root storage release failed: ..."; NotCurrent when the document changed meanwhile).
     void Prepare();
     void Swap(bool syncFolder = true);
+    // After Swap(false) and a flush of the document's folder: the last check of the document that
+    // moved out, which is swapped back if it changed after all (NotCurrent).
+    void Settle();
     // True when a copy of this (opened) storage would be byte for byte the file it is in.
     bool MatchesOwnCopy();
     // The size a copy of this (opened) storage would have ("failed copyto operation: ...").

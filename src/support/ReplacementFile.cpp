@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <cstdio>
@@ -219,7 +220,8 @@ void ReplacementFile::swap(bool syncFolderNow) {
         else
             exchange(temporary_.linkInto(folder_, target_.parent_path()));
         committed_ = true;
-        abandon(); // the new file's descriptor and the old file's name, when one is left
+        if (movedOut_.empty())
+            abandon(); // the new file's descriptor and any temporary name
     } catch (...) {
         abandon();
         throw;
@@ -231,7 +233,30 @@ void ReplacementFile::swap(bool syncFolderNow) {
             folder_.sync();
         } catch (const EFileError&) {
         }
+        settle();
     }
+}
+
+void ReplacementFile::settle() {
+    if (movedOut_.empty())
+        return;
+    const std::string name = std::exchange(movedOut_, {});
+    try {
+        const FileIdentity original = FileIdentity::of(*original_);
+        if (original.size != seen_.size || !(original.modified == seen_.modified)) {
+            swapBack(name);
+            try {
+                folder_.sync();
+            } catch (const EFileError&) {
+            }
+            committed_ = false;
+            throw EFileChanged(target_.string() + " was changed by another program while it was rewritten");
+        }
+    } catch (...) {
+        abandon();
+        throw;
+    }
+    abandon(); // removes the old file's temporary name
 }
 
 void ReplacementFile::checkUnchanged() const {
@@ -262,17 +287,26 @@ void ReplacementFile::exchange(const std::string& temporaryName) {
     // before; a write shows in its size or modification time).
     const std::optional<FileIdentity> movedOut = FileIdentity::ofEntry(folder_, temporaryName);
     const FileIdentity original = FileIdentity::of(*original_);
-    if (movedOut && movedOut->sameFile(seen_) && original.size == seen_.size && original.modified == seen_.modified)
-        return; // abandon() removes the old file's name
-    if (renameBetween(folder_, temporaryName, leaf_, ExchangeNames) != 0) {
-        // The other program's file keeps the temporary name; it must not be removed.
-        const int error = errno;
-        temporary_.forgetName();
-        throw EFileError(target_.string() + " changed while it was rewritten, and the other program's file could not "
-                             "be put back; it is " + (target_.parent_path() / temporaryName).string(),
-                         error);
+    if (movedOut && movedOut->sameFile(seen_) && original.size == seen_.size && original.modified == seen_.modified) {
+        movedOut_ = temporaryName; // settle() checks once more and removes the name
+        return;
     }
+    swapBack(temporaryName);
     throw EFileChanged(target_.string() + " was changed by another program while it was rewritten");
+}
+
+void ReplacementFile::swapBack(const std::string& temporaryName) {
+    // Only while the file's name still holds the new file: a file someone put there since stays.
+    const std::optional<FileIdentity> named = FileIdentity::ofEntry(folder_, leaf_);
+    const FileIdentity created = FileIdentity::of(temporary_.file());
+    if (named && named->sameFile(created) && renameBetween(folder_, temporaryName, leaf_, ExchangeNames) == 0)
+        return; // the temporary name holds the new file again, which abandon() removes
+    // The other program's file keeps the temporary name; it must not be removed.
+    const int error = errno;
+    temporary_.forgetName();
+    throw EFileError(target_.string() + " changed while it was rewritten, and the other program's file could not be "
+                         "put back; it is " + (target_.parent_path() / temporaryName).string(),
+                     named && !named->sameFile(created) ? EBUSY : error);
 }
 
 void ReplacementFile::placeNew() {

@@ -29,6 +29,10 @@ class HeldFile;
 //   once more, and a file that turns out to have changed is swapped back. Elsewhere the check
 //   comes immediately before the rename. A changed original raises EFileChanged and stays as the
 //   other program left it.
+//   The file that moved out keeps a temporary name until the folder is flushed and is checked once
+//   more before that name goes, which also catches a program that opened the file just before the
+//   swap and wrote just after it. A program that keeps the file open and writes much later writes
+//   into the old file; no replacement by rename can see that.
 // - A symbolic link stays a link: the file it names is replaced.
 // Destroying an uncommitted ReplacementFile drops the new content and leaves the original.
 class ReplacementFile {
@@ -63,8 +67,13 @@ public:
     void prepare();
     // its content to disk;
     void flush();
-    // and the compare and swap. With syncFolderNow false the caller flushes the folder.
+    // and the compare and swap. With syncFolderNow false the caller flushes the folder and then
+    // calls settle().
     void swap(bool syncFolderNow = true);
+    // After the folder was flushed: the file that moved out is checked once more (a program that
+    // opened it just before the swap may have written since) and swapped back if it changed
+    // (EFileChanged); otherwise its name goes. Part of swap(true).
+    void settle();
 
     // prepare(), flush(), swap(). On failure (EFileError; EFileChanged when the original changed)
     // the original is as it was (or as another program made it) and the new file is gone.
@@ -77,6 +86,7 @@ private:
     void copyOwnerAndAttributes();
     void checkUnchanged() const;
     void exchange(const std::string& temporaryName);
+    void swapBack(const std::string& temporaryName);
     void placeNew();
     void rewriteInPlace();
 
@@ -92,6 +102,7 @@ private:
     bool prepared_ = false;
     bool flushed_ = false;
     bool committed_ = false;
+    std::string movedOut_; // the temporary name of the file that moved out, until settle()
 };
 
 } // namespace kelvamor
