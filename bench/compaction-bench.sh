@@ -119,23 +119,24 @@ if [[ -z $only || $only == small ]]; then
     done
     touch "$small/.complete"
   fi
-  declare -A small_times=()
-  variants=("" "--no-verify" "--jobs 2")
+  names=("verified, 1 job" "--no-verify" "--jobs 2")
+  flags=("" "--no-verify" "--jobs 2")
+  small_times=("" "" "")
   for ((i = 0; i < runs; i++)); do
-    for v in "${variants[@]}"; do
+    for k in 0 1 2; do
       rm -rf "$work/small-run"; cp -r "$small" "$work/small-run"; sync
       # shellcheck disable=SC2086
-      read -r s _ o < <(measure "$compact" -q $v "$work/small-run")
-      small_times[$v]+="$s "
-      [[ -z $v ]] && small_out=$o
+      read -r s _ o < <(measure "$compact" -q ${flags[$k]} "$work/small-run")
+      small_times[$k]+="$s "
+      ((k == 0)) && small_out=$o
       rm -rf "$work/small-run"
     done
   done
   small_bytes=$(du -sb --exclude=.complete "$small" | cut -f1)
-  for v in "${variants[@]}"; do
+  for k in 0 1 2; do
     # shellcheck disable=SC2086
-    t=$(median ${small_times[$v]})
-    echo "2,000 small documents ${v:-(verified, 1 job)}: ${t} s   $(python3 -c "print(f'{2000 / $t:.0f}')") files/s"
+    t=$(median ${small_times[$k]})
+    echo "2,000 small documents (${names[$k]}): ${t} s   $(python3 -c "print(f'{2000 / $t:.0f}')") files/s"
   done
   echo "  written (verified run): $(python3 -c "print(f'{$small_out * 512 / $small_bytes:.2f}')") x the documents' size"
 fi

@@ -12,6 +12,8 @@
 #include "support/WideFiles.h"
 
 #include <new>
+#include <optional>
+#include <vector>
 
 namespace kelvamor {
 
@@ -70,7 +72,17 @@ cfb::HResult CompoundStorage::Verify(const cfb::TreeDigest& expected) {
     return resultOf([&] {
         std::string difference;
         try {
-            cfb::CompoundFileReader reader(file_->device(), cfb::Validation::Strict);
+            // A small file is read back whole with one call and checked from memory; a large one
+            // piece by piece, so that memory stays small.
+            cfb::ByteDevice& device = file_->device();
+            std::optional<cfb::MemoryDevice> whole;
+            if (const std::uint64_t size = device.size(); size <= HeldFileDevice::WholeFileLimit) {
+                std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+                bytes.resize(device.readAt(0, bytes));
+                whole.emplace(std::move(bytes));
+            }
+            cfb::CompoundFileReader reader(whole ? static_cast<cfb::ByteDevice&>(*whole) : device,
+                                           cfb::Validation::Strict);
             difference = expected.differenceFrom(cfb::TreeDigest::read(reader.root(), reader));
         } catch (const cfb::CfbError& error) {
             if (AbandonRequested())
@@ -108,13 +120,15 @@ cfb::HResult CompoundStorage::Release() {
     return result;
 }
 
-cfb::HResult CompoundStorage::Prepare() {
+cfb::HResult CompoundStorage::Prepare(bool durable) {
     if (released_)
         return cfb::result::Ok;
     return resultOf([&] {
         file_->close();
-        if (replacement_)
+        if (replacement_ && durable)
             replacement_->makeDurable();
+        else if (replacement_)
+            replacement_->prepare();
     });
 }
 

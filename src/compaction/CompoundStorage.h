@@ -63,7 +63,8 @@ public:
     cfb::HResult Release();
     // Release() in two steps, for a storage created as a replacement: everything written and on
     // disk; then the compare and swap (see ReplacementFile), with or without flushing the folder.
-    cfb::HResult Prepare();
+    // With durable false, the new file is only on its way to disk.
+    cfb::HResult Prepare(bool durable = true);
     cfb::HResult Swap(bool syncFolder);
     // After Swap(false) and the folder's flush (see ReplacementFile::settle).
     cfb::HResult Settle();

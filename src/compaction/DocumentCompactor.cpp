@@ -291,6 +291,10 @@ FileResult SettleReplacement(PendingReplacement& pending) {
     return pending.Result;
 }
 
+bool StartFlushingReplacement(PendingReplacement& pending) {
+    return runStep(pending, [&] { pending.Destination->Prepare(false); });
+}
+
 bool FlushReplacement(PendingReplacement& pending) {
     return runStep(pending, [&] { pending.Destination->Prepare(); });
 }

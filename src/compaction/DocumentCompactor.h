@@ -50,8 +50,9 @@ FileResult ExamineFile(const std::u16string& fileName, const ScanState& state, c
 // the two the document stays held. Neither raises.
 std::unique_ptr<PendingReplacement> ExamineFileUpToSwap(const std::u16string& fileName, const ScanState& state,
                                                         const std::u16string& backupName, FileResult& result);
-// The new file to disk; false when that failed (the result then says so and the replacement is
-// dropped).
+// The new file's owner, permissions and times, and its data on the way to disk; then the new file
+// on disk. False when that failed (the result then says so and the replacement is dropped).
+bool StartFlushingReplacement(PendingReplacement& pending);
 bool FlushReplacement(PendingReplacement& pending);
 // The compare and swap, the folder's flush and the last check; returns the final result.
 FileResult FinishReplacement(PendingReplacement& pending);

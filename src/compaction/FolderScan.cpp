@@ -221,8 +221,12 @@ void FolderScan::CommitBatch() {
             }
         }
     } else {
-        // Every new file to disk first: the first flush commits what the others need as well, so
-        // the rest cost little. Only then does any of them take a document's place.
+        // Every new file to disk first: all are started before the first is waited for, so the
+        // file system commits them together and the later flushes cost little. Only then does any
+        // of them take a document's place.
+        for (const BatchEntry& entry : batch)
+            if (entry.pending)
+                StartFlushingReplacement(*entry.pending);
         for (const BatchEntry& entry : batch)
             if (entry.pending)
                 FlushReplacement(*entry.pending);

@@ -92,6 +92,14 @@ void ReplacementDevice::commit() {
     swap(true);
 }
 
+void ReplacementDevice::prepare() {
+    try {
+        file_->prepare();
+    } catch (const EFileError& error) {
+        throw storageError(error, FileOperation::Write);
+    }
+}
+
 void ReplacementDevice::makeDurable() {
     try {
         file_->prepare();

@@ -36,6 +36,7 @@ public:
     void commit();
     // commit() in two steps: the new file complete and on disk; then the compare and swap, with
     // or without flushing the folder (a caller that swaps many files flushes each folder once).
+    void prepare();
     void makeDurable();
     void swap(bool syncFolder);
     // After swap(false) and the folder's flush: the last check of the file that moved out.

@@ -73,8 +73,8 @@ void TStorage::Release() {
     Check("root storage release failed");
 }
 
-void TStorage::Prepare() {
-    lastResult_ = storage_->Prepare();
+void TStorage::Prepare(bool durable) {
+    lastResult_ = storage_->Prepare(durable);
     Check("root storage release failed");
 }
 
@@ -130,7 +130,7 @@ TRootStorage::TRootStorage(HeldFile& file, std::uint8_t access, std::uint8_t sha
         Check("root storage create failed");
     } else {
         try {
-            HeldFileDevice device(file);
+            HeldFileDevice device(file, false);
             lastResult_ = cfb::CompoundFile::test(device);
         } catch (const cfb::CfbError& error) {
             lastResult_ = error.code();

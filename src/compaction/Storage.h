@@ -71,7 +71,8 @@ public:
     // Release() in two steps, for callers that flush many replacements before swapping them:
     // everything written and flushed to disk ("root storage release failed: ..."); then the swap
     // ("root storage release failed: ..."; NotCurrent when the document changed meanwhile).
-    void Prepare();
+    // With durable false, the content is only on its way to disk (see ReplacementFile::prepare).
+    void Prepare(bool durable = true);
     void Swap(bool syncFolder = true);
     // After Swap(false) and a flush of the document's folder: the last check of the document that
     // moved out, which is swapped back if it changed after all (NotCurrent).

@@ -44,13 +44,18 @@ bool tryLock(int fd, int operation) {
 } // namespace
 
 HeldFile HeldFile::open(const std::filesystem::path& name) {
+    // A symbolic link is resolved to the file it names (the one to replace); any other name is
+    // used as it is, so that resolving does not cost a call per folder of the path.
     std::error_code error;
-    std::filesystem::path path = std::filesystem::canonical(name, error);
+    struct stat entry {};
+    const bool link = ::lstat(name.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode);
+    std::filesystem::path path = link ? std::filesystem::canonical(name, error) : std::filesystem::absolute(name, error);
     if (error)
         throw EFileError("cannot find " + name.string(), error.value());
 
-    // Non-blocking while opening: a FIFO under a document's name must not hang the run.
-    const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    // Non-blocking while opening: a FIFO under a document's name must not hang the run. A name
+    // that became a link since it was looked at is not followed (ELOOP).
+    const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (link ? 0 : O_NOFOLLOW);
     bool accessTimeKept = false;
     bool writable = true;
     int fd = openKeepingAccessTime(path.c_str(), O_RDWR | flags, accessTimeKept);

@@ -181,6 +181,7 @@ void ReplacementFile::prepare() {
             if (::futimens(temporary_.file().get(), times) != 0)
                 throw EFileError("cannot set the times of " + temporary_.file().what(), errno);
         }
+        temporary_.file().startWriteback();
     } catch (...) {
         abandon();
         throw;

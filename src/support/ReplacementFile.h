@@ -63,7 +63,9 @@ public:
     void keepTimes(const timespec& accessed, const timespec& modified);
 
     // The three steps of commit(), for callers that flush many files before swapping them:
-    // owner, permissions, attributes and times of the new file;
+    // owner, permissions, attributes and times of the new file, and its data on the way to disk
+    // (when many files are prepared first and flushed after, the file system commits them
+    // together instead of one by one);
     void prepare();
     // its content to disk;
     void flush();
