@@ -44,6 +44,11 @@ if [[ ! -x $gsf || $root/bench/gsf-rewrite.c -nt $gsf ]]; then
   fi
 fi
 
+baseline=$work/flush-baseline
+if [[ ! -x $baseline || $root/bench/flush-baseline.c -nt $baseline ]]; then
+  cc -O2 "$root/bench/flush-baseline.c" -o "$baseline"
+fi
+
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 ratio() { python3 -c "print(f'{$1 / $2:.2f}')"; }
 load() { cut -d' ' -f1-3 /proc/loadavg; }
@@ -122,7 +127,11 @@ if [[ -z $only || $only == small ]]; then
   names=("verified, 1 job" "--no-verify" "--jobs 2")
   flags=("" "--no-verify" "--jobs 2")
   small_times=("" "" "")
+  base_each=(); base_batch=()
   for ((i = 0; i < runs; i++)); do
+    mkdir -p "$work/baseline"
+    base_each+=("$("$baseline" each "$work/baseline")")
+    base_batch+=("$("$baseline" batch "$work/baseline")")
     for k in 0 1 2; do
       rm -rf "$work/small-run"; cp -r "$small" "$work/small-run"; sync
       # shellcheck disable=SC2086
@@ -133,6 +142,10 @@ if [[ -z $only || $only == small ]]; then
     done
   done
   small_bytes=$(du -sb --exclude=.complete "$small" | cut -f1)
+  for kind in each batch; do
+    if [[ $kind == each ]]; then t=$(median "${base_each[@]}"); else t=$(median "${base_batch[@]}"); fi
+    echo "baseline: 2,000 files of 48 KiB, write + fsync + rename, folder flushed per ${kind/each/file}: ${t} s   $(python3 -c "print(f'{2000 / $t:.0f}')") files/s"
+  done
   for k in 0 1 2; do
     # shellcheck disable=SC2086
     t=$(median ${small_times[$k]})
