@@ -65,12 +65,16 @@ echo "machine: $(nproc) cores, load average at start $(load)"
 # One round of the big-document comparison; prints the medians.
 compare_big() { # label source [runs]
   local label=$1 source=$2 n=${3:-$runs}
-  local -a t_cp t_v t_u t_g
+  local -a t_cp t_v t_u t_g t_rm
   local rss_v=0 rss_u=0 rss_g=0 out_v=0 after=0
   for ((i = 0; i < n; i++)); do
     rm -f "$work/cp.doc"; sync
     read -r s _ _ < <(measure sh -c "cp '$source' '$work/cp.doc' && sync '$work/cp.doc'")
-    t_cp+=("$s"); rm -f "$work/cp.doc"
+    t_cp+=("$s")
+    # Removing a file of that size: what a replacement pays on top of a copy when the old file's
+    # blocks are freed (slow on mounts with online discard).
+    read -r s _ _ < <(measure rm -f "$work/cp.doc")
+    t_rm+=("$s")
     for mode in verified unverified; do
       # The compactor works in place: a fresh copy each time, written out before the clock starts.
       cp "$source" "$work/doc.doc"; sync
@@ -90,7 +94,7 @@ compare_big() { # label source [runs]
   local cp v u
   cp=$(median "${t_cp[@]}"); v=$(median "${t_v[@]}"); u=$(median "${t_u[@]}")
   echo "$label: $(stat -c %s "$source") -> $after bytes; medians of $n rounds"
-  echo "  cp + sync                       ${cp} s"
+  echo "  cp + sync                       ${cp} s   (removing such a file afterwards: $(median "${t_rm[@]}") s)"
   echo "  kelvamor-compact (verified)     ${v} s   $(ratio "$v" "$cp") x cp+sync   peak RSS $((rss_v / 1024)) MiB   written $(python3 -c "print(f'{$out_v * 512 / $after:.2f}')") x its size"
   echo "  kelvamor-compact --no-verify    ${u} s   $(ratio "$u" "$cp") x cp+sync   peak RSS $((rss_u / 1024)) MiB"
   if [[ -n $gsf && ${#t_g[@]} -gt 0 ]]; then
