@@ -9,7 +9,7 @@
 
 namespace kelvamor {
 
-const std::array<CliBuiltInText, 29> CliBuiltInTexts{{
+const std::array<CliBuiltInText, 31> CliBuiltInTexts{{
     {"SFilesExamined", "Files examined"},
     {"SCompoundFound", "Compound documents found"},
     {"SBytesSaved", "Bytes saved"},

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -115,6 +116,34 @@ TEST(ConcurrentChange, ADocumentChangedBeforeTheSwapIsLeftAsTheOtherProgramLeftI
             EXPECT_TRUE(folderNames(dir.path()).empty()) << "nothing left behind";
         }
     }
+}
+
+// A folder scan flushes and swaps its documents in batches: a change to one of them leaves that one
+// to the other program and the others compacted.
+TEST(ConcurrentChange, InABatchOnlyTheChangedDocumentIsLeft) {
+    test::TempDir dir;
+    for (const char* name : {"a.doc", "b.doc", "c.doc"})
+        writeBytes(dir / name, FixtureDocument::withFreeSectors(4));
+    ScopedSwapHook hook([&](const std::u16string& name) {
+        if (name.ends_with(u"b.doc")) {
+            std::FILE* f = std::fopen((dir / "b.doc").c_str(), "ab");
+            ASSERT_NE(f, nullptr);
+            std::fputs("more", f);
+            std::fclose(f);
+        }
+    });
+    FolderScan scan;
+    std::map<std::string, FileOutcome> outcomes;
+    scan.Hooks.FileProcessed = [&](const FileResult& r) { outcomes[ToFilesystemPath(r.Name).filename().string()] = r.Outcome; };
+    scan.RunScan(wide(dir.path()), u"*.doc", false);
+    EXPECT_EQ(outcomes, (std::map<std::string, FileOutcome>{{"a.doc", FileOutcome::Compacted},
+                                                            {"b.doc", FileOutcome::ChangedDuringCompaction},
+                                                            {"c.doc", FileOutcome::Compacted}}));
+    EXPECT_EQ(scan.State.FilesExamined, 3);
+    EXPECT_EQ(scan.State.BytesSaved, 2 * 4 * 512);
+    EXPECT_EQ(readBytes(dir / "a.doc"), FixtureDocument::minimal());
+    EXPECT_EQ(fs::file_size(dir / "b.doc"), FixtureDocument::withFreeSectors(4).size() + 4);
+    EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"a.doc", "b.doc", "c.doc"}));
 }
 
 TEST(ConcurrentChange, AnUntouchedDocumentIsReplacedAndKeepsItsTimesAndPermissions) {
