@@ -52,12 +52,13 @@ fi
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 ratio() { python3 -c "print(f'{$1 / $2:.2f}')"; }
 load() { cut -d' ' -f1-3 /proc/loadavg; }
-# Runs a command under GNU time; prints "seconds peak-KiB blocks-written" (blocks of 512 bytes, the
-# same counter as write_bytes in /proc/<pid>/io).
+# Runs a command under GNU time; prints "seconds peak-KiB blocks-written cpu-seconds" (blocks of 512
+# bytes, the same counter as write_bytes in /proc/<pid>/io; CPU is user + system time, which a busy
+# machine disturbs less than the elapsed time).
 measure() {
-  /usr/bin/time -f '%e %M %O' -o "$work/time.txt" "$@" >/dev/null 2>"$work/stderr.txt" || {
+  /usr/bin/time -f '%e %M %O %U %S' -o "$work/time.txt" "$@" >/dev/null 2>"$work/stderr.txt" || {
     echo "failed: $* ($(cat "$work/stderr.txt"))" >&2; }
-  tail -1 "$work/time.txt"
+  tail -1 "$work/time.txt" | awk '{printf "%s %s %s %.2f\n", $1, $2, $3, $4 + $5}'
 }
 
 echo "machine: $(nproc) cores, load average at start $(load)"
@@ -65,12 +66,12 @@ echo "machine: $(nproc) cores, load average at start $(load)"
 # One round of the big-document comparison; prints the medians.
 compare_big() { # label source [runs]
   local label=$1 source=$2 n=${3:-$runs}
-  local -a t_cp t_v t_u t_g t_rm
+  local -a t_cp t_v t_u t_g t_rm c_cp c_v c_u c_g
   local rss_v=0 rss_u=0 rss_g=0 out_v=0 after=0
   for ((i = 0; i < n; i++)); do
     rm -f "$work/cp.doc"; sync
-    read -r s _ _ < <(measure sh -c "cp '$source' '$work/cp.doc' && sync '$work/cp.doc'")
-    t_cp+=("$s")
+    read -r s _ _ c < <(measure sh -c "cp '$source' '$work/cp.doc' && sync '$work/cp.doc'")
+    t_cp+=("$s"); c_cp+=("$c")
     # Removing a file of that size: what a replacement pays on top of a copy when the old file's
     # blocks are freed (slow on mounts with online discard).
     read -r s _ _ < <(measure rm -f "$work/cp.doc")
@@ -79,27 +80,27 @@ compare_big() { # label source [runs]
       # The compactor works in place: a fresh copy each time, written out before the clock starts.
       cp "$source" "$work/doc.doc"; sync
       flags=(-q); [[ $mode == unverified ]] && flags+=(--no-verify)
-      read -r s r o < <(measure "$compact" "${flags[@]}" "$work/doc.doc")
-      if [[ $mode == verified ]]; then t_v+=("$s"); ((r > rss_v)) && rss_v=$r; out_v=$o
-      else t_u+=("$s"); ((r > rss_u)) && rss_u=$r; fi
+      read -r s r o c < <(measure "$compact" "${flags[@]}" "$work/doc.doc")
+      if [[ $mode == verified ]]; then t_v+=("$s"); c_v+=("$c"); ((r > rss_v)) && rss_v=$r; out_v=$o
+      else t_u+=("$s"); c_u+=("$c"); ((r > rss_u)) && rss_u=$r; fi
       after=$(stat -c %s "$work/doc.doc")
       rm -f "$work/doc.doc"
     done
     if [[ -n $gsf ]]; then
       rm -f "$work/gsf.doc"; sync
-      read -r s r _ < <(measure "$gsf" "$source" "$work/gsf.doc")
-      t_g+=("$s"); ((r > rss_g)) && rss_g=$r; rm -f "$work/gsf.doc"
+      read -r s r _ c < <(measure "$gsf" "$source" "$work/gsf.doc")
+      t_g+=("$s"); c_g+=("$c"); ((r > rss_g)) && rss_g=$r; rm -f "$work/gsf.doc"
     fi
   done
   local cp v u
   cp=$(median "${t_cp[@]}"); v=$(median "${t_v[@]}"); u=$(median "${t_u[@]}")
   echo "$label: $(stat -c %s "$source") -> $after bytes; medians of $n rounds"
-  echo "  cp + sync                       ${cp} s   (removing such a file afterwards: $(median "${t_rm[@]}") s)"
-  echo "  kelvamor-compact (verified)     ${v} s   $(ratio "$v" "$cp") x cp+sync   peak RSS $((rss_v / 1024)) MiB   written $(python3 -c "print(f'{$out_v * 512 / $after:.2f}')") x its size"
-  echo "  kelvamor-compact --no-verify    ${u} s   $(ratio "$u" "$cp") x cp+sync   peak RSS $((rss_u / 1024)) MiB"
+  echo "  cp + sync                       ${cp} s   CPU $(median "${c_cp[@]}") s   (removing such a file afterwards: $(median "${t_rm[@]}") s)"
+  echo "  kelvamor-compact (verified)     ${v} s   $(ratio "$v" "$cp") x cp+sync   CPU $(median "${c_v[@]}") s   peak RSS $((rss_v / 1024)) MiB   written $(python3 -c "print(f'{$out_v * 512 / $after:.2f}')") x its size"
+  echo "  kelvamor-compact --no-verify    ${u} s   $(ratio "$u" "$cp") x cp+sync   CPU $(median "${c_u[@]}") s   peak RSS $((rss_u / 1024)) MiB"
   if [[ -n $gsf && ${#t_g[@]} -gt 0 ]]; then
     local g; g=$(median "${t_g[@]}")
-    echo "  libgsf rewrite (+ fsync)        ${g} s   $(ratio "$g" "$cp") x cp+sync   peak RSS $((rss_g / 1024)) MiB   kelvamor verified is $(ratio "$g" "$v") x faster"
+    echo "  libgsf rewrite (+ fsync)        ${g} s   $(ratio "$g" "$cp") x cp+sync   CPU $(median "${c_g[@]}") s   peak RSS $((rss_g / 1024)) MiB   kelvamor verified is $(ratio "$g" "$v") x faster"
   fi
 }
 
@@ -139,7 +140,7 @@ if [[ -z $only || $only == small ]]; then
     for k in 0 1 2; do
       rm -rf "$work/small-run"; cp -r "$small" "$work/small-run"; sync
       # shellcheck disable=SC2086
-      read -r s _ o < <(measure "$compact" -q ${flags[$k]} "$work/small-run")
+      read -r s _ o _ < <(measure "$compact" -q ${flags[$k]} "$work/small-run")
       small_times[$k]+="$s "
       ((k == 0)) && small_out=$o
       rm -rf "$work/small-run"
