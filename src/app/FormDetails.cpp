@@ -33,6 +33,12 @@ std::u16string LeftDocumentReason(const TLeftDocument& document) {
     case FileOutcome::Damaged:
         reason = GetLangText(u"SReasonDamaged");
         break;
+    case FileOutcome::ChangedDuringCompaction:
+        reason = GetLangText(u"SReasonChanged");
+        break;
+    case FileOutcome::SkippedHardLinked:
+        reason = GetLangText(u"SReasonHardLinked");
+        break;
     default:
         reason = GetLangText(u"SReasonFailed");
         break;

@@ -499,29 +499,34 @@ TEST_F(MainWindow, DetailsListsTheDocumentsLeftAsTheyWereWithTheirReasons) {
     test::writeBytes(folder / "broken.doc", damaged);
     test::writeBytes(folder / "locked.doc", FixtureDocument::withFreeSectors(3));
     ::chmod((folder / "locked.doc").c_str(), 0444);
+    // A document with a second name outside the folder is left alone too.
+    test::TempDir elsewhere;
+    test::writeBytes(folder / "linked.doc", FixtureDocument::withFreeSectors(2));
+    fs::create_hard_link(folder / "linked.doc", elsewhere / "linked.doc");
     program.PresetSettings([](TConfigFile& settings) { settings.WriteInteger("Language", 0); });
     Open();
     SetFolder(folder.path());
     ClickStart();
     ASSERT_TRUE(WaitForIdle());
-    EXPECT_EQ(Result(), "Files examined: 4\nCompound documents found: 4\nBytes saved: 1 536\n");
+    EXPECT_EQ(Result(), "Files examined: 5\nCompound documents found: 5\nBytes saved: 1 536\n");
     ASSERT_TRUE(window->ButtonDetails->isEnabled());
-    EXPECT_TRUE(window->ButtonDetails->text().contains("(2)"));
+    EXPECT_TRUE(window->ButtonDetails->text().contains("(3)"));
 
     QTest::mouseClick(window->ButtonDetails, Qt::LeftButton);
     TFormDetails* details = window->DetailsWindow();
     ASSERT_NE(details, nullptr);
     EXPECT_TRUE(details->isVisible());
-    ASSERT_EQ(details->ListDocuments->topLevelItemCount(), 2);
+    ASSERT_EQ(details->ListDocuments->topLevelItemCount(), 3);
     std::map<std::string, std::string> reasons;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 3; ++i) {
         const QTreeWidgetItem* row = details->ListDocuments->topLevelItem(i);
         reasons[fs::path(row->text(0).toStdString()).filename().string()] = row->text(1).toStdString();
     }
     EXPECT_EQ(reasons["broken.doc"].rfind("Damaged (", 0), 0u) << reasons["broken.doc"];
     EXPECT_EQ(reasons["locked.doc"].rfind("Read-only", 0), 0u) << reasons["locked.doc"];
+    EXPECT_EQ(reasons["linked.doc"].rfind("Has several hard links", 0), 0u) << reasons["linked.doc"];
     const QString copied = details->CopyText();
-    EXPECT_EQ(copied.count('\n'), 2);
+    EXPECT_EQ(copied.count('\n'), 3);
     EXPECT_TRUE(copied.contains("broken.doc\tDamaged"));
     EXPECT_TRUE(copied.contains("locked.doc\tRead-only"));
     QTest::keyClick(details, Qt::Key_Escape);
@@ -532,6 +537,7 @@ TEST_F(MainWindow, DetailsListsTheDocumentsLeftAsTheyWereWithTheirReasons) {
     // A new run closes the list; a run that leaves nothing behind disables the button.
     ::chmod((folder / "locked.doc").c_str(), 0644);
     fs::remove(folder / "broken.doc");
+    fs::remove(elsewhere / "linked.doc");
     ClickStart();
     EXPECT_FALSE(details->isVisible());
     ASSERT_TRUE(WaitForIdle());

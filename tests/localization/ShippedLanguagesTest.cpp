@@ -22,7 +22,7 @@ const std::filesystem::path ProgramFolder = std::filesystem::path(KELVAMOR_SOURC
 const std::filesystem::path LanguagesFolder = ProgramFolder / "Languages";
 
 // Every key a window asks for.
-constexpr std::array<const char*, 71> ProgramKeys{
+constexpr std::array<const char*, 73> ProgramKeys{
     "SAboutAuthor",
     "SAboutDate",
     "SAboutDescription",
@@ -62,6 +62,8 @@ constexpr std::array<const char*, 71> ProgramKeys{
     "SReasonInUse",
     "SReasonReadOnly",
     "SReasonFailed",
+    "SReasonChanged",
+    "SReasonHardLinked",
     "SButtonCopy",
     "SLabelProgress",
     "SDocumentAll",
