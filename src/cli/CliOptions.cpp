@@ -313,8 +313,11 @@ std::string CliUsageText() {
            "\n"
            "A progress bar goes to standard error while it is a terminal. At the end three lines give the\n"
            "files examined, the compound documents found and the bytes saved. Ctrl+C stops after the\n"
-           "documents in hand; a second Ctrl+C gives them up at once (they stay as they were). No\n"
-           "document is ever left half-written, and no temporary file remains.\n"
+           "documents in hand; a second Ctrl+C, SIGTERM or SIGHUP (the terminal closed) gives them up at\n"
+           "once (they stay as they were). Either way the report is written, no document is left\n"
+           "half-written and no temporary file remains. The report must not be a compound document or a\n"
+           "file the run examines, and the backup folder must lie outside the folders compacted: such a\n"
+           "run is refused before anything is done.\n"
            "\n"
            "Messages and result lines follow the language of LANGUAGE, LC_ALL, LC_MESSAGES or LANG\n"
            "(English when no language file matches); the report's columns and statuses do not change with\n"
@@ -322,7 +325,23 @@ std::string CliUsageText() {
            "\n"
            "Example: find ~/Documents -name '*.doc' -mtime +30 -print0 | kelvamor-compact --files-from - -0\n"
            "\n"
-           "Exit status: 0 success, 1 some documents could not be compacted, 2 wrong usage.\n";
+           "Statuses in the report (the same words in every language):\n"
+           "  compacted           rewritten into a smaller file\n"
+           "  already minimal     rewritten; the new file has the same size\n"
+           "  not compound        no compound-file signature; not touched\n"
+           "  skipped-locked      in use by another kelvamor or open in an office program; left as it was\n"
+           "  skipped-read-only   no write permission; left as it was\n"
+           "  damaged             has the signature but its structure is broken; left as it was\n"
+           "  failed              could not be compacted (disk full, I/O error, an existing backup,\n"
+           "                      verification found a difference...); left as it was, the reason says why\n"
+           "-v lists the last four with their reason.\n"
+           "\n"
+           "Exit status:\n"
+           "  0    the run finished and every compound document was compacted (or already minimal)\n"
+           "  1    the run finished, but some document was left as it was (listed by -v and the report),\n"
+           "       or the report could not be written\n"
+           "  2    wrong usage: nothing was done\n"
+           "  130  the run did not finish: Ctrl+C, SIGTERM or SIGHUP stopped it\n";
 }
 
 } // namespace kelvamor

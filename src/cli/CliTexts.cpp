@@ -9,7 +9,7 @@
 
 namespace kelvamor {
 
-const std::array<CliBuiltInText, 29> CliBuiltInTexts{{
+const std::array<CliBuiltInText, 32> CliBuiltInTexts{{
     {"SFilesExamined", "Files examined"},
     {"SCompoundFound", "Compound documents found"},
     {"SBytesSaved", "Bytes saved"},
@@ -39,6 +39,10 @@ const std::array<CliBuiltInText, 29> CliBuiltInTexts{{
     {"SCliBackupInsideFolder", "the backup folder %1 lies inside %2, which is compacted"},
     {"SCliCannotWriteReport", "%1: cannot write the report"},
     {"SCliCannotReadList", "%1: cannot read the list of files"},
+    {"SCliReportIsDocument", "%1 is a compound document; the report would overwrite it"},
+    {"SCliReportExamined",
+     "the report %1 would be examined by this run; write it outside the folders and documents being compacted"},
+    {"SCliBackupNotFolder", "the backup folder %1 exists and is not a folder"},
 }};
 
 void LoadCliLanguage() {

@@ -53,7 +53,9 @@ Result compact(const std::string& arguments, const std::string& environment = ""
     return result;
 }
 
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+std::string quoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
 
 std::string readText(const fs::path& file) {
     const auto bytes = test::readBytes(file);
@@ -82,10 +84,12 @@ TEST(KelvamorCompact, CompactsReportsAndSetsTheExitStatus) {
     test::writeBytes(dir / "broken.bin", std::vector<std::uint8_t>(cfb::Signature.begin(), cfb::Signature.end()));
     Result failed = compact("-v " + quoted(dir / "broken.bin") + " " + quoted(dir / "sub"));
     EXPECT_EQ(failed.status, 1) << failed.output;
-    EXPECT_NE(failed.output.find("Files examined: 2\nCompound documents found: 2\nBytes saved: 512\n"), std::string::npos)
-        << failed.output;
-    EXPECT_NE(failed.output.find("not compacted (damaged): " + (dir / "broken.bin").string() + ": root storage open failed"),
+    EXPECT_NE(failed.output.find("Files examined: 2\nCompound documents found: 2\nBytes saved: 512\n"),
               std::string::npos)
+        << failed.output;
+    EXPECT_NE(
+        failed.output.find("not compacted (damaged): " + (dir / "broken.bin").string() + ": root storage open failed"),
+        std::string::npos)
         << failed.output;
 
     Result quiet = compact("-q " + quoted(dir.path()));
@@ -136,7 +140,8 @@ TEST(KelvamorCompact, SpeaksTheLanguageTheEnvironmentAsksFor) {
         {"LC_ALL=ru_RU.UTF-8 LANG=de_DE.UTF-8",
          "Проверено файлов: 3\nНайдено составных документов: 3\nСэкономлено байт: 3\u00A0584\n"
          "Пробный запуск: ни один документ не изменён.\n"},
-        {"LANGUAGE=ja", "調べたファイル: 3\n見つかった複合文書: 3\n削減したバイト数: 3,584\n試行: 文書は変更されていません。\n"},
+        {"LANGUAGE=ja",
+         "調べたファイル: 3\n見つかった複合文書: 3\n削減したバイト数: 3,584\n試行: 文書は変更されていません。\n"},
         // Languages without a file fall back to English.
         {"LANGUAGE=tlh LANG=xx_YY.UTF-8", english},
         {"LANGUAGE=pt_BR", english},
@@ -313,7 +318,8 @@ TEST(KelvamorCompact, TheReportHasARowForEveryStatus) {
     test::writeBytes(tree / "sub" / ".~lock.locked.doc#", {'x'});
     test::writeBytes(tree / "sub" / "read-only.doc", FixtureDocument::withFreeSectors(2));
     fs::permissions(tree / "sub" / "read-only.doc", fs::perms::owner_read | fs::perms::group_read);
-    test::writeBytes(tree / "sub" / "damaged.doc", std::vector<std::uint8_t>(cfb::Signature.begin(), cfb::Signature.end()));
+    test::writeBytes(tree / "sub" / "damaged.doc",
+                     std::vector<std::uint8_t>(cfb::Signature.begin(), cfb::Signature.end()));
     test::writeBytes(tree / "sub" / "backed-up.doc", FixtureDocument::withFreeSectors(4));
     test::writeBytes(tree / "notes\ttab.doc", {'h', 'i'});
     // An earlier backup of one document: never overwritten, so that document is not compacted.
@@ -328,9 +334,12 @@ TEST(KelvamorCompact, TheReportHasARowForEveryStatus) {
     EXPECT_EQ(rows.front(), "#path\tcompound\tsize_before\tsize_after\tbytes_saved\tstatus\treason");
     const std::string root = tree.string() + "/";
     const std::map<std::string, std::string> expected = {
-        {root + "compacted.doc", "compacted"},         {root + "minimal.doc", "already minimal"},
-        {root + "notes\\ttab.doc", "not compound"},    {root + "sub/backed-up.doc", "failed"},
-        {root + "sub/damaged.doc", "damaged"},         {root + "sub/locked.doc", "skipped-locked"},
+        {root + "compacted.doc", "compacted"},
+        {root + "minimal.doc", "already minimal"},
+        {root + "notes\\ttab.doc", "not compound"},
+        {root + "sub/backed-up.doc", "failed"},
+        {root + "sub/damaged.doc", "damaged"},
+        {root + "sub/locked.doc", "skipped-locked"},
         {root + "sub/read-only.doc", "skipped-read-only"},
     };
     std::map<std::string, std::string> statuses;
@@ -380,7 +389,8 @@ TEST(KelvamorCompact, TheReportHasARowForEveryStatus) {
 
 TEST(KelvamorCompact, BackupsInsideTheTreeAndJsonWithoutAReportAreRefused) {
     test::TempDir dir;
-    for (const std::string& arguments : {"--backup " + quoted(dir / "b") + " " + quoted(dir.path()), std::string("--json x")}) {
+    for (const std::string& arguments :
+         {"--backup " + quoted(dir / "b") + " " + quoted(dir.path()), std::string("--json x")}) {
         SCOPED_TRACE(arguments);
         Result result = compact(arguments);
         EXPECT_EQ(result.status, 2) << result.output;
@@ -393,10 +403,12 @@ void makeTree(const fs::path& tree, int documents) {
     for (int i = 0; i < documents; ++i) {
         const fs::path folder = tree / ("d" + std::to_string(i % 5)) / (i % 2 ? "x" : "");
         fs::create_directories(folder);
-        test::writeBytes(folder / ("doc" + std::to_string(i) + ".doc"),
-                         FixtureDocument::withFreeSectors(static_cast<unsigned>(i % 7), static_cast<unsigned>(1 + i % 4)));
+        test::writeBytes(
+            folder / ("doc" + std::to_string(i) + ".doc"),
+            FixtureDocument::withFreeSectors(static_cast<unsigned>(i % 7), static_cast<unsigned>(1 + i % 4)));
     }
-    test::writeBytes(tree / "d1" / "broken.xls", std::vector<std::uint8_t>(cfb::Signature.begin(), cfb::Signature.end()));
+    test::writeBytes(tree / "d1" / "broken.xls",
+                     std::vector<std::uint8_t>(cfb::Signature.begin(), cfb::Signature.end()));
     test::writeBytes(tree / "d2" / "readme.txt", {'h', 'i'});
 }
 
@@ -419,10 +431,10 @@ TEST(KelvamorCompact, ParallelJobsGiveTheSameFilesAndReport) {
 }
 
 // Starts kelvamor-compact on a folder and, as soon as it is replacing its first document (its
-// temporary file shows up beside the documents), sends it Ctrl+C (SIGINT) `signals` times. Waiting
-// for that moment rather than for a fixed time keeps the test right on fast and slow machines.
+// temporary file shows up beside the documents), sends it `signal` `times` times. Waiting for that
+// moment rather than for a fixed time keeps the test right on fast and slow machines.
 int interruptedRun(const std::string& arguments, const std::filesystem::path& folder,
-                   const std::set<std::string>& known, int signals) {
+                   const std::set<std::string>& known, int signal, int times) {
     const char* program = std::getenv("KELVAMOR_COMPACT");
     const std::string command = std::string("exec ") + program + " " + arguments + " >/dev/null 2>&1";
     pid_t pid = 0;
@@ -439,43 +451,135 @@ int interruptedRun(const std::string& arguments, const std::filesystem::path& fo
         if (!working)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    for (int i = 0; i < signals; ++i) {
-        ::kill(pid, SIGINT);
+    for (int i = 0; i < times; ++i) {
+        ::kill(pid, signal);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(KelvamorCompact, CtrlCLeavesEveryDocumentWholeAndNoTemporaryFile) {
-    for (const int jobs : {1, 2}) {
-        for (const int signals : {1, 2}) {
-            SCOPED_TRACE("jobs " + std::to_string(jobs) + ", Ctrl+C " + std::to_string(signals) + " times");
-            test::TempDir dir;
-            std::map<std::string, std::vector<std::uint8_t>> originals;
-            for (unsigned i = 0; i < 12; ++i) {
-                const std::string name = "big" + std::to_string(i) + ".doc";
-                originals[name] = FixtureDocument::large((6u << 20) + 4096 * i, i + 1);
-                test::writeBytes(dir / name, originals[name]);
-            }
-            std::set<std::string> known{"report.tsv"};
-            for (const auto& [name, bytes] : originals)
-                known.insert(name);
-            const int status = interruptedRun("--jobs " + std::to_string(jobs) + " --report " +
-                                                  quoted(dir / "report.tsv") + " " + quoted(dir.path()),
-                                              dir.path(), known, signals);
-            EXPECT_TRUE(status == 0 || status == 1) << status;
-            std::vector<std::string> expectedNames{"report.tsv"};
-            for (const auto& [name, bytes] : originals) {
-                expectedNames.push_back(name);
-                EXPECT_TRUE(originalOrCompacted(test::readBytes(dir / name), bytes)) << name;
-            }
-            std::sort(expectedNames.begin(), expectedNames.end());
-            EXPECT_EQ(test::folderNames(dir.path()), expectedNames) << "a temporary file was left behind";
-            const std::string report = readText(dir / "report.tsv");
-            EXPECT_NE(report.find("\tstopped=yes"), std::string::npos) << "the run ended before the signal";
+// Ctrl+C once stops after the documents in hand; Ctrl+C twice, SIGTERM and SIGHUP (the terminal
+// closed) give them up at once. Every way, each document is whole (original or compacted), no
+// temporary file remains beside the documents or the report, the report is written and says the
+// run stopped, and the exit status is 130.
+TEST(KelvamorCompact, StoppedRunsLeaveEveryDocumentWholeAndExitWith130) {
+    const struct {
+        int jobs;
+        int signal;
+        int times;
+    } cases[] = {
+        {1, SIGINT, 1}, {2, SIGINT, 1}, {1, SIGINT, 2}, {2, SIGINT, 2}, {1, SIGTERM, 1}, {2, SIGHUP, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("jobs " + std::to_string(c.jobs) + ", signal " + std::to_string(c.signal) + " " +
+                     std::to_string(c.times) + " times");
+        test::TempDir dir;
+        const fs::path documents = dir / "documents";
+        fs::create_directories(documents);
+        fs::create_directories(dir / "out");
+        std::map<std::string, std::vector<std::uint8_t>> originals;
+        for (unsigned i = 0; i < 12; ++i) {
+            const std::string name = "big" + std::to_string(i) + ".doc";
+            originals[name] = FixtureDocument::large((6u << 20) + 4096 * i, i + 1);
+            test::writeBytes(documents / name, originals[name]);
         }
+        std::set<std::string> known;
+        for (const auto& [name, bytes] : originals)
+            known.insert(name);
+        const int status = interruptedRun("--jobs " + std::to_string(c.jobs) + " --report " +
+                                              quoted(dir / "out" / "report.tsv") + " " + quoted(documents),
+                                          documents, known, c.signal, c.times);
+        EXPECT_EQ(status, 130);
+        std::vector<std::string> expectedNames;
+        for (const auto& [name, bytes] : originals) {
+            expectedNames.push_back(name);
+            EXPECT_TRUE(originalOrCompacted(test::readBytes(documents / name), bytes)) << name;
+        }
+        std::sort(expectedNames.begin(), expectedNames.end());
+        EXPECT_EQ(test::folderNames(documents), expectedNames) << "a temporary file was left behind";
+        EXPECT_EQ(test::folderNames(dir / "out"), std::vector<std::string>{"report.tsv"});
+        const std::string report = readText(dir / "out" / "report.tsv");
+        EXPECT_NE(report.find("\tstopped=yes"), std::string::npos) << "the run ended before the signal";
     }
+}
+
+// Places for the report and the backups that would destroy or disturb what the run works on are
+// refused before anything is done: exit status 2, a message, every document as it was.
+TEST(KelvamorCompact, OutputPlacesThatWouldHarmTheRunAreRefused) {
+    test::TempDir dir;
+    const fs::path tree = dir / "tree";
+    fs::create_directories(tree / "sub");
+    test::writeBytes(tree / "a.doc", FixtureDocument::withFreeSectors(2));
+    test::writeBytes(tree / "sub" / "b.doc", FixtureDocument::withFreeSectors(2));
+    test::writeBytes(tree / "sub" / "old report.tsv", {'o', 'l', 'd'});
+    test::writeBytes(dir / "outside.doc", FixtureDocument::withFreeSectors(1));
+    test::writeBytes(dir / "notes.txt", {'h', 'i'});
+    const std::string t = quoted(tree);
+    const std::string cannotWrite =
+        "kelvamor-compact: " + (dir / "no-such" / "r.tsv").string() + ": cannot write the report\n";
+    const struct {
+        std::string arguments;
+        std::string message; // empty: the run goes ahead
+    } cases[] = {
+        {"--report " + quoted(dir / "outside.doc") + " " + t,
+         (dir / "outside.doc").string() + " is a compound document; the report would overwrite it"},
+        {"--report " + quoted(tree / "a.doc") + " -t xls " + t,
+         (tree / "a.doc").string() + " is a compound document; the report would overwrite it"},
+        {"--report " + quoted(tree / "sub" / "old report.tsv") + " " + t,
+         "the report " + (tree / "sub" / "old report.tsv").string() +
+             " would be examined by this run; write it outside the folders and documents being compacted"},
+        {"--report " + quoted(tree / "sub" / ".." / "new.tsv") + " " + t,
+         "the report " + (tree / "sub" / ".." / "new.tsv").string() +
+             " would be examined by this run; write it outside the folders and documents being compacted"},
+        {"--report " + quoted(dir / "notes.txt") + " " + quoted(dir / "notes.txt"),
+         "the report " + (dir / "notes.txt").string() +
+             " would be examined by this run; write it outside the folders and documents being compacted"},
+        {"--backup " + quoted(dir / "notes.txt") + " " + t,
+         "the backup folder " + (dir / "notes.txt").string() + " exists and is not a folder"},
+        {"--backup " + quoted(tree / "sub" / "keep") + " " + t, "the backup folder " +
+                                                                    (tree / "sub" / "keep").string() + " lies inside " +
+                                                                    tree.string() + ", which is compacted"},
+        {"--report " + quoted(dir / "no-such" / "r.tsv") + " " + t, "cannot write"},
+        // Where the run cannot reach: another type, no subfolders, outside the tree.
+        {"-t xls --report " + quoted(tree / "r.tsv") + " " + t, ""},
+        {"-n --report " + quoted(tree / "sub" / "new report.tsv") + " " + t, ""},
+        {"--dry-run --report " + quoted(dir / "notes.txt") + " " + quoted(tree / "a.doc"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        Result result = compact("--dry-run " + c.arguments);
+        if (c.message.empty()) {
+            EXPECT_NE(result.status, 2) << result.output;
+            continue;
+        }
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.output, c.message == "cannot write" ? cannotWrite : "kelvamor-compact: " + c.message + "\n");
+    }
+    // Nothing was written or changed by the refused runs.
+    EXPECT_EQ(test::readBytes(dir / "outside.doc"), FixtureDocument::withFreeSectors(1));
+    EXPECT_EQ(readText(tree / "sub" / "old report.tsv"), "old");
+    EXPECT_FALSE(fs::exists(tree / "new.tsv"));
+    EXPECT_FALSE(fs::exists(tree / "sub" / "keep"));
+    // A real run with a refused report touches no document either.
+    Result refused = compact("--report " + quoted(tree / "sub" / "old report.tsv") + " " + t);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(test::readBytes(tree / "a.doc"), FixtureDocument::withFreeSectors(2));
+}
+
+// -v shows names and reasons with control characters escaped as the report writes them, so that
+// a name holding ESC, BEL or a line break cannot steer the terminal or forge a line.
+TEST(KelvamorCompact, FailureListEscapesControlCharacters) {
+    test::TempDir dir;
+    const std::string name = "evil\x1B[2J\a\nnot compacted (damaged): fake.doc";
+    test::writeBytes(dir / name, std::vector<std::uint8_t>(cfb::Signature.begin(), cfb::Signature.end()));
+    Result result = compact("-q -v " + quoted(dir.path()));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, "not compacted (damaged): " + dir.path().string() +
+                                 "/evil\\x1B[2J\\x07\\nnot compacted (damaged): fake.doc: root storage open failed: "
+                                 "The file's header is not a valid compound file header (Invalid header (the file "
+                                 "holds 8 of the header's 512 bytes))\n")
+        << result.output;
 }
 
 } // namespace
