@@ -1,0 +1,32 @@
+# Builds each probe of tests/layers/CMakeLists.txt and compares the outcome with what the layer rule
+# says: "builds", or "fails" because the compiler cannot find the header (or, for a Qt module the
+# layer may not use, stops at the layer's guard). Prints one line per probe.
+# cmake -DBUILD_DIR=<build folder> -DPROBES=<name:builds|fails,...> -P CheckLayerProbes.cmake
+string(REPLACE "," ";" probes "${PROBES}")
+set(wrong 0)
+foreach(probe IN LISTS probes)
+  string(REPLACE ":" ";" parts "${probe}")
+  list(GET parts 0 name)
+  list(GET parts 1 expected)
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${name}
+                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  string(REGEX MATCH "[^\n]*(fatal error:|#error)[^\n]*" diagnostic "${output}")
+  if(result EQUAL 0)
+    set(outcome builds)
+  elseif(diagnostic MATCHES "No such file or directory|file not found|lies outside the layer")
+    set(outcome fails)
+    string(REGEX REPLACE "^.*(fatal error:|#error) " "" diagnostic "${diagnostic}")
+  else()
+    set(outcome "fails for another reason")
+    set(diagnostic "${output}")
+  endif()
+  if(outcome STREQUAL expected)
+    message(STATUS "${name}: ${outcome} as it should ${diagnostic}")
+  else()
+    message(STATUS "${name}: ${outcome}, but it should have ${expected}: ${diagnostic}")
+    math(EXPR wrong "${wrong} + 1")
+  endif()
+endforeach()
+if(wrong GREATER 0)
+  message(FATAL_ERROR "${wrong} probe(s) broke the layer rule")
+endif()
