@@ -31,25 +31,36 @@ namespace {
 
 using namespace kelvamor;
 
-std::atomic<bool>* stopFlag = nullptr;
-std::atomic<bool>* abandonFlag = nullptr;
+// The run's flags while it runs, else null; atomic, as a signal may arrive on any thread.
+std::atomic<std::atomic<bool>*> stopFlag{nullptr};
+std::atomic<std::atomic<bool>*> abandonFlag{nullptr};
+// A stop asked for while the run was being prepared: the run is then not started.
+std::atomic<bool> stoppedBeforeRun{false};
 
 // Ctrl+C (SIGINT) first stops after the documents in hand; the next one gives those up at once.
 // SIGTERM and SIGHUP (the terminal went away) give them up at once, like a second Ctrl+C: the
 // documents stay as they were, the temporaries go, and the report is still written. The handlers
 // only set lock-free flags that the run tests between pieces of work.
 extern "C" void requestStop(int) {
-    if (!stopFlag || !abandonFlag)
+    std::atomic<bool>* stop = stopFlag.load();
+    std::atomic<bool>* abandon = abandonFlag.load();
+    if (!stop || !abandon) {
+        stoppedBeforeRun = true;
         return;
-    if (stopFlag->exchange(true))
-        abandonFlag->store(true);
+    }
+    if (stop->exchange(true))
+        abandon->store(true);
 }
 
 extern "C" void requestAbandon(int) {
-    if (!stopFlag || !abandonFlag)
+    std::atomic<bool>* stop = stopFlag.load();
+    std::atomic<bool>* abandon = abandonFlag.load();
+    if (!stop || !abandon) {
+        stoppedBeforeRun = true;
         return;
-    abandonFlag->store(true);
-    stopFlag->store(true);
+    }
+    abandon->store(true);
+    stop->store(true);
 }
 
 void handleSignal(int signal, void (*handler)(int)) {
@@ -100,6 +111,13 @@ int run(const CliOptions& options) {
         complain(error.Message);
         return ExitWrongUsage;
     }
+    // From here on a signal no longer ends the program at once: the report's temporary file must go.
+    handleSignal(SIGINT, requestStop);
+    handleSignal(SIGTERM, requestAbandon);
+    handleSignal(SIGHUP, requestAbandon);
+    // A reader of our output that went away (the terminal's pipe) must not end the run before the
+    // report is written: writes to it fail instead.
+    handleSignal(SIGPIPE, SIG_IGN);
     // The report replaces its file only once it is complete, so a run that fails or is killed
     // leaves an earlier report as it was. Its temporary file is made now: a place where the report
     // cannot be written is found before any document is touched.
@@ -133,14 +151,9 @@ int run(const CliOptions& options) {
 
     stopFlag = &scan.State.StopRequested;
     abandonFlag = &scan.State.AbandonRequested;
-    handleSignal(SIGINT, requestStop);
-    handleSignal(SIGTERM, requestAbandon);
-    handleSignal(SIGHUP, requestAbandon);
-    // A reader of our output that went away (the terminal's pipe) must not end the run before the
-    // report is written: writes to it fail instead.
-    handleSignal(SIGPIPE, SIG_IGN);
-    scan.Run(roots, std::u16string(DocumentMask(options.DocumentType)), options.IncludeSubfolders);
-    const bool stopped = scan.State.StopRequested.load();
+    if (!stoppedBeforeRun)
+        scan.Run(roots, std::u16string(DocumentMask(options.DocumentType)), options.IncludeSubfolders);
+    const bool stopped = stoppedBeforeRun || scan.State.StopRequested.load();
     // The run is over (and its threads with it): a signal from here on finds nothing to stop, and
     // the report is written all the same.
     stopFlag = nullptr;
