@@ -397,6 +397,23 @@ TEST(KelvamorCompact, BackupsInsideTheTreeAndJsonWithoutAReportAreRefused) {
     }
 }
 
+// Times come back to the nanosecond the file system keeps, not cut to 100 ns. (The access time is
+// left out: reading the document may move it, as relatime allows.)
+TEST(KelvamorCompact, BackupsKeepTheDocumentsTimesToTheNanosecond) {
+    test::TempDir dir;
+    fs::create_directories(dir / "tree");
+    const fs::path document = dir / "tree" / "a.doc";
+    test::writeBytes(document, FixtureDocument::withFreeSectors(2));
+    const timespec times[2] = {{1600000000, 123456789}, {1500000000, 987654321}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, document.c_str(), times, 0), 0);
+    Result run = compact("--backup " + quoted(dir / "backup") + " " + quoted(dir / "tree"));
+    EXPECT_EQ(run.status, 0) << run.output;
+    struct stat backup {};
+    ASSERT_EQ(::stat((dir / "backup" / "a.doc").c_str(), &backup), 0);
+    EXPECT_EQ(backup.st_mtim.tv_sec, times[1].tv_sec);
+    EXPECT_EQ(backup.st_mtim.tv_nsec, times[1].tv_nsec);
+}
+
 // A generated tree: documents of several sizes and seeds in nested folders, one damaged, one not a
 // compound file at all.
 void makeTree(const fs::path& tree, int documents) {
