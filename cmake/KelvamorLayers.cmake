@@ -20,7 +20,8 @@
 # Call it once per library or program instead of target_include_directories and
 # target_link_libraries for kelvamor's own libraries (other libraries may still be linked with
 # target_link_libraries(<target> PRIVATE ...)). Layers must be defined before the layers that use
-# them, in the order of src/CMakeLists.txt. The Qt Widgets layers, for example:
+# them, in the order of src/CMakeLists.txt (so app/base is added there, before dialogs). The Qt
+# layers as they are declared (labyrinth and the window library as they will be):
 #
 #   kelvamor_layer(kelvamor_controls FOLDER controls
 #                  USES kelvamor_support kelvamor_localization kelvamor_runtime PUBLIC_QT Widgets)
