@@ -17,7 +17,7 @@
 # include folder (which holds them), never their compile settings; QT is private as well. PUBLIC_QT
 # is for layers whose headers declare Qt classes (widgets): their users need Qt's headers too.
 #
-# Call it once per library or program instead of target_include_directories and
+# Call it once per library or program (after add_library or add_executable) instead of target_include_directories and
 # target_link_libraries for kelvamor's own libraries (other libraries may still be linked with
 # target_link_libraries(<target> PRIVATE ...)). Layers must be defined before the layers that use
 # them, in the order of src/CMakeLists.txt (so app/base is added there, before dialogs). The Qt
@@ -25,8 +25,7 @@
 #
 #   kelvamor_layer(kelvamor_controls FOLDER controls
 #                  USES kelvamor_support kelvamor_localization kelvamor_runtime PUBLIC_QT Widgets)
-#   kelvamor_layer(kelvamor_graphics FOLDER graphics
-#                  USES kelvamor_support kelvamor_localization kelvamor_runtime PUBLIC_QT Widgets)
+#   kelvamor_layer(kelvamor_graphics FOLDER graphics USES kelvamor_support kelvamor_runtime PUBLIC_QT Gui)
 #   kelvamor_layer(kelvamor_labyrinth FOLDER labyrinth
 #                  USES kelvamor_support kelvamor_localization kelvamor_runtime PUBLIC_QT Widgets)
 #   kelvamor_layer(kelvamor_appbase FOLDER app/base USES kelvamor_controls PUBLIC_QT Widgets)
