@@ -87,7 +87,7 @@ constexpr std::array<const char*, 61> ProgramKeys{
 };
 
 // Every key the command-line compactor asks for besides the result labels above.
-constexpr std::array<const char*, 29> CommandLineKeys{
+constexpr std::array<const char*, 31> CommandLineKeys{
     "SCliDigitGroupSeparator",
     "SCliDryRun",
     "SCliStopped",
@@ -96,6 +96,8 @@ constexpr std::array<const char*, 29> CommandLineKeys{
     "SCliOutcomeReadOnly",
     "SCliOutcomeDamaged",
     "SCliOutcomeFailed",
+    "SCliOutcomeChanged",
+    "SCliOutcomeHardLinked",
     "SCliCountingFiles",
     "SCliTryHelp",
     "SCliUnknownOption",
