@@ -9,7 +9,7 @@
 
 namespace kelvamor {
 
-const std::array<CliBuiltInText, 34> CliBuiltInTexts{{
+const std::array<CliBuiltInText, 40> CliBuiltInTexts{{
     {"SFilesExamined", "Files examined"},
     {"SCompoundFound", "Compound documents found"},
     {"SBytesSaved", "Bytes saved"},
@@ -23,6 +23,12 @@ const std::array<CliBuiltInText, 34> CliBuiltInTexts{{
     {"SCliOutcomeFailed", "failed"},
     {"SCliOutcomeChanged", "changed during compaction"},
     {"SCliOutcomeHardLinked", "hard-linked"},
+    {"SCliNotExamined", "not examined (%1): %2: %3"},
+    {"SCliOutcomeOwner", "owner not kept"},
+    {"SCliOutcomeUnreadable", "unreadable"},
+    {"SCliOutcomeLockedUnread", "locked, not read"},
+    {"SCliOutcomePathTooLong", "path too long"},
+    {"SCliOutcomeUnreadableFolder", "unreadable folder"},
     {"SCliCountingFiles", "Counting files"},
     {"SCliTryHelp", "Try '%1 --help' for more information."},
     {"SCliUnknownOption", "unknown option \"%1\""},

@@ -98,12 +98,14 @@ std::string jsonString(std::u16string_view text) {
     return out + "\"";
 }
 
-constexpr std::array<FileOutcome, 9> ReportedOutcomes = {
+constexpr std::array<FileOutcome, 14> ReportedOutcomes = {
     FileOutcome::Compacted,         FileOutcome::AlreadyMinimal,
     FileOutcome::SkippedLocked,     FileOutcome::SkippedReadOnly,
     FileOutcome::Damaged,           FileOutcome::Failed,
     FileOutcome::NotCompound,       FileOutcome::ChangedDuringCompaction,
-    FileOutcome::SkippedHardLinked,
+    FileOutcome::SkippedHardLinked, FileOutcome::SkippedOwner,
+    FileOutcome::Unreadable,        FileOutcome::LockedUnread,
+    FileOutcome::PathTooLong,       FileOutcome::UnreadableFolder,
 };
 
 std::string keyOf(FileOutcome outcome) {
@@ -133,6 +135,16 @@ const char* RunReport::statusText(FileOutcome outcome) {
         return "changed during compaction";
     case FileOutcome::SkippedHardLinked:
         return "skipped-hard-linked";
+    case FileOutcome::SkippedOwner:
+        return "skipped-owner";
+    case FileOutcome::Unreadable:
+        return "unreadable";
+    case FileOutcome::LockedUnread:
+        return "locked-unread";
+    case FileOutcome::PathTooLong:
+        return "path too long";
+    case FileOutcome::UnreadableFolder:
+        return "unreadable folder";
     case FileOutcome::Counted:
     case FileOutcome::Failed:
         break;

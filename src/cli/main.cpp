@@ -82,9 +82,25 @@ const char* outcomeKey(FileOutcome outcome) {
         return "SCliOutcomeChanged";
     case FileOutcome::SkippedHardLinked:
         return "SCliOutcomeHardLinked";
+    case FileOutcome::SkippedOwner:
+        return "SCliOutcomeOwner";
+    case FileOutcome::Unreadable:
+        return "SCliOutcomeUnreadable";
+    case FileOutcome::LockedUnread:
+        return "SCliOutcomeLockedUnread";
+    case FileOutcome::PathTooLong:
+        return "SCliOutcomePathTooLong";
+    case FileOutcome::UnreadableFolder:
+        return "SCliOutcomeUnreadableFolder";
     default:
         return "SCliOutcomeFailed";
     }
+}
+
+// Files and folders the run could not look at, as opposed to documents it could not compact.
+bool notExamined(const FileResult& result) {
+    return result.Folder || result.Outcome == FileOutcome::Unreadable || result.Outcome == FileOutcome::LockedUnread ||
+           result.Outcome == FileOutcome::PathTooLong;
 }
 
 // "kelvamor-compact: " and the message, on standard error.
@@ -192,9 +208,10 @@ int run(const CliOptions& options) {
               [](const FileResult& a, const FileResult& b) { return ToNativePath(a.Name) < ToNativePath(b.Name); });
     if (options.ListFailures)
         for (const FileResult& result : notCompacted)
-            std::printf("%s\n", CliFormat("SCliNotCompacted", {CliText(outcomeKey(result.Outcome)),
-                                                               EscapeControlCharacters(ToNativePath(result.Name)),
-                                                               EscapeControlCharacters(result.Reason)})
+            std::printf("%s\n", CliFormat(notExamined(result) ? "SCliNotExamined" : "SCliNotCompacted",
+                                          {CliText(outcomeKey(result.Outcome)),
+                                           EscapeControlCharacters(ToNativePath(result.Name)),
+                                           EscapeControlCharacters(result.Reason)})
                                     .c_str());
     std::fflush(stdout);
     if (stopped)

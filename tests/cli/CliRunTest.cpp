@@ -10,14 +10,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -365,9 +369,11 @@ TEST(KelvamorCompact, TheReportHasARowForEveryStatus) {
     }
     EXPECT_EQ(statuses, expected);
     EXPECT_TRUE(std::is_sorted(paths.begin(), paths.end()));
-    EXPECT_EQ(rows.back(), "#summary\tfiles_examined=7\tcompound_found=6\tbytes_saved=1536\tcompacted=1\t"
-                           "already_minimal=1\tskipped_locked=1\tskipped_read_only=1\tdamaged=1\tfailed=1\t"
-                           "not_compound=1\tchanged_during_compaction=0\tskipped_hard_linked=0\tdry_run=no\tstopped=no");
+    EXPECT_EQ(rows.back(),
+              "#summary\tfiles_examined=7\tcompound_found=6\tbytes_saved=1536\tcompacted=1\t"
+              "already_minimal=1\tskipped_locked=1\tskipped_read_only=1\tdamaged=1\tfailed=1\t"
+              "not_compound=1\tchanged_during_compaction=0\tskipped_hard_linked=0\tskipped_owner=0\t"
+              "unreadable=0\tlocked_unread=0\tpath_too_long=0\tunreadable_folder=0\tdry_run=no\tstopped=no");
     // Backups: those replaced are kept with their relative path; the earlier one is untouched.
     EXPECT_EQ(test::readBytes(dir / "backup" / "compacted.doc"), FixtureDocument::withFreeSectors(3));
     // A document whose copy is byte for byte the same is not replaced, so it needs no backup.
@@ -598,6 +604,224 @@ TEST(KelvamorCompact, FailureListEscapesControlCharacters) {
                                  "The file's header is not a valid compound file header (Invalid header (the file "
                                  "holds 8 of the header's 512 bytes))\n")
         << result.output;
+}
+
+// ---- Every file accounted for ----
+
+// The user "nobody", to run cases that the superuser would pass straight through (it reads every
+// file and may give files away). Empty when the tests do not run as root or the machine has no
+// such user or no setpriv.
+struct OrdinaryUser {
+    uid_t uid = 0;
+    gid_t gid = 0;
+    std::string prefix; // the command that runs kelvamor-compact as that user
+};
+
+std::optional<OrdinaryUser> ordinaryUser() {
+    const passwd* entry = ::getpwnam("nobody");
+    if (::geteuid() != 0 || entry == nullptr || entry->pw_uid == 0 ||
+        std::system("command -v setpriv >/dev/null 2>&1") != 0)
+        return std::nullopt;
+    OrdinaryUser user{entry->pw_uid, entry->pw_gid, {}};
+    user.prefix =
+        "setpriv --reuid=" + std::to_string(user.uid) + " --regid=" + std::to_string(user.gid) + " --clear-groups --";
+    return user;
+}
+
+// A chain of folders whose full path is longer than the system allows, made and removed through
+// descriptors (a path that long cannot be named in one call). Returns the first folder below base.
+class OverlongFolder {
+public:
+    explicit OverlongFolder(const fs::path& base) : base_(base) {
+        int folder = ::open(base.c_str(), O_RDONLY | O_DIRECTORY);
+        for (int depth = 0; depth < 24 && folder >= 0; ++depth) { // 24 * 201 bytes > PATH_MAX
+            ::mkdirat(folder, name_.c_str(), 0755);
+            const int inner = ::openat(folder, name_.c_str(), O_RDONLY | O_DIRECTORY);
+            ::close(folder);
+            folder = inner;
+        }
+        if (folder >= 0) {
+            const auto bytes = FixtureDocument::withFreeSectors(1);
+            const int file = ::openat(folder, "deep.doc", O_WRONLY | O_CREAT, 0644);
+            if (file >= 0 && ::write(file, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()))
+                made_ = true;
+            ::close(file);
+            ::close(folder);
+        }
+    }
+    ~OverlongFolder() { removeBelow(::open(base_.c_str(), O_RDONLY | O_DIRECTORY)); }
+    bool made() const { return made_; }
+    fs::path top() const { return base_ / name_; }
+
+private:
+    // Removes the chain below folder and closes it.
+    void removeBelow(int folder) {
+        if (folder < 0)
+            return;
+        const int inner = ::openat(folder, name_.c_str(), O_RDONLY | O_DIRECTORY);
+        if (inner >= 0) {
+            ::unlinkat(inner, "deep.doc", 0);
+            removeBelow(inner);
+            ::unlinkat(folder, name_.c_str(), AT_REMOVEDIR);
+        }
+        ::close(folder);
+    }
+
+    fs::path base_;
+    std::string name_ = std::string(200, 'd');
+    bool made_ = false;
+};
+
+// Each way a file or folder can escape being compacted gets its own status in the report and a
+// line in -v, and makes the exit status 1; the counts keep their meaning (a file whose signature
+// was not read is examined but not found). Cases that need an ordinary user run as "nobody" and
+// are skipped where the machine cannot make one.
+TEST(KelvamorCompact, EveryFileIsAccountedFor) {
+    const std::optional<OrdinaryUser> user = ordinaryUser();
+    test::TempDir dir;
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    const auto original = FixtureDocument::withFreeSectors(2);
+    struct Case {
+        const char* what;
+        bool asOrdinaryUser;
+        // Makes the case in its folder (owned by the user it runs as); returns the path that the
+        // report names, or empty to skip the case.
+        std::function<fs::path(const fs::path&)> make;
+        const char* status;  // in the report
+        const char* listed;  // the -v line's beginning, or empty for none
+        const char* summary; // the start of the #summary row
+        int exitStatus;
+        bool documentKept; // the file named is byte for byte as it was
+    };
+    const auto own = [&](const fs::path& path) {
+        if (user)
+            ::chown(path.c_str(), user->uid, user->gid);
+    };
+    const std::vector<Case> cases = {
+        {"a document of another owner, writable by all", true,
+         [&](const fs::path& folder) {
+             test::writeBytes(folder / "theirs.doc", original);
+             ::chmod((folder / "theirs.doc").c_str(), 0666); // stays root's
+             return folder / "theirs.doc";
+         },
+         "skipped-owner", "not compacted (owner not kept): ", "files_examined=1\tcompound_found=1\tbytes_saved=0", 1,
+         true},
+        {"an own document in a group the user is not in", true,
+         [&](const fs::path& folder) {
+             test::writeBytes(folder / "group.doc", original);
+             own(folder / "group.doc");
+             ::chown((folder / "group.doc").c_str(), static_cast<uid_t>(-1), 0);
+             ::chmod((folder / "group.doc").c_str(), 0664);
+             return folder / "group.doc";
+         },
+         "skipped-owner", "not compacted (owner not kept): ", "files_examined=1\tcompound_found=1\tbytes_saved=0", 1,
+         true},
+        {"a folder that cannot be listed", true,
+         [&](const fs::path& folder) {
+             fs::create_directory(folder / "closed");
+             test::writeBytes(folder / "closed" / "inside.doc", original);
+             ::chmod((folder / "closed").c_str(), 0700); // stays root's
+             return folder / "closed";
+         },
+         "unreadable folder", "not examined (unreadable folder): ", "files_examined=0\tcompound_found=0\tbytes_saved=0",
+         1, false},
+        {"a file that cannot be read", true,
+         [&](const fs::path& folder) {
+             test::writeBytes(folder / "secret.doc", original);
+             ::chmod((folder / "secret.doc").c_str(), 0200); // stays root's
+             return folder / "secret.doc";
+         },
+         "unreadable", "not examined (unreadable): ", "files_examined=1\tcompound_found=0\tbytes_saved=0", 1, true},
+        {"a document another instance holds", false,
+         [&](const fs::path& folder) {
+             test::writeBytes(folder / "held.doc", original);
+             return folder / "held.doc";
+         },
+         "locked-unread", "not examined (locked, not read): ", "files_examined=1\tcompound_found=0\tbytes_saved=0", 1,
+         true},
+        {"a folder whose path is too long", false, [](const fs::path&) { return fs::path(); }, // made below
+         "path too long", "not examined (path too long): ", "files_examined=0\tcompound_found=0\tbytes_saved=0", 1,
+         false},
+        {"an own document, as an ordinary user", true,
+         [&](const fs::path& folder) {
+             test::writeBytes(folder / "mine.doc", original);
+             own(folder / "mine.doc");
+             return folder / "mine.doc";
+         },
+         "compacted", "", "files_examined=1\tcompound_found=1\tbytes_saved=1024", 0, false},
+    };
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        const Case& c = cases[index];
+        SCOPED_TRACE(c.what);
+        if (c.asOrdinaryUser && !user) {
+            std::printf("[  SKIPPED ] %s: needs root to run it as the user nobody\n", c.what);
+            continue;
+        }
+        const fs::path folder = dir / ("case" + std::to_string(index));
+        fs::create_directory(folder);
+        own(folder);
+        fs::path named = c.make(folder);
+        std::optional<OverlongFolder> overlong;
+        if (named.empty()) {
+            overlong.emplace(folder);
+            ASSERT_TRUE(overlong->made());
+            named = overlong->top();
+        }
+        int held = -1;
+        if (std::string(c.status) == "locked-unread") {
+            held = ::open(named.c_str(), O_RDONLY);
+            ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+        }
+        const fs::path report = folder / "report.tsv";
+        const std::string command = "-v -t doc --report " + quoted(report) + " " + quoted(folder);
+        Result run = compact(command, c.asOrdinaryUser ? user->prefix : "");
+        if (held >= 0)
+            ::close(held);
+        EXPECT_EQ(run.status, c.exitStatus) << run.output;
+        const std::string listed = std::string(c.listed) + named.string();
+        if (*c.listed)
+            EXPECT_NE(run.output.find(listed), std::string::npos) << run.output;
+        else
+            EXPECT_EQ(run.output.find("not "), std::string::npos) << run.output;
+        // One row for the file or folder named; for a chain of folders too long to reach, the
+        // first folder that cannot be listed.
+        const std::string text = readText(report);
+        std::vector<std::string> rows;
+        for (const std::string& line : lines(text))
+            if (line.rfind(named.string(), 0) == 0)
+                rows.push_back(line);
+        ASSERT_EQ(rows.size(), 1u) << text;
+        EXPECT_EQ(cells(rows[0])[5], c.status) << rows[0];
+        EXPECT_NE(text.find("#summary\t" + std::string(c.summary)), std::string::npos) << text;
+        if (c.documentKept) {
+            EXPECT_EQ(test::readBytes(named), original);
+        }
+        if (std::string(c.status) == "skipped-owner") {
+            struct stat info {};
+            ::stat(named.c_str(), &info);
+            EXPECT_EQ(info.st_uid, std::string(c.what).find("another owner") != std::string::npos ? 0u : user->uid);
+            EXPECT_EQ(info.st_gid, 0u);
+        }
+    }
+}
+
+// Times taken from the file system come back with its own precision, not cut to 100 ns.
+TEST(KelvamorCompact, DocumentsKeepTheirTimesToTheNanosecond) {
+    test::TempDir dir;
+    const fs::path document = dir / "a.doc";
+    test::writeBytes(document, FixtureDocument::withFreeSectors(2));
+    const timespec times[2] = {{1600000000, 123456789}, {1500000000, 987654321}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, document.c_str(), times, 0), 0);
+    Result run = compact(quoted(dir.path()));
+    EXPECT_EQ(run.status, 0) << run.output;
+    struct stat info {};
+    ASSERT_EQ(::stat(document.c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, static_cast<off_t>(FixtureDocument::minimal().size()));
+    EXPECT_EQ(info.st_mtim.tv_sec, times[1].tv_sec);
+    EXPECT_EQ(info.st_mtim.tv_nsec, times[1].tv_nsec);
+    EXPECT_EQ(info.st_atim.tv_sec, times[0].tv_sec);
+    EXPECT_EQ(info.st_atim.tv_nsec, times[0].tv_nsec);
 }
 
 } // namespace

@@ -87,7 +87,7 @@ constexpr std::array<const char*, 61> ProgramKeys{
 };
 
 // Every key the command-line compactor asks for besides the result labels above.
-constexpr std::array<const char*, 31> CommandLineKeys{
+constexpr std::array<const char*, 37> CommandLineKeys{
     "SCliDigitGroupSeparator",
     "SCliDryRun",
     "SCliStopped",
@@ -98,6 +98,12 @@ constexpr std::array<const char*, 31> CommandLineKeys{
     "SCliOutcomeFailed",
     "SCliOutcomeChanged",
     "SCliOutcomeHardLinked",
+    "SCliNotExamined",
+    "SCliOutcomeOwner",
+    "SCliOutcomeUnreadable",
+    "SCliOutcomeLockedUnread",
+    "SCliOutcomePathTooLong",
+    "SCliOutcomeUnreadableFolder",
     "SCliCountingFiles",
     "SCliTryHelp",
     "SCliUnknownOption",

@@ -28,6 +28,7 @@ inline constexpr HResult InvalidHeader = static_cast<HResult>(0x800300FBu);    /
 inline constexpr HResult InvalidName = static_cast<HResult>(0x800300FCu);      // STG_E_INVALIDNAME
 inline constexpr HResult NotCurrent = static_cast<HResult>(0x80030101u);      // STG_E_NOTCURRENT
 inline constexpr HResult DocfileCorrupt = static_cast<HResult>(0x80030109u);   // STG_E_DOCFILECORRUPT
+inline constexpr HResult InvalidOwner = static_cast<HResult>(0x8007051Bu);     // ERROR_INVALID_OWNER
 } // namespace result
 
 inline constexpr bool failed(HResult code) { return code < 0; }
