@@ -128,6 +128,8 @@ void ReplacementDevice::settle() {
     }
 }
 
-std::u16string ReplacementDevice::targetName() const { return FromFilesystemPath(file_->target()); }
+std::u16string ReplacementDevice::targetName() const {
+    return FromFilesystemPath(file_->target());
+}
 
 } // namespace kelvamor
