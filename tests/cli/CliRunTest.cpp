@@ -608,23 +608,29 @@ TEST(KelvamorCompact, FailureListEscapesControlCharacters) {
 
 // ---- Every file accounted for ----
 
-// The user "nobody", to run cases that the superuser would pass straight through (it reads every
-// file and may give files away). Empty when the tests do not run as root or the machine has no
-// such user or no setpriv.
+// A user other than the superuser, for the cases that the superuser would pass straight through
+// (it reads every file and may give files away): the tests' own user when they do not run as root,
+// else "nobody" through setpriv. Empty when root cannot make one (no such user, no setpriv, or that
+// user cannot run the program).
 struct OrdinaryUser {
     uid_t uid = 0;
     gid_t gid = 0;
-    std::string prefix; // the command that runs kelvamor-compact as that user
+    std::string prefix;    // the command that runs kelvamor-compact as that user
+    bool underRoot = true; // the tests run as root: they can give files to that user and to others
 };
 
 std::optional<OrdinaryUser> ordinaryUser() {
+    if (::geteuid() != 0)
+        return OrdinaryUser{::geteuid(), ::getegid(), {}, false};
     const passwd* entry = ::getpwnam("nobody");
-    if (::geteuid() != 0 || entry == nullptr || entry->pw_uid == 0 ||
-        std::system("command -v setpriv >/dev/null 2>&1") != 0)
+    if (entry == nullptr || entry->pw_uid == 0 || std::system("command -v setpriv >/dev/null 2>&1") != 0)
         return std::nullopt;
-    OrdinaryUser user{entry->pw_uid, entry->pw_gid, {}};
+    OrdinaryUser user{entry->pw_uid, entry->pw_gid, {}, true};
     user.prefix =
         "setpriv --reuid=" + std::to_string(user.uid) + " --regid=" + std::to_string(user.gid) + " --clear-groups --";
+    // The program must be within that user's reach (a build below /root is not).
+    if (compact("--version", user.prefix).status != 0)
+        return std::nullopt;
     return user;
 }
 
@@ -685,6 +691,7 @@ TEST(KelvamorCompact, EveryFileIsAccountedFor) {
     struct Case {
         const char* what;
         bool asOrdinaryUser;
+        bool needsRoot; // to make a file that belongs to someone else
         // Makes the case in its folder (owned by the user it runs as); returns the path that the
         // report names, or empty to skip the case.
         std::function<fs::path(const fs::path&)> make;
@@ -695,11 +702,11 @@ TEST(KelvamorCompact, EveryFileIsAccountedFor) {
         bool documentKept; // the file named is byte for byte as it was
     };
     const auto own = [&](const fs::path& path) {
-        if (user)
+        if (user && user->underRoot)
             ::chown(path.c_str(), user->uid, user->gid);
     };
     const std::vector<Case> cases = {
-        {"a document of another owner, writable by all", true,
+        {"a document of another owner, writable by all", true, true,
          [&](const fs::path& folder) {
              test::writeBytes(folder / "theirs.doc", original);
              ::chmod((folder / "theirs.doc").c_str(), 0666); // stays root's
@@ -707,7 +714,7 @@ TEST(KelvamorCompact, EveryFileIsAccountedFor) {
          },
          "skipped-owner", "not compacted (owner not kept): ", "files_examined=1\tcompound_found=1\tbytes_saved=0", 1,
          true},
-        {"an own document in a group the user is not in", true,
+        {"an own document in a group the user is not in", true, true,
          [&](const fs::path& folder) {
              test::writeBytes(folder / "group.doc", original);
              own(folder / "group.doc");
@@ -717,33 +724,33 @@ TEST(KelvamorCompact, EveryFileIsAccountedFor) {
          },
          "skipped-owner", "not compacted (owner not kept): ", "files_examined=1\tcompound_found=1\tbytes_saved=0", 1,
          true},
-        {"a folder that cannot be listed", true,
+        {"a folder that cannot be listed", true, false,
          [&](const fs::path& folder) {
              fs::create_directory(folder / "closed");
              test::writeBytes(folder / "closed" / "inside.doc", original);
-             ::chmod((folder / "closed").c_str(), 0700); // stays root's
+             ::chmod((folder / "closed").c_str(), 0); // and root's when run as root
              return folder / "closed";
          },
          "unreadable folder", "not examined (unreadable folder): ", "files_examined=0\tcompound_found=0\tbytes_saved=0",
          1, false},
-        {"a file that cannot be read", true,
+        {"a file that cannot be read", true, false,
          [&](const fs::path& folder) {
              test::writeBytes(folder / "secret.doc", original);
              ::chmod((folder / "secret.doc").c_str(), 0200); // stays root's
              return folder / "secret.doc";
          },
          "unreadable", "not examined (unreadable): ", "files_examined=1\tcompound_found=0\tbytes_saved=0", 1, true},
-        {"a document another instance holds", false,
+        {"a document another instance holds", false, false,
          [&](const fs::path& folder) {
              test::writeBytes(folder / "held.doc", original);
              return folder / "held.doc";
          },
          "locked-unread", "not examined (locked, not read): ", "files_examined=1\tcompound_found=0\tbytes_saved=0", 1,
          true},
-        {"a folder whose path is too long", false, [](const fs::path&) { return fs::path(); }, // made below
+        {"a folder whose path is too long", false, false, [](const fs::path&) { return fs::path(); }, // made below
          "path too long", "not examined (path too long): ", "files_examined=0\tcompound_found=0\tbytes_saved=0", 1,
          false},
-        {"an own document, as an ordinary user", true,
+        {"an own document, as an ordinary user", true, false,
          [&](const fs::path& folder) {
              test::writeBytes(folder / "mine.doc", original);
              own(folder / "mine.doc");
@@ -754,8 +761,8 @@ TEST(KelvamorCompact, EveryFileIsAccountedFor) {
     for (std::size_t index = 0; index < cases.size(); ++index) {
         const Case& c = cases[index];
         SCOPED_TRACE(c.what);
-        if (c.asOrdinaryUser && !user) {
-            std::printf("[  SKIPPED ] %s: needs root to run it as the user nobody\n", c.what);
+        if ((c.asOrdinaryUser && !user) || (c.needsRoot && !(user && user->underRoot))) {
+            std::printf("[  SKIPPED ] %s: needs root, to make files of other users or to run as nobody\n", c.what);
             continue;
         }
         const fs::path folder = dir / ("case" + std::to_string(index));
@@ -795,6 +802,7 @@ TEST(KelvamorCompact, EveryFileIsAccountedFor) {
         EXPECT_EQ(cells(rows[0])[5], c.status) << rows[0];
         EXPECT_NE(text.find("#summary\t" + std::string(c.summary)), std::string::npos) << text;
         if (c.documentKept) {
+            fs::permissions(named, fs::perms::owner_read, fs::perm_options::add); // the unreadable one
             EXPECT_EQ(test::readBytes(named), original);
         }
         if (std::string(c.status) == "skipped-owner") {
