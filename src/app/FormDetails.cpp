@@ -39,6 +39,21 @@ std::u16string LeftDocumentReason(const TLeftDocument& document) {
     case FileOutcome::SkippedHardLinked:
         reason = GetLangText(u"SReasonHardLinked");
         break;
+    case FileOutcome::SkippedOwner:
+        reason = GetLangText(u"SReasonOwner");
+        break;
+    case FileOutcome::Unreadable:
+        reason = GetLangText(u"SReasonUnreadable");
+        break;
+    case FileOutcome::LockedUnread:
+        reason = GetLangText(u"SReasonLockedUnread");
+        break;
+    case FileOutcome::PathTooLong:
+        reason = GetLangText(u"SReasonPathTooLong");
+        break;
+    case FileOutcome::UnreadableFolder:
+        reason = GetLangText(u"SReasonUnreadableFolder");
+        break;
     default:
         reason = GetLangText(u"SReasonFailed");
         break;

@@ -22,7 +22,7 @@ const std::filesystem::path ProgramFolder = std::filesystem::path(KELVAMOR_SOURC
 const std::filesystem::path LanguagesFolder = ProgramFolder / "Languages";
 
 // Every key a window asks for.
-constexpr std::array<const char*, 73> ProgramKeys{
+constexpr std::array<const char*, 78> ProgramKeys{
     "SAboutAuthor",
     "SAboutDate",
     "SAboutDescription",
@@ -64,6 +64,11 @@ constexpr std::array<const char*, 73> ProgramKeys{
     "SReasonFailed",
     "SReasonChanged",
     "SReasonHardLinked",
+    "SReasonOwner",
+    "SReasonUnreadable",
+    "SReasonLockedUnread",
+    "SReasonPathTooLong",
+    "SReasonUnreadableFolder",
     "SButtonCopy",
     "SLabelProgress",
     "SDocumentAll",
@@ -100,21 +105,44 @@ constexpr std::array<const char*, 73> ProgramKeys{
 };
 
 // Every key the command-line compactor asks for besides the result labels above.
-constexpr std::array<const char*, 28> CommandLineKeys{
-    "SCliDigitGroupSeparator", "SCliDryRun",
-    "SCliStopped",             "SCliNotCompacted",
-    "SCliOutcomeInUse",        "SCliOutcomeReadOnly",
-    "SCliOutcomeDamaged",      "SCliOutcomeFailed",
-    "SCliOutcomeChanged",      "SCliOutcomeHardLinked",
-    "SCliCountingFiles",       "SCliTryHelp",
-    "SCliUnknownOption",       "SCliAmbiguousOption",
-    "SCliOptionTakesNoValue",  "SCliOptionNeedsType",
-    "SCliOptionNeedsFolder",   "SCliOptionNeedsFileName",
-    "SCliOptionNeedsNumber",   "SCliUnknownDocumentType",
-    "SCliBadJobCount",         "SCliNoPath",
-    "SCliJsonNeedsReport",     "SCliNullNeedsFilesFrom",
-    "SCliNoSuchPath",          "SCliBackupInsideFolder",
-    "SCliCannotWriteReport",   "SCliCannotReadList",
+constexpr std::array<const char*, 37> CommandLineKeys{
+    "SCliDigitGroupSeparator",
+    "SCliDryRun",
+    "SCliStopped",
+    "SCliNotCompacted",
+    "SCliOutcomeInUse",
+    "SCliOutcomeReadOnly",
+    "SCliOutcomeDamaged",
+    "SCliOutcomeFailed",
+    "SCliOutcomeChanged",
+    "SCliOutcomeHardLinked",
+    "SCliNotExamined",
+    "SCliOutcomeOwner",
+    "SCliOutcomeUnreadable",
+    "SCliOutcomeLockedUnread",
+    "SCliOutcomePathTooLong",
+    "SCliOutcomeUnreadableFolder",
+    "SCliCountingFiles",
+    "SCliTryHelp",
+    "SCliUnknownOption",
+    "SCliAmbiguousOption",
+    "SCliOptionTakesNoValue",
+    "SCliOptionNeedsType",
+    "SCliOptionNeedsFolder",
+    "SCliOptionNeedsFileName",
+    "SCliOptionNeedsNumber",
+    "SCliUnknownDocumentType",
+    "SCliBadJobCount",
+    "SCliNoPath",
+    "SCliJsonNeedsReport",
+    "SCliNullNeedsFilesFrom",
+    "SCliNoSuchPath",
+    "SCliBackupInsideFolder",
+    "SCliCannotWriteReport",
+    "SCliCannotReadList",
+    "SCliReportIsDocument",
+    "SCliReportExamined",
+    "SCliBackupNotFolder",
 };
 
 struct ShippedLanguage {
