@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 
 #include <sys/stat.h>
@@ -151,6 +153,64 @@ TEST(SettingsFileName, CreatesThePrivateConfigurationFolderOfAProgramOutsideItsO
     ASSERT_EQ(::stat(expected.parent_path().c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u);
     EXPECT_FALSE(fs::exists(expected)) << "only the folder is made; the file is written at the end";
+}
+
+// The copies of this program that the next test starts run only this test: it prints what the
+// running program finds, from wherever the copy lies (see also tests/packaging/, which starts a copy
+// inside the installed package).
+TEST(ProgramPathsOfThisProgram, Print) {
+    if (std::getenv("KELVAMOR_PRINT_PROGRAM_PATHS") == nullptr)
+        GTEST_SKIP() << "only in a copy started by RunningProgram";
+    std::printf("data=%s\nlanguages=%s\nsettings=%s\n", narrow(ProgramDataFolder()).c_str(),
+                narrow(LanguageFolder()).c_str(), narrow(SettingsFileName()).c_str());
+}
+
+// Runs a copy of this test program placed at `program` and returns what it found.
+std::map<std::string, std::string> programPathsOfCopy(const fs::path& program, const fs::path& configHome) {
+    fs::create_directories(program.parent_path());
+    fs::copy_file("/proc/self/exe", program);
+    const std::string command = "KELVAMOR_PRINT_PROGRAM_PATHS=1 XDG_CONFIG_HOME='" + configHome.string() + "' '" +
+                                program.string() + "' --gtest_filter=ProgramPathsOfThisProgram.Print";
+    std::map<std::string, std::string> found;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return found;
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        std::string text(line);
+        if (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        if (const auto equals = text.find('='); equals != std::string::npos)
+            found[text.substr(0, equals)] = text.substr(equals + 1);
+    }
+    ::pclose(pipe);
+    return found;
+}
+
+TEST(RunningProgram, FindsItsDataAndSettingsFromItsOwnLocation) {
+    TempDir dir;
+    const fs::path config = dir / "config";
+
+    // Installed: <prefix>/bin/program with <prefix>/share/kelvamor/Languages.
+    fs::create_directories(dir / "prefix" / "share" / "kelvamor" / "Languages");
+    auto found = programPathsOfCopy(dir / "prefix" / "bin" / "kelvamor", config);
+    EXPECT_EQ(found["data"], (dir / "prefix" / "share" / "kelvamor" / "").string());
+    EXPECT_EQ(found["languages"], (dir / "prefix" / "share" / "kelvamor" / "Languages" / "").string());
+    EXPECT_EQ(found["settings"], (config / "kelvamor" / "Kelvamor.cfg").string());
+
+    // A folder of its own, as the build folder: everything beside the program.
+    fs::create_directories(dir / "portable" / "Languages");
+    found = programPathsOfCopy(dir / "portable" / "kelvamor", config);
+    EXPECT_EQ(found["data"], (dir / "portable" / "").string());
+    EXPECT_EQ(found["settings"], (dir / "portable" / "Kelvamor.cfg").string());
+
+    // Started through a symbolic link from elsewhere: still the real program's folder.
+    fs::create_directories(dir / "links");
+    fs::create_symlink(dir / "prefix" / "bin" / "kelvamor", dir / "links" / "kelvamor");
+    const std::string command = "KELVAMOR_PRINT_PROGRAM_PATHS=1 '" + (dir / "links" / "kelvamor").string() +
+                                "' --gtest_filter=ProgramPathsOfThisProgram.Print | grep -q '^data=" +
+                                (dir / "prefix" / "share" / "kelvamor" / "").string() + "$'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
 } // namespace
