@@ -23,7 +23,6 @@ set(KELVAMOR_RELEASE_DATE "2026-12-13")
 # AppStream component id: the web site's domain reversed.
 set(KELVAMOR_APP_ID "org.example.kelvamor")
 
-set(KELVAMOR_FULL_DATADIR ${CMAKE_INSTALL_FULL_DATADIR}/kelvamor)
 set(resources ${PROJECT_SOURCE_DIR}/resources)
 set(generated ${CMAKE_BINARY_DIR}/share)
 
