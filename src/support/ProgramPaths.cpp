@@ -89,7 +89,8 @@ std::u16string LanguageFolder() {
 }
 
 std::u16string ChooseSettingsFile(const TSettingsFileFacts& facts) {
-    const std::u16string beside = IncludeTrailingBackslash(facts.ExecutableFolder) + std::u16string(SettingsFileBaseName);
+    const std::u16string beside =
+        IncludeTrailingBackslash(facts.ExecutableFolder) + std::u16string(SettingsFileBaseName);
     if (facts.FileBesideExecutable)
         return beside;
     const bool ownFolder = facts.LanguagesBesideExecutable && facts.ExecutableFolderWritable &&

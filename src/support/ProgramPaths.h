@@ -28,7 +28,7 @@ std::u16string LanguageFolder();
 
 // What the place of the settings file depends on.
 struct TSettingsFileFacts {
-    std::u16string ExecutableFolder; // with a trailing separator
+    std::u16string ExecutableFolder;        // with a trailing separator
     bool FileBesideExecutable = false;      // "Kelvamor.cfg" exists there
     bool LanguagesBesideExecutable = false; // the program runs from a folder of its own
     bool ExecutableFolderWritable = false;
