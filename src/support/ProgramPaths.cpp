@@ -84,10 +84,6 @@ std::u16string ProgramDataFolder() {
     return ProgramDataFolder(executableFolder());
 }
 
-std::u16string LanguageFolder() {
-    return ProgramDataFolder() + std::u16string(LanguageFolderName) + PathDelimiter;
-}
-
 std::u16string ChooseSettingsFile(const TSettingsFileFacts& facts) {
     const std::u16string beside =
         IncludeTrailingBackslash(facts.ExecutableFolder) + std::u16string(SettingsFileBaseName);

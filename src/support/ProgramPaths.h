@@ -21,10 +21,9 @@ inline constexpr std::u16string_view LanguageFolderName = u"Languages";
 // when it has a "Languages" folder, otherwise the installed share folder of the same prefix
 // (<prefix>/bin/ -> <prefix>/share/kelvamor/), whether or not it exists.
 std::u16string ProgramDataFolder(const std::u16string& executableFolder);
-// The data folder of the running program.
+// The data folder of the running program: the base of the language files' help, history and
+// thanks names. Its language folder is LanguagesFolder() (localization/LanguagesFolder.h).
 std::u16string ProgramDataFolder();
-// ProgramDataFolder() + "Languages/": where start-up loads the language files from.
-std::u16string LanguageFolder();
 
 // What the place of the settings file depends on.
 struct TSettingsFileFacts {

@@ -105,9 +105,9 @@ if [[ -x $probe ]]; then
   out=$(KELVAMOR_PRINT_PROGRAM_PATHS=1 XDG_CONFIG_HOME=$work/config \
     "$root/usr/bin/kelvamor-paths-probe" --gtest_filter=ProgramPathsOfThisProgram.Print)
   rm "$root/usr/bin/kelvamor-paths-probe"
-  grep -qx "languages=$root/usr/share/kelvamor/Languages/" <<<"$out" &&
+  grep -qx "data=$root/usr/share/kelvamor/" <<<"$out" &&
     grep -qx "settings=$work/config/kelvamor/Kelvamor.cfg" <<<"$out" &&
-    pass "installed lookup: languages in /usr/share/kelvamor/Languages, settings in \$XDG_CONFIG_HOME/kelvamor" ||
+    pass "installed lookup: data in /usr/share/kelvamor, settings in \$XDG_CONFIG_HOME/kelvamor" ||
     fail "installed lookup: $out"
 fi
 [[ -z $(find "$root" -name Kelvamor.cfg) ]] || fail "a settings file was written into the installed tree"

@@ -161,8 +161,7 @@ TEST(SettingsFileName, CreatesThePrivateConfigurationFolderOfAProgramOutsideItsO
 TEST(ProgramPathsOfThisProgram, Print) {
     if (std::getenv("KELVAMOR_PRINT_PROGRAM_PATHS") == nullptr)
         GTEST_SKIP() << "only in a copy started by RunningProgram";
-    std::printf("data=%s\nlanguages=%s\nsettings=%s\n", narrow(ProgramDataFolder()).c_str(),
-                narrow(LanguageFolder()).c_str(), narrow(SettingsFileName()).c_str());
+    std::printf("data=%s\nsettings=%s\n", narrow(ProgramDataFolder()).c_str(), narrow(SettingsFileName()).c_str());
 }
 
 // Runs a copy of this test program placed at `program` and returns what it found.
@@ -195,7 +194,6 @@ TEST(RunningProgram, FindsItsDataAndSettingsFromItsOwnLocation) {
     fs::create_directories(dir / "prefix" / "share" / "kelvamor" / "Languages");
     auto found = programPathsOfCopy(dir / "prefix" / "bin" / "kelvamor", config);
     EXPECT_EQ(found["data"], (dir / "prefix" / "share" / "kelvamor" / "").string());
-    EXPECT_EQ(found["languages"], (dir / "prefix" / "share" / "kelvamor" / "Languages" / "").string());
     EXPECT_EQ(found["settings"], (config / "kelvamor" / "Kelvamor.cfg").string());
 
     // A folder of its own, as the build folder: everything beside the program.
