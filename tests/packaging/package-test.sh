@@ -92,10 +92,14 @@ if [[ $help == *--version* ]]; then
     fail "kelvamor-compact --version: $out"
 fi
 mkdir -p "$work/documents" "$work/home"
-if out=$(HOME=$work/home XDG_CONFIG_HOME= "$compact" --dry-run "$work/documents" 2>&1); then
+run_dry() { (cd "$work" && HOME=$work/home XDG_CONFIG_HOME= LANGUAGE=$1 "$compact" --dry-run "$work/documents" 2>&1); }
+if english=$(run_dry en) && german=$(run_dry de) && [[ $english == "Files examined: 0"* ]]; then
   pass "kelvamor-compact --dry-run on an empty folder"
+  # Another language than English can only come from the installed share folder.
+  [[ $german != "$english" ]] && pass "LANGUAGE=de: ${german%%$'\n'*}" ||
+    fail "LANGUAGE=de gives the English text: kelvamor-compact finds no language files in /usr/share/kelvamor"
 else
-  fail "kelvamor-compact --dry-run: $out"
+  fail "kelvamor-compact --dry-run: $english"
 fi
 # The installed programs find their data beside them in ../share/kelvamor: a copy of the lookup's
 # test program placed in the fresh root's bin folder reports what it finds there.
@@ -144,8 +148,11 @@ for page in kelvamor kelvamor-compact; do
   fi
 done
 page=$(MANWIDTH=200 man -l "$root/usr/share/man/man1/kelvamor-compact.1.gz" 2>/dev/null)
+# The long options of --help: the first word of its option lines ("  -t, --type TYPE ...").
+help_options=$(sed -n -E 's/^ +(-[[:alnum:]], )?(--[a-z][a-z0-9-]*).*/\2/p' <<<"$help" | sort -u)
+[[ $(wc -w <<<"$help_options") -ge 10 ]] || fail "too few options found in --help: $help_options"
 missing=()
-for option in $(grep -o -E -- '--[a-z][a-z0-9-]*' <<<"$help" | sort -u); do
+for option in $help_options; do
   grep -q -- "$option" <<<"$page" || missing+=("$option")
 done
 [[ ${#missing[@]} -eq 0 ]] && pass "the manual page names every option of --help" ||
@@ -154,7 +161,7 @@ done
 # 6. The bash completion knows every option of --help and completes options and document types.
 completion=$root/usr/share/bash-completion/completions/kelvamor-compact
 missing=()
-for option in $(grep -o -E -- '--[a-z][a-z0-9-]*' <<<"$help" | sort -u); do
+for option in $help_options; do
   grep -q -- "$option" "$completion" || missing+=("$option")
 done
 [[ ${#missing[@]} -eq 0 ]] || fail "options of --help missing from the completion: ${missing[*]}"
