@@ -63,8 +63,19 @@ install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${resources}/completion/kelvamor-compact
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
+# The package's copyright and changelog, as every Debian package carries them.
+string(SUBSTRING ${KELVAMOR_RELEASE_DATE} 0 4 KELVAMOR_RELEASE_YEAR)
+execute_process(COMMAND date -u -R -d "${KELVAMOR_RELEASE_DATE} 12:00" OUTPUT_VARIABLE KELVAMOR_RELEASE_DATE_RFC2822
+                OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 configure_file(${resources}/debian/copyright.in ${generated}/doc/copyright @ONLY)
-install(FILES ${generated}/doc/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kelvamor)
+configure_file(${resources}/debian/changelog.in ${generated}/doc/changelog @ONLY)
+add_custom_command(
+  OUTPUT ${generated}/doc/changelog.gz
+  COMMAND gzip -9 -n -k -f ${generated}/doc/changelog
+  DEPENDS ${generated}/doc/changelog
+  VERBATIM)
+add_custom_target(kelvamor_package_changelog ALL DEPENDS ${generated}/doc/changelog.gz)
+install(FILES ${generated}/doc/copyright ${generated}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kelvamor)
 
 # The Debian package. Its dependencies come from the programs' shared libraries (dpkg-shlibdeps),
 # not from a hand-kept list.

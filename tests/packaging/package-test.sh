@@ -39,6 +39,11 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [[ $(field Section) == utils ]] || fail "Section field"
 [[ -n $(field Maintainer) ]] || fail "no Maintainer"
 [[ $(field Description) == *"compound documents"* ]] || fail "Description field"
+# Debian's own package checker, where it is installed (not required: it brings half of Perl along).
+if command -v lintian >/dev/null; then
+  out=$(lintian --pedantic "$deb" 2>&1 | grep -v 'root privileges' || true)
+  [[ -z $out ]] && pass "lintian --pedantic" || fail "lintian: $out"
+fi
 depends=$(field Depends)
 # Computed from the programs' libraries: Qt Core for both, the C++ runtime, glibc.
 for library in libc6 libstdc++6 libqt6core6; do
@@ -62,6 +67,7 @@ expected=(
   usr/share/man/man1/kelvamor-compact.1.gz
   usr/share/bash-completion/completions/kelvamor-compact
   usr/share/doc/kelvamor/copyright
+  usr/share/doc/kelvamor/changelog.gz
 )
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("usr/share/icons/hicolor/${size}x${size}/apps/kelvamor.png")
