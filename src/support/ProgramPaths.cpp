@@ -74,6 +74,8 @@ std::u16string executableFolder() {
 } // namespace
 
 std::u16string ProgramDataFolder(const std::u16string& executableFolder) {
+    if (executableFolder.empty())
+        return {}; // the executable's own path is unknown: relative to the current folder, as it was
     const std::u16string folder = IncludeTrailingBackslash(executableFolder);
     if (WideDirectoryExists(folder + std::u16string(LanguageFolderName)))
         return folder;

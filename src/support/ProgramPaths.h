@@ -19,7 +19,8 @@ inline constexpr std::u16string_view LanguageFolderName = u"Languages";
 
 // The data folder (trailing separator) of an executable in executableFolder: that folder itself
 // when it has a "Languages" folder, otherwise the installed share folder of the same prefix
-// (<prefix>/bin/ -> <prefix>/share/kelvamor/), whether or not it exists.
+// (<prefix>/bin/ -> <prefix>/share/kelvamor/), whether or not it exists. Empty for an empty
+// folder (the running executable's path could not be read).
 std::u16string ProgramDataFolder(const std::u16string& executableFolder);
 // The data folder of the running program: the base of the language files' help, history and
 // thanks names. Its language folder is LanguagesFolder() (localization/LanguagesFolder.h).

@@ -69,6 +69,7 @@ TEST(ProgramDataFolder, LanguagesBesideTheExecutableElseTheSharedFolderOfItsPref
         {stray, dir / "stray" / "share" / "kelvamor" / ""},
         // Nothing installed either: the share folder all the same, so that the error names it.
         {dir / "empty" / "bin" / "", dir / "empty" / "share" / "kelvamor" / ""},
+        {"", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.executableFolder.string());
