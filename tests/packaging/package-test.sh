@@ -97,6 +97,19 @@ if [[ $help == *--version* ]]; then
   out=$("$compact" --version 2>&1) && [[ $out == *"$version"* ]] && pass "kelvamor-compact --version: $out" ||
     fail "kelvamor-compact --version: $out"
 fi
+# The window program's --version needs no display. (A program without the option would open its
+# window instead, so it is only tried where the program knows the option, and with a time limit.)
+window=$root/usr/bin/kelvamor
+if [[ -x $window ]]; then
+  if ! grep -q -a -- '--version' "$window"; then
+    echo "note: this kelvamor has no --version yet"
+  elif out=$(HOME=$work/home QT_QPA_PLATFORM=offscreen timeout 20 "$window" --version 2>&1) &&
+    [[ $out == *"$version"* ]]; then
+    pass "kelvamor --version: $out"
+  else
+    fail "kelvamor --version: $out"
+  fi
+fi
 mkdir -p "$work/documents" "$work/home"
 run_dry() { (cd "$work" && HOME=$work/home XDG_CONFIG_HOME= LANGUAGE=$1 "$compact" --dry-run "$work/documents" 2>&1); }
 if english=$(run_dry en) && german=$(run_dry de) && [[ $english == "Files examined: 0"* ]]; then
