@@ -7,7 +7,8 @@
 # The programs find the share folder from their own location (src/support/ProgramPaths.h), so any
 # prefix works: `cmake --install build --prefix ~/.local` as well as the package's /usr.
 #
-# The package: `cmake --build build --target package` writes build/kelvamor_<version>_<arch>.deb.
+# The package: `scripts/package` (a build without tests in build-deb/), or in any configured tree
+# `cmake --build build --target package`, writes kelvamor_<version>_<arch>.deb into the build folder.
 
 include(GNUInstallDirs)
 

@@ -30,6 +30,9 @@ debs=("$work"/out/kelvamor_*.deb)
 [[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || { echo "FAIL: no single .deb in $work/out" >&2; exit 1; }
 deb=${debs[0]}
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+# One version number: the programs' (runtime/Version.h) is the package's.
+grep -q "VersionText = \"$version\"" "$build/generated/runtime/Version.h" ||
+  fail "package version $version differs from runtime/Version.h"
 [[ $(basename "$deb") == "kelvamor_${version}_$(dpkg --print-architecture).deb" ]] &&
   pass "package $(basename "$deb")" || fail "package name $(basename "$deb") (version $version)"
 
