@@ -1,0 +1,14 @@
+#pragma once
+
+#include "runtime/Exception.h"
+
+namespace kelvamor {
+
+// An operation that the control's state does not allow, such as a range whose maximum lies below
+// its minimum.
+class EInvalidOperation : public Exception {
+  public:
+    using Exception::Exception;
+};
+
+} // namespace kelvamor
