@@ -1,5 +1,5 @@
-#include "support/NativePath.h"
 #include "support/ProgramPaths.h"
+#include "support/NativePath.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -85,19 +85,29 @@ TEST(ChooseSettingsFile, BesideTheExecutableInAFolderOfItsOwnElseInTheUsersConfi
     };
     const std::u16string config = u"/home/ann/.config/";
     const Case cases[] = {
-        {"build folder", {u"/home/ann/kelvamor/build/bin/", false, true, true, config},
+        {"build folder",
+         {u"/home/ann/kelvamor/build/bin/", false, true, true, config},
          u"/home/ann/kelvamor/build/bin/Kelvamor.cfg"},
-        {"installed, read-only", {u"/usr/bin/", false, false, false, config}, u"/home/ann/.config/kelvamor/Kelvamor.cfg"},
-        {"installed, run by the super-user", {u"/usr/bin/", false, false, true, u"/root/.config"},
+        {"installed, read-only",
+         {u"/usr/bin/", false, false, false, config},
+         u"/home/ann/.config/kelvamor/Kelvamor.cfg"},
+        {"installed, run by the super-user",
+         {u"/usr/bin/", false, false, true, u"/root/.config"},
          u"/root/.config/kelvamor/Kelvamor.cfg"},
-        {"installed in the home folder", {u"/home/ann/.local/bin/", false, false, true, config},
+        {"installed in the home folder",
+         {u"/home/ann/.local/bin/", false, false, true, config},
          u"/home/ann/.config/kelvamor/Kelvamor.cfg"},
-        {"languages beside a system program", {u"/usr/local/bin/", false, true, true, config},
+        {"languages beside a system program",
+         {u"/usr/local/bin/", false, true, true, config},
          u"/home/ann/.config/kelvamor/Kelvamor.cfg"},
-        {"portable copy the user cannot write", {u"/opt/kelvamor/", false, true, false, config},
+        {"portable copy the user cannot write",
+         {u"/opt/kelvamor/", false, true, false, config},
          u"/home/ann/.config/kelvamor/Kelvamor.cfg"},
-        {"a file beside an installed program wins", {u"/usr/bin/", true, false, false, config}, u"/usr/bin/Kelvamor.cfg"},
-        {"a file beside a read-only portable copy wins", {u"/media/stick/kelvamor/", true, true, false, config},
+        {"a file beside an installed program wins",
+         {u"/usr/bin/", true, false, false, config},
+         u"/usr/bin/Kelvamor.cfg"},
+        {"a file beside a read-only portable copy wins",
+         {u"/media/stick/kelvamor/", true, true, false, config},
          u"/media/stick/kelvamor/Kelvamor.cfg"},
         {"no home folder at all", {u"/usr/bin/", false, false, false, u""}, u"/usr/bin/Kelvamor.cfg"},
     };
