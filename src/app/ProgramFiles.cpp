@@ -1,23 +1,22 @@
 #include "app/ProgramFiles.h"
 
 #include "localization/LanguagesFolder.h"
-#include "support/WideFiles.h"
-#include "support/WidePaths.h"
+#include "support/ProgramPaths.h"
 
 namespace kelvamor {
 
 namespace {
-constexpr char16_t SettingsFileName[] = u"Kelvamor.cfg";
 TProgramLocations current;
 } // namespace
 
 TProgramLocations ExecutableLocations() {
-    const std::u16string folder = WideExtractFilePath(ApplicationFileName());
-    return {folder, folder + SettingsFileName, LanguagesFolder()};
+    // A folder of its own (the build folder, a portable copy) or the installed layout: the
+    // platform layer decides for every program alike.
+    return {ProgramDataFolder(), SettingsFileName(), LanguagesFolder()};
 }
 
 TProgramLocations LocationsIn(const std::u16string& folder) {
-    return {folder, folder + SettingsFileName, folder + u"Languages/"};
+    return {folder, folder + std::u16string(SettingsFileBaseName), folder + std::u16string(LanguageFolderName) + u"/"};
 }
 
 const TProgramLocations& ProgramLocations() {

@@ -13,8 +13,10 @@ struct TProgramLocations {
     std::u16string LanguagesFolder;
 };
 
-// The locations of the running executable: its folder, "Kelvamor.cfg" beside it and the language
-// folder every program of the project uses.
+// The locations of the running program: its data folder, its settings file and the language
+// folder every program of the project uses ("Languages/" and "Kelvamor.cfg" beside the executable
+// when it runs from a folder of its own; the share folder and the user's configuration folder
+// when it is installed).
 TProgramLocations ExecutableLocations();
 // The same layout under another program folder (for tests): folder + "Kelvamor.cfg" and
 // folder + "Languages/".
@@ -24,7 +26,8 @@ TProgramLocations LocationsIn(const std::u16string& folder);
 const TProgramLocations& ProgramLocations();
 void SetProgramLocations(const TProgramLocations& locations);
 
-// The folder of the running program with a trailing separator, where its files are looked up.
+// The program's folder with a trailing separator (its data folder when installed), where the
+// language files' help, history and thanks texts are looked up.
 inline const std::u16string& ApplicationFolder() {
     return ProgramLocations().ApplicationFolder;
 }
