@@ -10,8 +10,9 @@
 #include "support/ReplacementFile.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <vector>
+
+#include <fcntl.h>
 
 namespace kelvamor {
 
