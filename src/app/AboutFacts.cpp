@@ -11,20 +11,17 @@ namespace kelvamor {
 namespace {
 
 // A value is looked up as a key too; a value that is no key comes back unchanged.
-TAboutRow Row(const std::u16string& captionKey, const std::u16string& value)
-{
+TAboutRow Row(const std::u16string& captionKey, const std::u16string& value) {
     return {GetLangText(captionKey), GetLangText(value)};
 }
 
-std::u16string Ascii(const char* text)
-{
+std::u16string Ascii(const char* text) {
     return std::u16string(text, text + std::char_traits<char>::length(text));
 }
 
 } // namespace
 
-std::u16string ReleaseDateText()
-{
+std::u16string ReleaseDateText() {
     const TLanguageManager* manager = LanguageManager();
     const bool hasLanguage = manager != nullptr && manager->CurrentIndex() >= 0;
     const auto locale = static_cast<std::uint32_t>(hasLanguage ? manager->CurrentLocale() : 0);
@@ -33,8 +30,7 @@ std::u16string ReleaseDateText()
     return text;
 }
 
-std::vector<TAboutRow> AboutRows()
-{
+std::vector<TAboutRow> AboutRows() {
     std::vector<TAboutRow> rows;
     rows.push_back(Row(u"SAboutTitle", u"SApplicationTitle"));
     rows.push_back(Row(u"SAboutDescription", u"SApplicationDescription"));

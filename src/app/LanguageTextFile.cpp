@@ -6,8 +6,7 @@
 namespace kelvamor {
 
 bool LoadLanguageTextFile(const std::u16string& programFolder, const std::u16string& relativeName,
-                          TWideStringList& lines)
-{
+                          TWideStringList& lines) {
     if (relativeName.empty()) {
         return false;
     }

@@ -20,21 +20,19 @@ constexpr long double Pi = 3.141592653589793238462643383279502884L;
 
 // The 20 colours a palette display always has: the 16 of the VGA set and 4 more.
 constexpr std::array<QRgb, 20> StaticColors = {
-    qRgb(0, 0, 0),       qRgb(128, 0, 0),     qRgb(0, 128, 0),     qRgb(128, 128, 0),  qRgb(0, 0, 128),
+    qRgb(0, 0, 0),       qRgb(128, 0, 0),     qRgb(0, 128, 0),     qRgb(128, 128, 0),   qRgb(0, 0, 128),
     qRgb(128, 0, 128),   qRgb(0, 128, 128),   qRgb(192, 192, 192), qRgb(128, 128, 128), qRgb(255, 0, 0),
-    qRgb(0, 255, 0),     qRgb(255, 255, 0),   qRgb(0, 0, 255),     qRgb(255, 0, 255),  qRgb(0, 255, 255),
+    qRgb(0, 255, 0),     qRgb(255, 255, 0),   qRgb(0, 0, 255),     qRgb(255, 0, 255),   qRgb(0, 255, 255),
     qRgb(255, 255, 255), qRgb(192, 220, 192), qRgb(166, 202, 240), qRgb(255, 251, 240), qRgb(160, 160, 164)};
 
-int ColorDistance(QRgb a, QRgb b)
-{
+int ColorDistance(QRgb a, QRgb b) {
     const int r = qRed(a) - qRed(b);
     const int g = qGreen(a) - qGreen(b);
     const int bl = qBlue(a) - qBlue(b);
     return r * r + g * g + bl * bl;
 }
 
-QColor NearestOf(QRgb color, std::size_t paletteSize)
-{
+QColor NearestOf(QRgb color, std::size_t paletteSize) {
     QRgb best = StaticColors[0];
     for (std::size_t i = 0; i < paletteSize; ++i) {
         if (ColorDistance(color, StaticColors[i]) < ColorDistance(color, best)) {
@@ -45,16 +43,14 @@ QColor NearestOf(QRgb color, std::size_t paletteSize)
 }
 
 // A component as a display with `bits` bits for it shows it.
-int Quantize(int value, int bits)
-{
+int Quantize(int value, int bits) {
     const int kept = value >> (8 - bits);
     return (kept << (8 - bits)) | (kept >> (2 * bits - 8));
 }
 
 // The x-crossing loop is written for x; CastY runs it with the axes exchanged.
 TRayHit CastAlong(const std::array<std::uint8_t, TLabyrinth::FieldSize * TLabyrinth::FieldSize>& cells, bool swapAxes,
-                  std::int32_t x0, std::int32_t y0, long double tx, long double ty)
-{
+                  std::int32_t x0, std::int32_t y0, long double tx, long double ty) {
     TRayHit result;
     const long double startX = x0;
     const long double startY = y0;
@@ -95,39 +91,33 @@ TRayHit CastAlong(const std::array<std::uint8_t, TLabyrinth::FieldSize * TLabyri
     return result;
 }
 
-std::int32_t WrappingAdd(std::int32_t a, std::int32_t b)
-{
+std::int32_t WrappingAdd(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 
-std::int32_t CellCentre(std::int32_t position)
-{
+std::int32_t CellCentre(std::int32_t position) {
     return static_cast<std::int32_t>((static_cast<std::uint32_t>(position) & 0xFFFF0000u) | 0x8000u);
 }
 
-int Sign(std::int32_t value)
-{
+int Sign(std::int32_t value) {
     return (value > 0) - (value < 0);
 }
 
 } // namespace
 
-TLabyrinth::TLabyrinth()
-{
+TLabyrinth::TLabyrinth() {
     const QPalette palette = QGuiApplication::palette();
     const QScreen* screen = QGuiApplication::primaryScreen();
     SetUpColors(palette.color(QPalette::Button), palette.color(QPalette::Dark), screen ? screen->depth() : 32);
     Generate();
 }
 
-TLabyrinth::TLabyrinth(QColor buttonFace, QColor buttonShadow, int screenDepth)
-{
+TLabyrinth::TLabyrinth(QColor buttonFace, QColor buttonShadow, int screenDepth) {
     SetUpColors(buttonFace, buttonShadow, screenDepth);
     Generate();
 }
 
-QColor TLabyrinth::NearestScreenColor(QColor color, int screenDepth)
-{
+QColor TLabyrinth::NearestScreenColor(QColor color, int screenDepth) {
     const QRgb rgb = color.rgb();
     if (screenDepth >= 24) {
         return QColor(qRed(rgb), qGreen(rgb), qBlue(rgb));
@@ -145,8 +135,7 @@ QColor TLabyrinth::NearestScreenColor(QColor color, int screenDepth)
     return qGray(rgb) >= 128 ? QColor(255, 255, 255) : QColor(0, 0, 0);
 }
 
-void TLabyrinth::SetUpColors(QColor buttonFace, QColor buttonShadow, int screenDepth)
-{
+void TLabyrinth::SetUpColors(QColor buttonFace, QColor buttonShadow, int screenDepth) {
     const int r = buttonFace.red();
     const int g = buttonFace.green();
     const int b = buttonFace.blue();
@@ -164,20 +153,17 @@ void TLabyrinth::SetUpColors(QColor buttonFace, QColor buttonShadow, int screenD
     }
 }
 
-void TLabyrinth::Generate()
-{
+void TLabyrinth::Generate() {
     Generator.Randomize();
     FillCells();
 }
 
-void TLabyrinth::Generate(std::uint32_t seed)
-{
+void TLabyrinth::Generate(std::uint32_t seed) {
     Generator.Seed = seed;
     FillCells();
 }
 
-void TLabyrinth::FillCells()
-{
+void TLabyrinth::FillCells() {
     for (int x = 0; x < FieldSize; ++x) {
         for (int y = 0; y < FieldSize; ++y) {
             Cells[static_cast<std::size_t>(x * FieldSize + y)] = Generator.Random(8) == 0 ? 1 : 0;
@@ -189,8 +175,7 @@ void TLabyrinth::FillCells()
     }
 }
 
-void TLabyrinth::Step()
-{
+void TLabyrinth::Step() {
     switch (Mode) {
     case TLabyrinthMode::Walking:
         Walk();
@@ -204,8 +189,7 @@ void TLabyrinth::Step()
     }
 }
 
-void TLabyrinth::Walk()
-{
+void TLabyrinth::Walk() {
     PosX = WrappingAdd(PosX, StepX);
     PosY = WrappingAdd(PosY, StepY);
     const int aheadX = CellOf(WrappingAdd(PosX, SignX * HalfCell));
@@ -220,8 +204,7 @@ void TLabyrinth::Walk()
     Block();
 }
 
-void TLabyrinth::Block()
-{
+void TLabyrinth::Block() {
     const bool searching = std::any_of(Tried.begin(), Tried.end(), [](bool tried) { return tried; });
     if (!searching && Generator.Random(2) == 0) {
         TurnStep = -TurnStep;
@@ -233,8 +216,7 @@ void TLabyrinth::Block()
     Mode = TLabyrinthMode::Turning;
 }
 
-void TLabyrinth::Turn()
-{
+void TLabyrinth::Turn() {
     TurnOnce();
     if (Angle % 90 != 0 || Tried[static_cast<std::size_t>(Angle / 90)]) {
         return;
@@ -247,26 +229,22 @@ void TLabyrinth::Turn()
     Mode = TLabyrinthMode::Walking;
 }
 
-void TLabyrinth::TurnOnce()
-{
+void TLabyrinth::TurnOnce() {
     Angle = (Angle + TurnStep) % 360;
     while (Angle < 0) {
         Angle += 360;
     }
 }
 
-TRayHit TLabyrinth::CastX(std::int32_t x0, std::int32_t y0, long double tx, long double ty) const
-{
+TRayHit TLabyrinth::CastX(std::int32_t x0, std::int32_t y0, long double tx, long double ty) const {
     return CastAlong(Cells, false, x0, y0, tx, ty);
 }
 
-TRayHit TLabyrinth::CastY(std::int32_t x0, std::int32_t y0, long double tx, long double ty) const
-{
+TRayHit TLabyrinth::CastY(std::int32_t x0, std::int32_t y0, long double tx, long double ty) const {
     return CastAlong(Cells, true, y0, x0, ty, tx);
 }
 
-TRayHit TLabyrinth::CastRay(std::int32_t x0, std::int32_t y0, long double tx, long double ty) const
-{
+TRayHit TLabyrinth::CastRay(std::int32_t x0, std::int32_t y0, long double tx, long double ty) const {
     const TRayHit alongX = CastX(x0, y0, tx, ty);
     const TRayHit alongY = CastY(x0, y0, tx, ty);
     if (alongX.Hit && alongY.Hit) {
@@ -275,8 +253,7 @@ TRayHit TLabyrinth::CastRay(std::int32_t x0, std::int32_t y0, long double tx, lo
     return alongX.Hit ? alongX : alongY;
 }
 
-void TLabyrinth::Draw(QPainter& painter, const QRect& rect)
-{
+void TLabyrinth::Draw(QPainter& painter, const QRect& rect) {
     ViewWidth = rect.width();
     ViewHeight = rect.height();
     const int w = ViewWidth;

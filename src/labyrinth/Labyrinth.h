@@ -27,7 +27,7 @@ struct TRayHit {
 // cell before a wall and turns in steps of 10 degrees until a direction not yet tried opens.
 // Each frame is cast one ray per pixel column and drawn in three plain fills per column.
 class TLabyrinth {
-public:
+  public:
     static constexpr int FieldSize = 256;
     static constexpr std::int32_t CellUnits = 65536;
     static constexpr std::int32_t HalfCell = 32768;
@@ -59,7 +59,9 @@ public:
     void SetWall(int cellX, int cellY, bool wall) { Cells[CellIndex(cellX, cellY)] = wall ? 1 : 0; }
     static int CellIndex(int cellX, int cellY) { return (cellX & 255) * FieldSize + (cellY & 255); }
     // The cell coordinate (0 to 255) of a 16.16 position.
-    static int CellOf(std::int32_t position) { return static_cast<int>((static_cast<std::uint32_t>(position) >> 16) & 255); }
+    static int CellOf(std::int32_t position) {
+        return static_cast<int>((static_cast<std::uint32_t>(position) >> 16) & 255);
+    }
 
     // The colours the screen would show for a colour, at a depth (bits per pixel).
     static QColor NearestScreenColor(QColor color, int screenDepth);
@@ -84,7 +86,7 @@ public:
     std::array<bool, 4> Tried{};
     TRandomGenerator Generator;
 
-private:
+  private:
     void SetUpColors(QColor buttonFace, QColor buttonShadow, int screenDepth);
     void FillCells();
     void Walk();

@@ -10,8 +10,7 @@ namespace kelvamor {
 
 namespace {
 
-TQTimer::TExceptionHandler& ExceptionHandler()
-{
+TQTimer::TExceptionHandler& ExceptionHandler() {
     static TQTimer::TExceptionHandler handler;
     return handler;
 }
@@ -20,8 +19,7 @@ TQTimer::TExceptionHandler& ExceptionHandler()
 
 TQTimer::TQTimer(QObject* owner) : QObject(owner) {}
 
-TQTimer::~TQTimer()
-{
+TQTimer::~TQTimer() {
     TimerEnabled = false;
     if (TimerId != 0) {
         killTimer(TimerId);
@@ -29,35 +27,30 @@ TQTimer::~TQTimer()
     }
 }
 
-void TQTimer::SetEnabled(bool enabled)
-{
+void TQTimer::SetEnabled(bool enabled) {
     if (enabled != TimerEnabled) {
         TimerEnabled = enabled;
         UpdateTimer();
     }
 }
 
-void TQTimer::SetInterval(unsigned interval)
-{
+void TQTimer::SetInterval(unsigned interval) {
     if (interval != TimerInterval) {
         TimerInterval = interval;
         UpdateTimer();
     }
 }
 
-void TQTimer::SetOnTimer(TTimerEvent handler)
-{
+void TQTimer::SetOnTimer(TTimerEvent handler) {
     TimerEvent = std::move(handler);
     UpdateTimer();
 }
 
-void TQTimer::SetExceptionHandler(TExceptionHandler handler)
-{
+void TQTimer::SetExceptionHandler(TExceptionHandler handler) {
     ExceptionHandler() = std::move(handler);
 }
 
-void TQTimer::UpdateTimer()
-{
+void TQTimer::UpdateTimer() {
     if (TimerId != 0) {
         killTimer(TimerId);
         TimerId = 0;
@@ -71,8 +64,7 @@ void TQTimer::UpdateTimer()
     }
 }
 
-void TQTimer::timerEvent(QTimerEvent* event)
-{
+void TQTimer::timerEvent(QTimerEvent* event) {
     if (event->timerId() != TimerId || !TimerEvent) {
         QObject::timerEvent(event);
         return;

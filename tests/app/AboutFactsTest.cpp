@@ -23,22 +23,19 @@ namespace {
 
 const std::filesystem::path ProgramFolder = std::filesystem::path(KELVAMOR_SOURCE_DIR) / "resources";
 
-std::u16string Folder(const std::filesystem::path& path)
-{
+std::u16string Folder(const std::filesystem::path& path) {
     return FromFilesystemPath(path) + u"/";
 }
 
 // The shipped languages, one of them selected by name.
 class ShippedLanguages {
-public:
-    explicit ShippedLanguages(const std::u16string& name)
-    {
+  public:
+    explicit ShippedLanguages(const std::u16string& name) {
         CreateLanguageManager(Folder(ProgramFolder / "Languages"), u"*.txt");
         Select(name);
     }
     ~ShippedLanguages() { FreeLanguageManager(); }
-    void Select(const std::u16string& name)
-    {
+    void Select(const std::u16string& name) {
         for (int i = 0; i < LanguageManager()->LanguageCount(); ++i) {
             if (LanguageManager()->LanguageAt(i).Name == name) {
                 LanguageManager()->SelectLanguage(i);
@@ -50,17 +47,15 @@ public:
 };
 
 class TimeZoneOverride {
-public:
-    explicit TimeZoneOverride(const char* zone)
-    {
+  public:
+    explicit TimeZoneOverride(const char* zone) {
         if (const char* old = std::getenv("TZ")) {
             Old = old;
         }
         setenv("TZ", zone, 1);
         tzset();
     }
-    ~TimeZoneOverride()
-    {
+    ~TimeZoneOverride() {
         if (Old) {
             setenv("TZ", Old->c_str(), 1);
         } else {
@@ -69,12 +64,11 @@ public:
         tzset();
     }
 
-private:
+  private:
     std::optional<std::string> Old;
 };
 
-TEST(AboutFactsTest, EightRowsInTheCurrentLanguage)
-{
+TEST(AboutFactsTest, EightRowsInTheCurrentLanguage) {
     ShippedLanguages languages(u"English");
     const std::vector<TAboutRow> rows = AboutRows();
     ASSERT_EQ(rows.size(), 8u);
@@ -98,8 +92,7 @@ TEST(AboutFactsTest, EightRowsInTheCurrentLanguage)
 }
 
 // The day is a calendar day, not an instant: west and east of Greenwich it stays the 18th.
-TEST(AboutFactsTest, ReleaseDateIgnoresTheTimeZone)
-{
+TEST(AboutFactsTest, ReleaseDateIgnoresTheTimeZone) {
     ShippedLanguages languages(u"German");
     for (const char* zone : {"America/Los_Angeles", "Pacific/Kiritimati", "UTC"}) {
         TimeZoneOverride override(zone);
@@ -112,8 +105,7 @@ TEST(AboutFactsTest, ReleaseDateIgnoresTheTimeZone)
     EXPECT_NE(english.find(u"2005"), std::u16string::npos);
 }
 
-TEST(AboutFactsTest, LanguageTextFileLoadsLinesOrLeavesTheListAlone)
-{
+TEST(AboutFactsTest, LanguageTextFileLoadsLinesOrLeavesTheListAlone) {
     test::TempDir folder;
     std::filesystem::create_directories(folder / "Languages" / "Help");
     std::u16string text = u"\uFEFF";
@@ -135,8 +127,7 @@ TEST(AboutFactsTest, LanguageTextFileLoadsLinesOrLeavesTheListAlone)
     EXPECT_EQ(lines.GetCount(), 120);
 }
 
-TEST(AboutFactsTest, LinksGoToTheOpenerAsOneArgument)
-{
+TEST(AboutFactsTest, LinksGoToTheOpenerAsOneArgument) {
     std::vector<std::u16string> opened;
     SetShellExecuteFunction([&](const std::u16string& target) {
         opened.push_back(target);

@@ -12,30 +12,18 @@
 namespace kelvamor {
 namespace {
 
-QApplication& Application()
-{
-    static int argc = 1;
-    static char name[] = "LabyrinthTest";
-    static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
-    return application;
-}
-
 const QColor Face(212, 208, 200);
 const QColor Shadow(128, 128, 128);
 
 // A labyrinth with no wall at all, seeded so that its random turns are repeatable.
-TLabyrinth EmptyLabyrinth(std::uint32_t seed = 1)
-{
+TLabyrinth EmptyLabyrinth(std::uint32_t seed = 1) {
     TLabyrinth labyrinth(Face, Shadow, 32);
     labyrinth.Generate(seed);
     labyrinth.Cells.fill(0);
     return labyrinth;
 }
 
-QImage Render(TLabyrinth& labyrinth, int width, int height)
-{
-    Application();
+QImage Render(TLabyrinth& labyrinth, int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(QColor(255, 0, 255));
     QPainter painter(&image);
@@ -43,8 +31,7 @@ QImage Render(TLabyrinth& labyrinth, int width, int height)
     return image;
 }
 
-TEST(LabyrinthTest, GenerateClearsTheStartCorridorAndWallsAboutOneCellInEight)
-{
+TEST(LabyrinthTest, GenerateClearsTheStartCorridorAndWallsAboutOneCellInEight) {
     TLabyrinth labyrinth(Face, Shadow, 32);
     labyrinth.Generate(20050518);
     for (int x = 0; x < 8; ++x) {
@@ -65,8 +52,7 @@ TEST(LabyrinthTest, GenerateClearsTheStartCorridorAndWallsAboutOneCellInEight)
     EXPECT_NE(again.Cells, labyrinth.Cells);
 }
 
-TEST(LabyrinthTest, GeneratorFollowsTheRuntimeFormula)
-{
+TEST(LabyrinthTest, GeneratorFollowsTheRuntimeFormula) {
     TRandomGenerator generator(0);
     EXPECT_EQ(generator.Random(100), 0u); // seed 1: 1 * 100 >> 32
     EXPECT_EQ(generator.Seed, 1u);
@@ -77,8 +63,7 @@ TEST(LabyrinthTest, GeneratorFollowsTheRuntimeFormula)
     EXPECT_LT(MillisecondsOfDayUtc(), 86400000u);
 }
 
-TEST(LabyrinthTest, StartsAtTheCentreOfCellZeroLookingAlongX)
-{
+TEST(LabyrinthTest, StartsAtTheCentreOfCellZeroLookingAlongX) {
     const TLabyrinth labyrinth(Face, Shadow, 32);
     EXPECT_EQ(labyrinth.Angle, 0);
     EXPECT_EQ(labyrinth.PosX, 32768);
@@ -94,8 +79,7 @@ TEST(LabyrinthTest, StartsAtTheCentreOfCellZeroLookingAlongX)
 // From the start a wall in cell 8 lets 27 steps through; the 28th puts the walker back to the
 // centre of cell 7 and turns it by 10 degrees; eight more turning steps complete the quarter turn.
 // Over several seeds both turning senses occur.
-TEST(LabyrinthTest, WallAheadStopsHalfACellBeforeAndTurnsNinetyDegreesInNineSteps)
-{
+TEST(LabyrinthTest, WallAheadStopsHalfACellBeforeAndTurnsNinetyDegreesInNineSteps) {
     std::set<int> senses;
     for (std::uint32_t seed = 1; seed <= 8; ++seed) {
         TLabyrinth labyrinth = EmptyLabyrinth(seed);
@@ -134,8 +118,7 @@ TEST(LabyrinthTest, WallAheadStopsHalfACellBeforeAndTurnsNinetyDegreesInNineStep
 }
 
 // In a dead end both sides are tried in the sense picked at the first wall; the walker turns back.
-TEST(LabyrinthTest, DeadEndTurnsBackInOneSense)
-{
+TEST(LabyrinthTest, DeadEndTurnsBackInOneSense) {
     for (std::uint32_t seed = 1; seed <= 4; ++seed) {
         TLabyrinth labyrinth = EmptyLabyrinth(seed);
         labyrinth.SetWall(8, 0, true);
@@ -162,8 +145,7 @@ TEST(LabyrinthTest, DeadEndTurnsBackInOneSense)
     }
 }
 
-TEST(LabyrinthTest, FieldWrapsFromCellZeroToCell255)
-{
+TEST(LabyrinthTest, FieldWrapsFromCellZeroToCell255) {
     TLabyrinth labyrinth = EmptyLabyrinth();
     labyrinth.Angle = 180;
     labyrinth.StepX = -16384;
@@ -187,8 +169,7 @@ TEST(LabyrinthTest, FieldWrapsFromCellZeroToCell255)
     EXPECT_TRUE(blocked.Tried[2]);
 }
 
-TEST(LabyrinthTest, ColoursComeFromTheButtonFaceWithAFixedSetForFewColours)
-{
+TEST(LabyrinthTest, ColoursComeFromTheButtonFaceWithAFixedSetForFewColours) {
     const TLabyrinth trueColour(QColor(212, 208, 200), QColor(128, 128, 128), 32);
     EXPECT_EQ(trueColour.CeilingColor, QColor(192, 189, 181));
     EXPECT_EQ(trueColour.FloorColor, QColor(233, 228, 220));
@@ -207,8 +188,7 @@ TEST(LabyrinthTest, ColoursComeFromTheButtonFaceWithAFixedSetForFewColours)
     EXPECT_EQ(white.FloorColor, QColor(255, 255, 255)); // 255 * 11 / 10 is limited to 255
 }
 
-TEST(LabyrinthTest, ViewWithoutWallsIsHalfCeilingHalfFloor)
-{
+TEST(LabyrinthTest, ViewWithoutWallsIsHalfCeilingHalfFloor) {
     TLabyrinth labyrinth = EmptyLabyrinth();
     const QImage image = Render(labyrinth, 320, 200);
     EXPECT_EQ(labyrinth.ViewWidth, 320);
@@ -231,8 +211,7 @@ TEST(LabyrinthTest, ViewWithoutWallsIsHalfCeilingHalfFloor)
     EXPECT_NE(image.pixelColor(0, 199), QColor(0, 0, 0));
 }
 
-TEST(LabyrinthTest, WallAheadIsAFaceAndCorridorSidesAreShadows)
-{
+TEST(LabyrinthTest, WallAheadIsAFaceAndCorridorSidesAreShadows) {
     TLabyrinth labyrinth = EmptyLabyrinth();
     for (int x = 0; x < 256; ++x) {
         labyrinth.SetWall(x, 1, true);
@@ -251,8 +230,7 @@ TEST(LabyrinthTest, WallAheadIsAFaceAndCorridorSidesAreShadows)
     EXPECT_EQ(image.pixelColor(100, 0), labyrinth.CeilingColor);
 }
 
-TEST(LabyrinthTest, ViewNarrowerThanTwoColumnsDrawsNothing)
-{
+TEST(LabyrinthTest, ViewNarrowerThanTwoColumnsDrawsNothing) {
     TLabyrinth labyrinth = EmptyLabyrinth();
     const QImage one = Render(labyrinth, 1, 50);
     EXPECT_EQ(labyrinth.ViewWidth, 1);
@@ -264,8 +242,7 @@ TEST(LabyrinthTest, ViewNarrowerThanTwoColumnsDrawsNothing)
 
 // Looking along y the centre column's ray runs almost exactly along a grid line of constant x;
 // its crossings with those lines lie beyond any integer range and must count as no hit.
-TEST(LabyrinthTest, RayAlongTheGridLinesFindsTheWallAcrossThem)
-{
+TEST(LabyrinthTest, RayAlongTheGridLinesFindsTheWallAcrossThem) {
     TLabyrinth labyrinth = EmptyLabyrinth();
     labyrinth.SetWall(0, 3, true);
     for (const int angle : {90, 270}) {
@@ -283,9 +260,7 @@ TEST(LabyrinthTest, RayAlongTheGridLinesFindsTheWallAcrossThem)
     }
 }
 
-TEST(LabyrinthTest, ApplicationColoursAndAClockSeed)
-{
-    Application();
+TEST(LabyrinthTest, ApplicationColoursAndAClockSeed) {
     const TLabyrinth labyrinth;
     EXPECT_NE(labyrinth.CeilingColor, labyrinth.FloorColor);
     EXPECT_FALSE(labyrinth.IsWall(0, 0));

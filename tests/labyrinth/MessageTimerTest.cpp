@@ -10,18 +10,7 @@
 namespace kelvamor {
 namespace {
 
-QCoreApplication& Application()
-{
-    static int argc = 1;
-    static char name[] = "MessageTimerTest";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
-    return application;
-}
-
-TEST(MessageTimerTest, ArmedOnlyWhenEnabledWithAnIntervalAndAHandler)
-{
-    Application();
+TEST(MessageTimerTest, ArmedOnlyWhenEnabledWithAnIntervalAndAHandler) {
     TQTimer timer;
     EXPECT_TRUE(timer.Enabled());
     EXPECT_EQ(timer.Interval(), 1000u);
@@ -39,9 +28,7 @@ TEST(MessageTimerTest, ArmedOnlyWhenEnabledWithAnIntervalAndAHandler)
     EXPECT_FALSE(timer.Armed());
 }
 
-TEST(MessageTimerTest, TicksCallTheHandlerAndAThrowingHandlerKeepsTheTimerGoing)
-{
-    Application();
+TEST(MessageTimerTest, TicksCallTheHandlerAndAThrowingHandlerKeepsTheTimerGoing) {
     TQTimer timer;
     timer.SetInterval(5);
     int ticks = 0;
