@@ -8,7 +8,8 @@
 namespace kelvamor {
 
 // One line on a terminal that shows how far a run is: the count during the counting pass, then a
-// bar with the percentage and the file in hand. Redrawn in place; cleared by finish().
+// bar with the percentage and the file in hand, in the user's language. Redrawn in place and cut
+// to the terminal's width in columns; cleared by finish().
 class ProgressLine {
 public:
     // Draws only when enabled (a terminal is attached and the user did not ask for quiet).
@@ -22,6 +23,7 @@ private:
 
     std::FILE* terminal_;
     bool enabled_;
+    std::string countingText_; // "Counting files: "
     bool drawn_ = false;
 };
 

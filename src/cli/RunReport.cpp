@@ -57,8 +57,38 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
-// A JSON string from UTF-16. A lone surrogate (a byte of a name that is not UTF-8) stays a
-// \uXXXX escape, so the line stays valid UTF-8 and the byte can still be told.
+bool isLoneSurrogateAt(std::u16string_view text, std::size_t i) {
+    const char16_t unit = text[i];
+    if (unit >= 0xD800 && unit <= 0xDBFF)
+        return i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF;
+    if (unit >= 0xDC00 && unit <= 0xDFFF)
+        return i == 0 || text[i - 1] < 0xD800 || text[i - 1] > 0xDBFF;
+    return false;
+}
+
+// Whether the name on disk is valid UTF-8: bytes that are not travel through UTF-16 as lone
+// surrogates.
+bool holdsUndecodableBytes(std::u16string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (isLoneSurrogateAt(text, i))
+            return true;
+    return false;
+}
+
+std::string hexBytes(const std::string& bytes) {
+    static constexpr char Digits[] = "0123456789abcdef";
+    std::string hex;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        hex += Digits[byte >> 4];
+        hex += Digits[byte & 0x0F];
+    }
+    return hex;
+}
+
+// A JSON string from UTF-16. A lone surrogate (a byte of a name that is not UTF-8) becomes the
+// replacement character U+FFFD, so that every reader takes the line as valid JSON and UTF-8; the
+// exact bytes of such a path go into a field of their own.
 std::string jsonString(std::u16string_view text) {
     std::string out = "\"";
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -80,7 +110,7 @@ std::string jsonString(std::u16string_view text) {
             appendUtf8(out, 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (char32_t{text[i + 1]} - 0xDC00));
             ++i;
         } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-            out += hexEscape(unit, 4, "\\u");
+            appendUtf8(out, 0xFFFD);
         } else {
             appendUtf8(out, unit);
         }
@@ -147,11 +177,15 @@ void RunReport::write(std::ostream& out, ReportFormat format, const ScanState& s
         out << "\tdry_run=" << (state.DryRun ? "yes" : "no") << "\tstopped=" << (stopped ? "yes" : "no") << '\n';
         return;
     }
-    for (const FileResult* row : rows)
-        out << "{\"path\":" << jsonString(row->Name) << ",\"compound\":" << (row->Compound ? "true" : "false")
+    for (const FileResult* row : rows) {
+        out << "{\"path\":" << jsonString(row->Name);
+        if (holdsUndecodableBytes(row->Name))
+            out << ",\"path_bytes_hex\":\"" << hexBytes(ToNativePath(row->Name)) << '"';
+        out << ",\"compound\":" << (row->Compound ? "true" : "false")
             << ",\"size_before\":" << row->SizeBefore << ",\"size_after\":" << row->SizeAfter
             << ",\"bytes_saved\":" << row->BytesSaved() << ",\"status\":\"" << statusText(row->Outcome)
             << "\",\"reason\":" << jsonString(FromNativePath(row->Reason)) << "}\n";
+    }
     out << "{\"summary\":{\"files_examined\":" << state.FilesExamined << ",\"compound_found\":" << state.CompoundFound
         << ",\"bytes_saved\":" << state.BytesSaved;
     for (const FileOutcome outcome : ReportedOutcomes)

@@ -11,7 +11,9 @@ namespace kelvamor {
 
 enum class ReportFormat {
     Tsv,       // tab-separated values: a heading row, one row per file, a closing "#summary" row
-    JsonLines, // one JSON object per line: one per file, then {"summary": {...}}
+    // One JSON object per line: one per file, then {"summary": {...}}. A path that is not valid
+    // UTF-8 has U+FFFD for each undecodable byte and its exact bytes in "path_bytes_hex".
+    JsonLines,
 };
 
 // The record of a run for --report: what became of every file the work pass examined. The rows

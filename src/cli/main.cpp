@@ -1,4 +1,6 @@
 #include "cli/CliOptions.h"
+#include "cli/CliTexts.h"
+#include "cli/FileList.h"
 #include "cli/ProgressLine.h"
 #include "cli/RunReport.h"
 #include "compaction/DocumentTypes.h"
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -54,31 +57,42 @@ bool insideFolder(const std::string& path, const std::string& folder) {
     return true;
 }
 
-const char* outcomeText(FileOutcome outcome) {
+const char* outcomeKey(FileOutcome outcome) {
     switch (outcome) {
     case FileOutcome::SkippedLocked:
-        return "in use";
+        return "SCliOutcomeInUse";
     case FileOutcome::SkippedReadOnly:
-        return "read-only";
+        return "SCliOutcomeReadOnly";
     case FileOutcome::Damaged:
-        return "damaged";
+        return "SCliOutcomeDamaged";
     default:
-        return "failed";
+        return "SCliOutcomeFailed";
     }
 }
 
+// "kelvamor-compact: " and the message, on standard error.
+void complain(const std::string& message) {
+    std::fprintf(stderr, "kelvamor-compact: %s\n", message.c_str());
+}
+
 int run(const CliOptions& options) {
+    std::vector<std::string> paths = options.Paths;
+    for (const std::string& list : options.FileLists) {
+        if (!ReadFileList(list, options.NullSeparated ? '\0' : '\n', paths)) {
+            complain(CliFormat("SCliCannotReadList", {list}));
+            return 2;
+        }
+    }
     std::vector<std::u16string> roots;
-    for (const std::string& path : options.Paths) {
+    for (const std::string& path : paths) {
         const std::u16string root = FromNativePath(path);
         if (!WideDirectoryExists(root) && !WideFileExists(root)) {
-            std::fprintf(stderr, "kelvamor-compact: %s: no such folder or file\n", path.c_str());
+            complain(CliFormat("SCliNoSuchPath", {path}));
             return 2;
         }
         roots.push_back(root);
         if (!options.BackupFolder.empty() && WideDirectoryExists(root) && insideFolder(options.BackupFolder, path)) {
-            std::fprintf(stderr, "kelvamor-compact: the backup folder %s lies inside %s, which is compacted\n",
-                         options.BackupFolder.c_str(), path.c_str());
+            complain(CliFormat("SCliBackupInsideFolder", {options.BackupFolder, path}));
             return 2;
         }
     }
@@ -86,7 +100,7 @@ int run(const CliOptions& options) {
     if (!options.ReportFile.empty()) {
         reportFile.open(options.ReportFile, std::ios::out | std::ios::trunc | std::ios::binary);
         if (!reportFile) {
-            std::fprintf(stderr, "kelvamor-compact: %s: cannot write the report\n", options.ReportFile.c_str());
+            complain(CliFormat("SCliCannotWriteReport", {options.ReportFile}));
             return 2;
         }
     }
@@ -128,26 +142,27 @@ int run(const CliOptions& options) {
         report.write(reportFile, options.JsonReport ? ReportFormat::JsonLines : ReportFormat::Tsv, scan.State, stopped);
         reportFile.close();
         if (!reportFile) {
-            std::fprintf(stderr, "kelvamor-compact: %s: cannot write the report\n", options.ReportFile.c_str());
+            complain(CliFormat("SCliCannotWriteReport", {options.ReportFile}));
             return 1;
         }
     }
 
     if (!options.Quiet) {
-        for (const std::u16string& line : ResultLines(scan.State, ResultPrefixes{}))
-            std::printf("%s\n", WideToUtf8(line).c_str());
+        for (const std::string& line : CliResultLines(scan.State))
+            std::printf("%s\n", line.c_str());
         if (options.DryRun)
-            std::printf("Dry run: no document was changed.\n");
+            std::printf("%s\n", CliText("SCliDryRun").c_str());
         if (stopped)
-            std::printf("Stopped before the end.\n");
+            std::printf("%s\n", CliText("SCliStopped").c_str());
     }
     // In the order of the report, whatever order parallel jobs finished in.
     std::sort(notCompacted.begin(), notCompacted.end(),
               [](const FileResult& a, const FileResult& b) { return ToNativePath(a.Name) < ToNativePath(b.Name); });
     if (options.ListFailures)
         for (const FileResult& result : notCompacted)
-            std::printf("not compacted (%s): %s: %s\n", outcomeText(result.Outcome), ToNativePath(result.Name).c_str(),
-                        result.Reason.c_str());
+            std::printf("%s\n", CliFormat("SCliNotCompacted", {CliText(outcomeKey(result.Outcome)),
+                                                                 ToNativePath(result.Name), result.Reason})
+                                     .c_str());
     std::fflush(stdout);
     return notCompacted.empty() ? 0 : 1;
 }
@@ -155,16 +170,24 @@ int run(const CliOptions& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The terminal's character set, for measuring the progress line; numbers and everything else
+    // stay in the C locale.
+    std::setlocale(LC_CTYPE, "");
+    LoadCliLanguage();
     CliOptions options;
     try {
         options = ParseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const ECliUsageError& error) {
-        std::fprintf(stderr, "kelvamor-compact: %s\nTry 'kelvamor-compact --help' for more information.\n",
-                     error.Message.c_str());
+        complain(error.Message);
+        std::fprintf(stderr, "%s\n", CliFormat("SCliTryHelp", {"kelvamor-compact"}).c_str());
         return 2;
     }
     if (options.Help) {
         std::fputs(CliUsageText().c_str(), stdout);
+        return 0;
+    }
+    if (options.Version) {
+        std::fputs(CliVersionText().c_str(), stdout);
         return 0;
     }
     return run(options);

@@ -1,4 +1,5 @@
 #include "../compaction/FixtureDocument.h"
+#include "runtime/Version.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -32,13 +33,18 @@ struct Result {
     std::string output;
 };
 
-// Runs kelvamor-compact with the arguments (standard error joins standard output).
-Result compact(const std::string& arguments) {
+// Runs kelvamor-compact with the arguments (standard error joins standard output) in English,
+// unless `environment` (shell assignments such as "LANGUAGE=de") asks for another language;
+// standard input comes from `input` (a shell redirection target), else it is empty.
+Result compact(const std::string& arguments, const std::string& environment = "",
+               const std::string& input = "/dev/null") {
     const char* program = std::getenv("KELVAMOR_COMPACT");
     if (!program)
         throw std::runtime_error("KELVAMOR_COMPACT is not set");
     Result result{-1, {}};
-    FILE* pipe = ::popen((std::string(program) + " " + arguments + " 2>&1 </dev/null").c_str(), "r");
+    const std::string command = "LANGUAGE= LC_ALL= LC_MESSAGES= LANG=C.UTF-8 " + environment + " " + program + " " +
+                                arguments + " 2>&1 <" + input;
+    FILE* pipe = ::popen(command.c_str(), "r");
     char buffer[4096];
     while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
         result.output.append(buffer, n);
@@ -48,6 +54,11 @@ Result compact(const std::string& arguments) {
 }
 
 std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+std::string readText(const fs::path& file) {
+    const auto bytes = test::readBytes(file);
+    return std::string(bytes.begin(), bytes.end());
+}
 
 TEST(KelvamorCompact, CompactsReportsAndSetsTheExitStatus) {
     test::TempDir dir;
@@ -59,13 +70,13 @@ TEST(KelvamorCompact, CompactsReportsAndSetsTheExitStatus) {
     // A dry run changes nothing and reports what would be saved.
     Result dry = compact("--dry-run " + quoted(dir.path()));
     EXPECT_EQ(dry.status, 0) << dry.output;
-    EXPECT_EQ(dry.output, "Files examined: 3\nCompound documents found: 3\nBytes saved: 3 584\n"
+    EXPECT_EQ(dry.output, "Files examined: 3\nCompound documents found: 3\nBytes saved: 3,584\n"
                           "Dry run: no document was changed.\n");
     EXPECT_EQ(test::readBytes(dir / "a.doc"), FixtureDocument::withFreeSectors(3));
 
     Result some = compact("-t doc -n " + quoted(dir.path()));
     EXPECT_EQ(some.status, 0) << some.output;
-    EXPECT_EQ(some.output, "Files examined: 1\nCompound documents found: 1\nBytes saved: 1 536\n");
+    EXPECT_EQ(some.output, "Files examined: 1\nCompound documents found: 1\nBytes saved: 1,536\n");
 
     // A damaged document named directly, whatever its extension: exit 1, listed with its reason.
     test::writeBytes(dir / "broken.bin", std::vector<std::uint8_t>(cfb::Signature.begin(), cfb::Signature.end()));
@@ -94,12 +105,169 @@ TEST(KelvamorCompact, WrongUsageExitsWithTwo) {
     EXPECT_NE(help.output.find("--dry-run"), std::string::npos);
 }
 
-// ---- Reports, backups, parallel jobs, Ctrl+C ----
-
-std::string readText(const fs::path& file) {
-    const auto bytes = test::readBytes(file);
-    return std::string(bytes.begin(), bytes.end());
+TEST(KelvamorCompact, VersionNamesTheProgramAndItsVersion) {
+    Result version = compact("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output, std::string("kelvamor-compact (") + ProgramName + ") " + VersionText + "\n");
 }
+
+// ---- The user's language ----
+
+TEST(KelvamorCompact, SpeaksTheLanguageTheEnvironmentAsksFor) {
+    test::TempDir dir;
+    const fs::path tree = dir / "tree";
+    fs::create_directories(tree / "sub");
+    test::writeBytes(tree / "a.doc", FixtureDocument::withFreeSectors(3));
+    test::writeBytes(tree / "b.xls", FixtureDocument::withFreeSectors(3));
+    test::writeBytes(tree / "sub" / "c.doc", FixtureDocument::withFreeSectors(1));
+    test::writeBytes(dir / "broken.bin", std::vector<std::uint8_t>(cfb::Signature.begin(), cfb::Signature.end()));
+
+    const std::string german = "Untersuchte Dateien: 3\nGefundene Verbunddokumente: 3\nEingesparte Bytes: 3.584\n"
+                               "Probelauf: Kein Dokument wurde geändert.\n";
+    const std::string english = "Files examined: 3\nCompound documents found: 3\nBytes saved: 3,584\n"
+                                "Dry run: no document was changed.\n";
+    const struct {
+        const char* environment;
+        std::string output;
+    } cases[] = {
+        {"LANGUAGE=de", german},
+        {"LANG=de_DE.UTF-8", german},
+        {"LANGUAGE=xx:de_AT LANG=fr_FR.UTF-8", german}, // the first language of the list that is known
+        {"LC_ALL=ru_RU.UTF-8 LANG=de_DE.UTF-8",
+         "Проверено файлов: 3\nНайдено составных документов: 3\nСэкономлено байт: 3\u00A0584\n"
+         "Пробный запуск: ни один документ не изменён.\n"},
+        {"LANGUAGE=ja", "調べたファイル: 3\n見つかった複合文書: 3\n削減したバイト数: 3,584\n試行: 文書は変更されていません。\n"},
+        // Languages without a file fall back to English.
+        {"LANGUAGE=tlh LANG=xx_YY.UTF-8", english},
+        {"LANGUAGE=pt_BR", english},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.environment);
+        Result dry = compact("--dry-run " + quoted(tree), c.environment);
+        EXPECT_EQ(dry.status, 0);
+        EXPECT_EQ(dry.output, c.output);
+    }
+
+    // A copy of the program without language files beside it speaks English.
+    const std::string built = std::getenv("KELVAMOR_COMPACT");
+    fs::copy_file(built, dir / "kelvamor-compact");
+    ::setenv("KELVAMOR_COMPACT", (dir / "kelvamor-compact").c_str(), 1);
+    Result alone = compact("--dry-run " + quoted(tree), "LANGUAGE=de");
+    ::setenv("KELVAMOR_COMPACT", built.c_str(), 1);
+    EXPECT_EQ(alone.output, english);
+
+    // The failure list and the usage errors too; the report stays in its keywords.
+    Result failed = compact("-v --report " + quoted(dir / "report.tsv") + " " + quoted(dir / "broken.bin") + " " +
+                                quoted(tree / "sub"),
+                            "LANGUAGE=de");
+    EXPECT_EQ(failed.status, 1) << failed.output;
+    EXPECT_NE(failed.output.find("Eingesparte Bytes: 512\nnicht verkleinert (beschädigt): " +
+                                 (dir / "broken.bin").string() + ": root storage open failed"),
+              std::string::npos)
+        << failed.output;
+    const std::string report = readText(dir / "report.tsv");
+    EXPECT_NE(report.find("\tdamaged\troot storage open failed"), std::string::npos) << report;
+    EXPECT_NE(report.find("#summary\tfiles_examined=2\tcompound_found=2\tbytes_saved=512\t"), std::string::npos);
+
+    Result wrong = compact("--bogus " + quoted(tree), "LANGUAGE=de");
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_EQ(wrong.output, "kelvamor-compact: unbekannte Option „--bogus“\n"
+                            "„kelvamor-compact --help“ gibt weitere Informationen.\n");
+    Result missing = compact("-t doc --quiet=1 x", "LANGUAGE=xx");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.output, "kelvamor-compact: option --quiet takes no value\n"
+                              "Try 'kelvamor-compact --help' for more information.\n");
+}
+
+// ---- Lists of documents from other tools ----
+
+// Checks a JSON-lines report with Python's own parser: every line a JSON object, every path (or
+// its exact bytes) an existing file. Prints "rows N exact M".
+constexpr const char* JsonChecker = R"(import json, os, sys
+rows = exact = 0
+with open(sys.argv[1], "rb") as report:
+    for line in report:
+        record = json.loads(line.decode("utf-8", errors="strict"))
+        if "summary" in record:
+            continue
+        rows += 1
+        if "path_bytes_hex" in record:
+            exact += 1
+            name = bytes.fromhex(record["path_bytes_hex"])
+            assert name.decode("utf-8", errors="replace") == record["path"], record
+        else:
+            name = record["path"].encode("utf-8")
+        assert os.path.isfile(name), record
+print("rows", rows, "exact", exact)
+)";
+
+TEST(KelvamorCompact, TakesDocumentsAndFoldersFromLists) {
+    test::TempDir dir;
+    const fs::path tree = dir / "tree";
+    fs::create_directories(tree / "sub dir");
+    const std::string odd = std::string("bad\xFF name.doc"); // not UTF-8
+    for (const std::string name :
+         {"with space.doc", "new\nline.doc", "not listed.doc", "sub dir/inner.doc", odd.c_str()})
+        test::writeBytes(tree / name, FixtureDocument::withFreeSectors(1));
+    const std::string root = tree.string() + "/";
+
+    // One per line: blanks are part of a name, empty lines are skipped.
+    test::writeFileBytes(dir / "lines.txt", root + "with space.doc\n\n" + root + "sub dir\n");
+    Result lines = compact("--dry-run --files-from " + quoted(dir / "lines.txt"));
+    EXPECT_EQ(lines.status, 0) << lines.output;
+    EXPECT_EQ(lines.output.rfind("Files examined: 2\nCompound documents found: 2\nBytes saved: 1,024\n", 0), 0u)
+        << lines.output;
+
+    // NUL-separated from standard input, as find -print0 writes it: line breaks and bytes that are
+    // not UTF-8 are part of the names. The JSON report of the run holds every name.
+    std::string list;
+    for (const std::string name : {"with space.doc", "new\nline.doc", "sub dir", odd.c_str()})
+        list += root + name + '\0';
+    test::writeFileBytes(dir / "nul.list", list);
+    Result nul =
+        compact("--files-from - -0 --json --report " + quoted(dir / "report.json"), "", quoted(dir / "nul.list"));
+    EXPECT_EQ(nul.status, 0) << nul.output;
+    EXPECT_EQ(nul.output, "Files examined: 4\nCompound documents found: 4\nBytes saved: 2,048\n");
+    EXPECT_EQ(test::readBytes(tree / "not listed.doc"), FixtureDocument::withFreeSectors(1));
+    EXPECT_EQ(test::readBytes(tree / "new\nline.doc"), FixtureDocument::minimal());
+
+    const std::string report = readText(dir / "report.json");
+    EXPECT_NE(report.find("\"path\":\"" + root + "new\\nline.doc\""), std::string::npos) << report;
+    EXPECT_NE(report.find("\"path\":\"" + root + "bad\xEF\xBF\xBD name.doc\",\"path_bytes_hex\":\""), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("626164ff206e616d652e646f63\""), std::string::npos) << report; // "bad\xFF name.doc"
+
+    // A list naming nothing is a run over nothing; a list that cannot be read or names a missing
+    // file is wrong usage, and nothing is touched.
+    Result empty = compact("--files-from " + quoted(dir / "lines.txt") + " --files-from=/dev/null -t xls");
+    EXPECT_EQ(empty.status, 0) << empty.output;
+    Result none = compact("--files-from /dev/null");
+    EXPECT_EQ(none.status, 0) << none.output;
+    EXPECT_EQ(none.output, "Files examined: 0\nCompound documents found: 0\nBytes saved: 0\n");
+    Result unreadable = compact("--files-from " + quoted(dir / "no-such.list"));
+    EXPECT_EQ(unreadable.status, 2);
+    EXPECT_EQ(unreadable.output,
+              "kelvamor-compact: " + (dir / "no-such.list").string() + ": cannot read the list of files\n");
+    test::writeFileBytes(dir / "missing.list", root + "not listed.doc\n" + root + "gone.doc\n");
+    Result gone = compact("--files-from " + quoted(dir / "missing.list"));
+    EXPECT_EQ(gone.status, 2);
+    EXPECT_EQ(gone.output, "kelvamor-compact: " + root + "gone.doc: no such folder or file\n");
+    EXPECT_EQ(test::readBytes(tree / "not listed.doc"), FixtureDocument::withFreeSectors(1));
+
+    if (std::system("command -v python3 >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3 is not installed; the report was checked here only";
+    test::writeFileBytes(dir / "check.py", JsonChecker);
+    const std::string command = "python3 " + quoted(dir / "check.py") + " " + quoted(dir / "report.json") + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string checked;
+    char buffer[4096];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        checked.append(buffer, n);
+    EXPECT_EQ(::pclose(pipe), 0) << checked;
+    EXPECT_EQ(checked, "rows 4 exact 1\n");
+}
+
+// ---- Reports, backups, parallel jobs, Ctrl+C ----
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> result;

@@ -86,6 +86,23 @@ constexpr std::array<const char*, 61> ProgramKeys{
     "SSheetThanks",
 };
 
+// Every key the command-line compactor asks for besides the result labels above.
+constexpr std::array<const char*, 26> CommandLineKeys{
+    "SCliDigitGroupSeparator", "SCliDryRun",
+    "SCliStopped",             "SCliNotCompacted",
+    "SCliOutcomeInUse",        "SCliOutcomeReadOnly",
+    "SCliOutcomeDamaged",      "SCliOutcomeFailed",
+    "SCliCountingFiles",       "SCliTryHelp",
+    "SCliUnknownOption",       "SCliAmbiguousOption",
+    "SCliOptionTakesNoValue",  "SCliOptionNeedsType",
+    "SCliOptionNeedsFolder",   "SCliOptionNeedsFileName",
+    "SCliOptionNeedsNumber",   "SCliUnknownDocumentType",
+    "SCliBadJobCount",         "SCliNoPath",
+    "SCliJsonNeedsReport",     "SCliNullNeedsFilesFrom",
+    "SCliNoSuchPath",          "SCliBackupInsideFolder",
+    "SCliCannotWriteReport",   "SCliCannotReadList",
+};
+
 struct ShippedLanguage {
     const char* file;
     const char16_t* name;
@@ -188,7 +205,9 @@ TEST_P(ShippedLanguageFile, EveryKeyHasATextThatDecodesCleanly) {
         EXPECT_FALSE(key.empty()) << "an entry without a key (a line without \"=\")";
         EXPECT_TRUE(keys.insert(key).second) << "key given twice: " << key;
     }
-    for (const char* key : ProgramKeys) {
+    std::vector<const char*> wanted(ProgramKeys.begin(), ProgramKeys.end());
+    wanted.insert(wanted.end(), CommandLineKeys.begin(), CommandLineKeys.end());
+    for (const char* key : wanted) {
         SCOPED_TRACE(key);
         std::string value;
         ASSERT_TRUE(table.Lookup(key, value));
@@ -204,7 +223,7 @@ TEST_P(ShippedLanguageFile, EveryKeyHasATextThatDecodesCleanly) {
             EXPECT_EQ(WideToCodePage(text, language.CodePage), value);
         }
     }
-    EXPECT_EQ(table.Count(), ProgramKeys.size()) << "keys the program never asks for";
+    EXPECT_EQ(table.Count(), wanted.size()) << "keys the programs never ask for";
 }
 
 // The character after a single "&", upper-cased; none when the caption has no accelerator.
