@@ -1,0 +1,135 @@
+#include "controls/WideControl.h"
+#include "controls/ControlScale.h"
+#include "controls/DialogKeys.h"
+#include "controls/WideCanvas.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace kelvamor {
+namespace {
+
+// A self-drawn control that counts its text-changed notifications.
+class CountingControl : public TWideGraphicControl {
+  public:
+    void TextChanged() override { ++Notifications; }
+    int Notifications = 0;
+};
+
+TEST(WideControlText, EqualTextNotifiesNobodyButTheCaptionSetterAlwaysDoes) {
+    CountingControl control;
+    SetWideControlText(&control, QString::fromUtf16(u"Ἑλλάς"));
+    EXPECT_EQ(control.Notifications, 1);
+    EXPECT_EQ(GetWideControlText(&control), QString::fromUtf16(u"Ἑλλάς"));
+
+    SetWideControlText(&control, QString::fromUtf16(u"Ἑλλάς"));
+    EXPECT_EQ(control.Notifications, 1);
+
+    // The caption setter stores and sends its own notification even when nothing changed.
+    control.SetCaption(QString::fromUtf16(u"Ἑλλάς"));
+    EXPECT_EQ(control.Notifications, 2);
+    EXPECT_EQ(control.Caption(), QString::fromUtf16(u"Ἑλλάς"));
+}
+
+TEST(WideControlText, ReadsAndWritesQtControls) {
+    QPushButton button;
+    QLineEdit edit;
+    QWidget window;
+    SetWideControlText(&button, QString::fromUtf16(u"Пуск"));
+    SetWideControlText(&edit, QString::fromUtf16(u"日本語 😀"));
+    SetWideControlText(&window, QStringLiteral("Title"));
+    EXPECT_EQ(button.text(), QString::fromUtf16(u"Пуск"));
+    EXPECT_EQ(GetWideControlText(&edit), QString::fromUtf16(u"日本語 😀"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Title"));
+    EXPECT_EQ(GetWideControlText(nullptr), QString());
+}
+
+TEST(WideControlHint, IsTheToolTip) {
+    CountingControl control;
+    control.SetHint(QString::fromUtf16(u"Подсказка"));
+    EXPECT_EQ(control.toolTip(), QString::fromUtf16(u"Подсказка"));
+    EXPECT_EQ(control.Hint(), QString::fromUtf16(u"Подсказка"));
+}
+
+TEST(MulDiv, RoundsHalfAwayFromZeroAndRefusesZeroDenominator) {
+    struct Case {
+        int Number, Numerator, Denominator, Expected;
+    };
+    const Case cases[] = {{10, 96, 72, 13}, {14, 96, 72, 19}, {100, 140, 100, 140},   {10, 18, 10, 18}, {5, 1, 2, 3},
+                          {-5, 1, 2, -3},   {7, 3, 0, -1},    {2000000000, 4, 2, -1}, {-7, -1, 2, 4}};
+    for (const Case& c : cases)
+        EXPECT_EQ(MulDiv(c.Number, c.Numerator, c.Denominator), c.Expected)
+            << c.Number << " * " << c.Numerator << " / " << c.Denominator;
+}
+
+TEST(WideDrawText, MeasuresLinesAndHidesPrefixes) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(13);
+    TMeasureCanvas measure(font);
+    QPainter& canvas = measure.Canvas();
+    const int line = WideCanvasTextHeight(canvas, QStringLiteral("W"));
+
+    QRect one(5, 7, 1000, 10);
+    EXPECT_EQ(WideDrawText(canvas, QStringLiteral("Hello"), -1, true, DT_CALCRECT, one), line);
+    EXPECT_EQ(one.topLeft(), QPoint(5, 7));
+    EXPECT_EQ(one.width(), WideCanvasTextWidth(canvas, QStringLiteral("Hello")));
+
+    // CR LF, a lone CR and a lone LF each end one line.
+    QRect three(0, 0, 1000, 10);
+    EXPECT_EQ(WideDrawText(canvas, QStringLiteral("a\r\nb\rc"), -1, true, DT_CALCRECT, three), 3 * line);
+    QRect four(0, 0, 1000, 10);
+    EXPECT_EQ(WideDrawText(canvas, QStringLiteral("a\n\nb\nc"), -1, true, DT_CALCRECT, four), 4 * line);
+
+    // The marker is not measured; without the prefix rule it is.
+    QRect prefixed(0, 0, 1000, 10);
+    QRect literal(0, 0, 1000, 10);
+    WideDrawText(canvas, QStringLiteral("&Open"), -1, true, DT_CALCRECT, prefixed);
+    WideDrawText(canvas, QStringLiteral("&Open"), -1, true, DT_CALCRECT | DT_NOPREFIX, literal);
+    EXPECT_EQ(prefixed.width(), WideCanvasTextWidth(canvas, QStringLiteral("Open")));
+    EXPECT_EQ(literal.width(), WideCanvasTextWidth(canvas, QStringLiteral("&Open")));
+
+    // Word breaks wrap at the rectangle's width; a length limits the text.
+    const int wordWidth = WideCanvasTextWidth(canvas, QStringLiteral("alpha beta"));
+    QRect wrapped(0, 0, wordWidth - 1, 10);
+    EXPECT_EQ(WideDrawText(canvas, QStringLiteral("alpha beta"), -1, true, DT_CALCRECT | DT_WORDBREAK, wrapped),
+              2 * line);
+    QRect cut(0, 0, 1000, 10);
+    WideDrawText(canvas, QStringLiteral("alpha beta"), 5, true, DT_CALCRECT, cut);
+    EXPECT_EQ(cut.width(), WideCanvasTextWidth(canvas, QStringLiteral("alpha")));
+
+    QRect empty(0, 0, 1000, 10);
+    EXPECT_EQ(WideDrawText(canvas, QString(), -1, true, DT_CALCRECT, empty), 0);
+}
+
+// A control that records the dialog keys offered to it.
+class KeyRecorder : public TWideGraphicControl, public TDialogKeyTarget {
+  public:
+    using TWideGraphicControl::TWideGraphicControl;
+    bool DialogKey(int key, Qt::KeyboardModifiers) override {
+        Keys.push_back(key);
+        return Takes;
+    }
+    std::vector<int> Keys;
+    bool Takes = false;
+};
+
+TEST(DialogKeys, OfferedInOrderUntilTakenAndNeverToAnotherWindow) {
+    QWidget window;
+    auto* first = new KeyRecorder(&window);
+    auto* second = new KeyRecorder(&window);
+    auto* third = new KeyRecorder(&window);
+    QWidget other(&window, Qt::Window);
+    auto* elsewhere = new KeyRecorder(&other);
+    second->Takes = true;
+    EXPECT_TRUE(SendDialogKey(&window, Qt::Key_Return, Qt::NoModifier));
+    EXPECT_EQ(first->Keys.size(), 1u);
+    EXPECT_EQ(second->Keys.size(), 1u);
+    EXPECT_TRUE(third->Keys.empty());
+    EXPECT_TRUE(elsewhere->Keys.empty());
+}
+
+} // namespace
+} // namespace kelvamor
