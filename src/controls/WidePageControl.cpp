@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "controls/TabAccelerator.h"
+#include "controls/AccelChars.h"
 #include "controls/WideTabSheet.h"
 
 namespace kelvamor {
@@ -104,7 +104,7 @@ void TWidePageControl::SelectNextPage(bool forward) {
 
 bool TWidePageControl::DialogChar(char16_t character) {
     for (TWideTabSheet* page : PageList) {
-        if (page->TabShowing() && MatchesTabAccelerator(character, page->Caption()) && CanShowTab(page->TabIndex()) &&
+        if (page->TabShowing() && MatchesAccelChar(character, page->Caption()) && CanShowTab(page->TabIndex()) &&
             isEnabled() && isVisible()) {
             if (CanChange()) {
                 SelectTab(page->TabIndex());
@@ -197,7 +197,7 @@ void TWidePageControl::MovePage(TWideTabSheet* page, int index) {
 }
 
 void TWidePageControl::ShowTab(TWideTabSheet* page) {
-    Tabs().InsertObject(page->TabIndex(), page->Caption(), reinterpret_cast<TListValue>(page));
+    Tabs().InsertObject(page->TabIndex(), page->Caption().toStdU16String(), reinterpret_cast<TListValue>(page));
     UpdateTab(page);
     UpdateActivePage();
 }
@@ -216,7 +216,7 @@ void TWidePageControl::UpdateTab(TWideTabSheet* page) {
     if (index < 0) {
         return;
     }
-    Tabs().Put(index, page->Caption());
+    Tabs().Put(index, page->Caption().toStdU16String());
     TabBar()->setTabTextColor(index, page->Highlighted() ? palette().color(QPalette::Highlight) : QColor());
 }
 

@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-#include "controls/TabAccelerator.h"
+#include "controls/AccelChars.h"
 
 namespace kelvamor {
 
@@ -119,7 +119,7 @@ class TWideTabBar : public QTabBar {
 
 // ---- TWideTabControl ----
 
-TWideTabControl::TWideTabControl(QWidget* parent) : QWidget(parent), TabStrings(*this) {
+TWideTabControl::TWideTabControl(QWidget* parent) : TWideWinControl<QWidget>(parent), TabStrings(*this) {
     Bar = new TWideTabBar(*this);
     Bar->setDrawBase(false);
     Bar->setUsesScrollButtons(true);
@@ -142,15 +142,6 @@ TWideTabControl::TWideTabControl(QWidget* parent) : QWidget(parent), TabStrings(
 }
 
 TWideTabControl::~TWideTabControl() = default;
-
-std::u16string TWideTabControl::Hint() const {
-    const QString hint = toolTip();
-    return std::u16string(reinterpret_cast<const char16_t*>(hint.utf16()), static_cast<std::size_t>(hint.size()));
-}
-
-void TWideTabControl::SetHint(const std::u16string& hint) {
-    setToolTip(ToQString(hint));
-}
 
 QTabBar* TWideTabControl::TabBar() const {
     return Bar;
@@ -369,7 +360,7 @@ void TWideTabControl::Change() {
 
 bool TWideTabControl::DialogChar(char16_t character) {
     for (int i = 0; i < Bar->count(); ++i) {
-        if (MatchesTabAccelerator(character, TabStrings.Get(i)) && CanShowTab(i) && isEnabled() && isVisible()) {
+        if (MatchesAccelChar(character, Bar->tabText(i)) && CanShowTab(i) && isEnabled() && isVisible()) {
             if (CanChange()) {
                 SelectTab(i);
                 Change();

@@ -8,7 +8,9 @@
 #include <QList>
 #include <QWidget>
 
+#include "controls/DialogKeys.h"
 #include "controls/TabControlErrors.h"
+#include "controls/WideControl.h"
 #include "controls/WideTabStrings.h"
 
 class QPainter;
@@ -24,8 +26,9 @@ class TWideTabBar;
 
 // A strip of tabs with UTF-16 captions above (or beside) a framed display area. The caller decides
 // what the display area shows; OnChange tells it that the user picked another tab (setting
-// TabIndex does not). OnChanging can refuse the change before it happens.
-class TWideTabControl : public QWidget {
+// TabIndex does not). OnChanging can refuse the change before it happens. Alt with a tab's
+// accelerator picks that tab.
+class TWideTabControl : public TWideWinControl<QWidget>, public TAccessibleControl, public TDialogKeyTarget {
   public:
     using TNotifyEvent = std::function<void(QObject* sender)>;
     using TTabChangingEvent = std::function<void(QObject* sender, bool& allowChange)>;
@@ -36,10 +39,7 @@ class TWideTabControl : public QWidget {
     explicit TWideTabControl(QWidget* parent = nullptr);
     ~TWideTabControl() override;
 
-    std::u16string Caption() const { return ControlCaption; }
-    void SetCaption(const std::u16string& caption) { ControlCaption = caption; }
-    std::u16string Hint() const;
-    void SetHint(const std::u16string& hint);
+    QAccessible::Role AccessibleRole() const override { return QAccessible::PageTabList; }
 
     TWideTabStrings& Tabs() { return TabStrings; }
     const TWideTabStrings& Tabs() const { return TabStrings; }
@@ -91,7 +91,7 @@ class TWideTabControl : public QWidget {
     QTabBar* TabBar() const;
     // The first tab whose caption's accelerator is this character selects itself (when it can
     // show and OnChanging allows). True when a tab matched, changed or not.
-    virtual bool DialogChar(char16_t character);
+    bool DialogChar(char16_t character) override;
 
   protected:
     virtual bool CanShowTab(int index) const;
@@ -122,7 +122,6 @@ class TWideTabControl : public QWidget {
     void ApplyTabSize();
     QStyleOptionTabWidgetFrame FrameOption() const;
 
-    std::u16string ControlCaption;
     int DisplayBorder = 0;
     bool HotTracking = false;
     QList<QIcon> ImageList;

@@ -7,19 +7,12 @@
 #include <exception>
 #include <string>
 
+#include "controls/AccelChars.h"
 #include "controls/WidePageControl.h"
 
 namespace kelvamor {
 
-namespace {
-
-QString ToQString(const std::u16string& text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
-
-TWideTabSheet::TWideTabSheet(QWidget* parent) : QWidget(parent) {
+TWideTabSheet::TWideTabSheet(QWidget* parent) : TWideWinControl<QWidget>(parent) {
     setVisible(false);
     setAutoFillBackground(false);
 }
@@ -30,24 +23,11 @@ TWideTabSheet::~TWideTabSheet() {
     }
 }
 
-void TWideTabSheet::SetCaption(const std::u16string& caption) {
-    if (caption == SheetCaption) {
-        return;
-    }
-    SheetCaption = caption;
-    setAccessibleName(ToQString(caption).remove(QLatin1Char('&')));
+void TWideTabSheet::TextChanged() {
+    setAccessibleName(StripAccelChars(Caption()));
     if (TabShowingFlag) {
         Owner->UpdateTab(this);
     }
-}
-
-std::u16string TWideTabSheet::Hint() const {
-    const QString hint = toolTip();
-    return std::u16string(reinterpret_cast<const char16_t*>(hint.utf16()), static_cast<std::size_t>(hint.size()));
-}
-
-void TWideTabSheet::SetHint(const std::u16string& hint) {
-    setToolTip(ToQString(hint));
 }
 
 void TWideTabSheet::SetPageControl(TWidePageControl* pageControl) {

@@ -5,24 +5,24 @@
 
 #include <QWidget>
 
+#include "controls/WideControl.h"
+
 namespace kelvamor {
 
 class TWidePageControl;
 
 // One page of a page control, with the UTF-16 caption its tab shows. A sheet belongs to at most
 // one page control; only the active page is visible.
-class TWideTabSheet : public QWidget {
+class TWideTabSheet : public TWideWinControl<QWidget>, public TAccessibleControl {
   public:
     using TNotifyEvent = std::function<void(QObject* sender)>;
 
     explicit TWideTabSheet(QWidget* parent = nullptr);
     ~TWideTabSheet() override;
 
-    std::u16string Caption() const { return SheetCaption; }
-    // A showing tab takes the new caption.
-    void SetCaption(const std::u16string& caption);
-    std::u16string Hint() const;
-    void SetHint(const std::u16string& hint);
+    QAccessible::Role AccessibleRole() const override { return QAccessible::PageTab; }
+    // A showing tab takes the new caption; screen readers get it without accelerator markers.
+    void TextChanged() override;
 
     TWidePageControl* PageControl() const { return Owner; }
     // Leaves the old page control and becomes the last page of the new one (nullptr: of none).
@@ -58,7 +58,6 @@ class TWideTabSheet : public QWidget {
     void SetTabShowing(bool showing);
     void Notify(const TNotifyEvent& handler);
 
-    std::u16string SheetCaption;
     int Image = 0;
     TWidePageControl* Owner = nullptr;
     bool TabVisibleFlag = true;

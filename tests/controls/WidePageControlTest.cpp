@@ -182,7 +182,7 @@ class PageControlTest : public ::testing::Test {
         layout->addWidget(Pages);
         for (const char16_t* caption : {u"&Alpha", u"&Beta", u"&Gamma"}) {
             auto* sheet = new TWideTabSheet();
-            sheet->SetCaption(caption);
+            sheet->SetCaption(QString::fromStdU16String(caption));
             sheet->SetPageControl(Pages);
             auto* edit = new QLineEdit(sheet);
             edit->setGeometry(5, 5, 100, 20);
@@ -263,7 +263,7 @@ TEST_F(PageControlTest, HidingTheActiveTabSelectsTheTabAtItsPlaceOrTheLast) {
     EXPECT_EQ(Pages->TabIndex(), 0);
 
     // Captions change on a showing tab.
-    Sheets[1]->SetCaption(u"\u0411\u0435\u0442\u0430");
+    Sheets[1]->SetCaption(QStringLiteral("\u0411\u0435\u0442\u0430"));
     EXPECT_EQ(Pages->Tabs().Get(1), u"\u0411\u0435\u0442\u0430");
 }
 
