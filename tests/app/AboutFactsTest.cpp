@@ -127,6 +127,20 @@ TEST(AboutFactsTest, LanguageTextFileLoadsLinesOrLeavesTheListAlone) {
     EXPECT_EQ(lines.GetCount(), 120);
 }
 
+// The shipped languages name their text files relative to the folder above "Languages/".
+TEST(AboutFactsTest, CurrentLanguageTextFilesAreFoundBesideTheLanguages) {
+    ShippedLanguages languages(u"English");
+    EXPECT_EQ(LanguageBaseFolder(), Folder(ProgramFolder));
+    TWideStringList help;
+    ASSERT_TRUE(LoadCurrentLanguageTextFile(LanguageManager()->CurrentLanguage().HelpFile, help));
+    EXPECT_GT(help.GetCount(), 50);
+    EXPECT_EQ(help.Get(0), u"KELVAMOR HELP");
+    languages.Select(u"Russian");
+    TWideStringList russian;
+    ASSERT_TRUE(LoadCurrentLanguageTextFile(LanguageManager()->CurrentLanguage().ThanksFile, russian));
+    EXPECT_GT(russian.GetCount(), 0);
+}
+
 TEST(AboutFactsTest, LinksGoToTheOpenerAsOneArgument) {
     std::vector<std::u16string> opened;
     SetShellExecuteFunction([&](const std::u16string& target) {
