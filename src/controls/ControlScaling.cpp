@@ -32,10 +32,18 @@ void ScaleLayout(QLayout* layout, int num, int den) {
             ScaleLayout(item->layout(), num, den);
 }
 
+// Only a size the control chose itself: one that follows its parent changes with the parent.
+// (Qt keeps no public record of which font attributes a widget set itself; a font set with
+// WA_SetFont whose size equals the parent's is taken as following it.)
 void ScaleFont(QWidget* control, int num, int den) {
-    if (!(control->font().resolveMask() & QFont::SizeResolved))
+    if (!control->testAttribute(Qt::WA_SetFont))
         return;
     QFont font = control->font();
+    if (const QWidget* parent = control->parentWidget()) {
+        const QFont& inherited = parent->font();
+        if (font.pixelSize() == inherited.pixelSize() && font.pointSizeF() == inherited.pointSizeF())
+            return;
+    }
     if (font.pixelSize() > 0)
         font.setPixelSize(std::max(1, ScaleLength(font.pixelSize(), num, den)));
     else if (font.pointSizeF() > 0)

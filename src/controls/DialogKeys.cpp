@@ -41,8 +41,9 @@ bool IsDialogKey(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
 }
 
-// Sees every key press on its way; acts on those that reach a window after its focused control
-// and the controls between left them unhandled (or that were sent to the window directly).
+// Sees every key press on its way. Alt+character goes to the window's controls before the focused
+// control sees it (an edit would otherwise type the character); Enter and Escape only when they
+// reach the window after the focused control and the controls between left them unhandled.
 class TDialogKeyFilter : public QObject {
   public:
     using QObject::QObject;
@@ -51,17 +52,22 @@ class TDialogKeyFilter : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
             return false;
-        auto* window = static_cast<QWidget*>(watched);
-        if (!window->isWindow() || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
+        auto* receiver = static_cast<QWidget*>(watched);
+        QWidget* window = receiver->window();
+        if (window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
         const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-        if (IsDialogKey(key->key()))
-            return SendDialogKey(window, key->key(), modifiers);
         if ((modifiers & Qt::AltModifier) && !(modifiers & Qt::ControlModifier)) {
+            // Only on the first delivery (to the focused control, or the window without one).
+            const QWidget* focus = QApplication::focusWidget();
+            if (receiver != focus && !(focus == nullptr && receiver->isWindow()))
+                return false;
             const char16_t character = CharacterOf(*key);
             return character != 0 && SendDialogChar(window, character);
         }
+        if (IsDialogKey(key->key()) && receiver->isWindow())
+            return SendDialogKey(window, key->key(), modifiers);
         return false;
     }
 };

@@ -21,8 +21,9 @@ class TDialogKeyTarget {
 bool SendDialogKey(QWidget* window, int key, Qt::KeyboardModifiers modifiers);
 bool SendDialogChar(QWidget* window, char16_t character);
 
-// Installs the application-wide filter that offers each window the Enter, Escape and Alt+key
-// presses that reached it unhandled; called by InstallControlLibrary.
+// Installs the application-wide filter that offers a window's controls each Alt+key press before
+// the focused control gets it, and the Enter and Escape presses that reach the window unhandled;
+// called by InstallControlLibrary.
 void InstallDialogKeyDispatch();
 
 } // namespace kelvamor

@@ -51,9 +51,13 @@ template <class QtBase> class TWideWinControl : public QtBase, public TWideTextO
         SetWideControlText(this, value);
         TextChanged();
     }
-    // The hint is the control's tool tip, shown by the program's hint window.
+    // The hint is the control's tool tip, shown by the program's hint window; screen readers get
+    // it as the control's description.
     QString Hint() const { return this->toolTip(); }
-    void SetHint(const QString& value) { this->setToolTip(value); }
+    void SetHint(const QString& value) {
+        this->setToolTip(value);
+        this->setAccessibleDescription(value);
+    }
 
     QString WindowText() const override { return CaptionValue; }
     void SetWindowText(const QString& text) override { CaptionValue = text; }

@@ -9,7 +9,7 @@
 #include <QWidget>
 
 #include "controls/DialogKeys.h"
-#include "controls/TabControlErrors.h"
+#include "controls/ControlErrors.h"
 #include "controls/WideControl.h"
 #include "controls/WideTabStrings.h"
 
