@@ -87,6 +87,9 @@ class TWideTabControl : public TWideWinControl<QWidget>, public TAccessibleContr
 
     // The area inside the frame below the tabs, less BorderSize on every side: where pages go.
     QRect DisplayRect() const;
+    // Places the strip and the pages for the control's current size (also while it is hidden, when
+    // Qt holds its resize event back until it is shown).
+    void Realign() { TabsChanged(); }
     // The strip (for tests and the hint of a single tab).
     QTabBar* TabBar() const;
     // The first tab whose caption's accelerator is this character selects itself (when it can
