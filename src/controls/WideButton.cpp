@@ -12,7 +12,11 @@ TWideButton::TWideButton(QWidget* parent) : TWideButtonControl<QPushButton>(pare
     // Enter is the window's business (DialogKeys), never the button's own.
     setAutoDefault(false);
     connect(this, &QAbstractButton::clicked, this, [this] { Click(); });
-    connect(qApp, &QApplication::focusChanged, this, [this] { UpdateActive(); });
+    FocusConnection = connect(qApp, &QApplication::focusChanged, this, [this] { UpdateActive(); });
+}
+
+TWideButton::~TWideButton() {
+    disconnect(FocusConnection);
 }
 
 void TWideButton::SetDefault(bool value) {

@@ -17,6 +17,7 @@ class TWideButton : public TWideButtonControl<QPushButton> {
     Q_OBJECT
   public:
     explicit TWideButton(QWidget* parent = nullptr);
+    ~TWideButton() override;
 
     bool Default() const { return DefaultValue; }
     void SetDefault(bool value);
@@ -43,6 +44,9 @@ class TWideButton : public TWideButtonControl<QPushButton> {
     // Re-evaluates, for the focus of this button's window, which button is the default one.
     void UpdateActive();
 
+    // To the application's focus changes; cut first thing in the destructor, because focus moves
+    // while a window's controls are destroyed one after the other.
+    QMetaObject::Connection FocusConnection;
     bool DefaultValue = false;
     bool CancelValue = false;
     TModalResult ModalResultValue = mrNone;

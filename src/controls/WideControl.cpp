@@ -14,11 +14,32 @@ namespace kelvamor {
 
 namespace {
 
+// A self-drawn control as screen readers see it: its role, its accessible name, and for a label
+// the relation to the control it labels.
+class TSelfDrawnAccessible : public QAccessibleWidget {
+  public:
+    TSelfDrawnAccessible(QWidget* widget, const TAccessibleControl& control)
+        : QAccessibleWidget(widget, control.AccessibleRole()), Control(control) {}
+
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override {
+        auto result = QAccessibleWidget::relations(match);
+        if (match & QAccessible::Labelled) {
+            if (QWidget* labelled = Control.LabelledControl())
+                if (QAccessibleInterface* other = QAccessible::queryAccessibleInterface(labelled))
+                    result.append({other, QAccessible::Labelled});
+        }
+        return result;
+    }
+
+  private:
+    const TAccessibleControl& Control;
+};
+
 QAccessibleInterface* SelfDrawnAccessible(const QString& /*className*/, QObject* object) {
     if (object == nullptr || !object->isWidgetType())
         return nullptr;
     if (auto* control = dynamic_cast<TAccessibleControl*>(object))
-        return new QAccessibleWidget(static_cast<QWidget*>(object), control->AccessibleRole());
+        return new TSelfDrawnAccessible(static_cast<QWidget*>(object), *control);
     return nullptr;
 }
 

@@ -72,6 +72,8 @@ class TAccessibleControl {
   public:
     virtual ~TAccessibleControl() = default;
     virtual QAccessible::Role AccessibleRole() const = 0;
+    // The control this one is the label of (screen readers get the "label for" relation), or nullptr.
+    virtual QWidget* LabelledControl() const { return nullptr; }
 };
 
 // A self-painting control that can hold children and take the focus when asked to.

@@ -189,6 +189,9 @@ void TWideLabel::paintEvent(QPaintEvent* /*event*/) {
         DoDrawText(canvas, calc, format | DT_CALCRECT);
         const int offset = height() - calc.height();
         r.translate(0, LayoutValue == tlBottom ? offset : offset / 2);
+        // A text taller than the label: the moved rectangle must still hold all of it, or the
+        // clipping to the rectangle would hide the lines that should show.
+        r.setHeight(std::max(r.height(), calc.height()));
     }
     DoDrawText(canvas, r, format);
 }

@@ -49,6 +49,7 @@ class TWideLabel : public TWideGraphicControl, public TDialogKeyTarget {
 
     void TextChanged() override;
     QAccessible::Role AccessibleRole() const override { return QAccessible::StaticText; }
+    QWidget* LabelledControl() const override { return FocusControl(); }
     bool DialogChar(char16_t character) override;
     QSize sizeHint() const override;
 

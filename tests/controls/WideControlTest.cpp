@@ -1,6 +1,7 @@
 #include "controls/WideControl.h"
 #include "controls/ControlScale.h"
 #include "controls/DialogKeys.h"
+#include "controls/ScaledStyle.h"
 #include "controls/WideCanvas.h"
 
 #include <QCheckBox>
@@ -129,6 +130,27 @@ TEST(DialogKeys, OfferedInOrderUntilTakenAndNeverToAnotherWindow) {
     EXPECT_EQ(second->Keys.size(), 1u);
     EXPECT_TRUE(third->Keys.empty());
     EXPECT_TRUE(elsewhere->Keys.empty());
+}
+
+// A user scale of 18/10 for the controls.
+class ScaleOf18Tenths : public TControlScale {
+  public:
+    int Scale(int value) const override { return MulDiv(value, 18, 10); }
+    int ScaledSpacing() const override { return 18; }
+};
+
+TEST(ScaledStyle, IndicatorsGrowWithTheUserScaleAndFramesDoNot) {
+    TScaledStyle style;
+    const int indicator = style.QProxyStyle::pixelMetric(QStyle::PM_IndicatorWidth);
+    const int frame = style.QProxyStyle::pixelMetric(QStyle::PM_DefaultFrameWidth);
+    EXPECT_EQ(style.pixelMetric(QStyle::PM_IndicatorWidth), indicator);
+    ScaleOf18Tenths scale;
+    SetControlScale(&scale);
+    EXPECT_EQ(style.pixelMetric(QStyle::PM_IndicatorWidth), MulDiv(indicator, 18, 10));
+    EXPECT_EQ(style.pixelMetric(QStyle::PM_DefaultFrameWidth), frame);
+    EXPECT_EQ(ControlScaledSpacing(), 18);
+    SetControlScale(nullptr);
+    EXPECT_EQ(ControlScaledSpacing(), 10);
 }
 
 } // namespace

@@ -111,6 +111,9 @@ TEST_F(WideLabelTest, ScreenReadersHearTheCaptionOnTheLabelAndItsFocusControl) {
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->role(), QAccessible::StaticText);
     EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf16(u"Папка:"));
+    const auto relations = accessible->relations(QAccessible::Labelled);
+    ASSERT_EQ(relations.size(), 1);
+    EXPECT_EQ(relations[0].first->object(), edit);
 
     // The next caption replaces the name the label gave; a name someone else gave stays.
     Label->SetCaption(QStringLiteral("&Folder:"));
@@ -118,6 +121,57 @@ TEST_F(WideLabelTest, ScreenReadersHearTheCaptionOnTheLabelAndItsFocusControl) {
     edit->setAccessibleName(QStringLiteral("Own name"));
     Label->SetCaption(QStringLiteral("&Path:"));
     EXPECT_EQ(edit->accessibleName(), QStringLiteral("Own name"));
+}
+
+// The first row (from the top) where the label drew anything darker than its background.
+int FirstInkRow(QWidget& widget) {
+    const QImage image = widget.grab().toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                return y;
+    return -1;
+}
+
+TEST_F(WideLabelTest, LayoutPlacesTheTextVertically) {
+    QPalette palette = Window.palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    Window.setPalette(palette);
+    Label->SetAutoSize(false);
+    Label->SetCaption(QStringLiteral("Xy"));
+    Label->setGeometry(0, 0, 100, 100);
+    const int top = FirstInkRow(*Label);
+    Label->SetLayout(tlBottom);
+    const int bottom = FirstInkRow(*Label);
+    Label->SetLayout(tlCenter);
+    const int centre = FirstInkRow(*Label);
+    EXPECT_GE(top, 0);
+    EXPECT_EQ(bottom - top, 100 - LineHeight());
+    EXPECT_EQ(centre - top, (100 - LineHeight()) / 2);
+
+    // A text of two lines in a label one line high moves up by half a line: the first line is cut
+    // at the top edge, the second shows below it.
+    Label->SetCaption(QStringLiteral("X\nX"));
+    Label->resize(100, LineHeight());
+    EXPECT_EQ(FirstInkRow(*Label), 0);
+    EXPECT_GT(top, 0);
+}
+
+TEST_F(WideLabelTest, ATransparentLabelWithItsOwnColourFillsOnlyInNormalPainting) {
+    Window.setAutoFillBackground(true);
+    QPalette palette = Window.palette();
+    palette.setColor(QPalette::Window, Qt::red);
+    Window.setPalette(palette);
+    Label->SetAutoSize(false);
+    Label->setGeometry(0, 0, 60, 40);
+    Label->SetColor(Qt::blue);
+    EXPECT_TRUE(Label->Transparent());
+    EXPECT_EQ(Window.grab().toImage().pixel(59, 39), QColor(Qt::blue).rgb());
+    Label->SetWordWrap(true); // WidthJustify is on: the label breaks and draws its lines itself
+    EXPECT_EQ(Window.grab().toImage().pixel(59, 39), QColor(Qt::red).rgb());
+    Label->SetTransparent(false);
+    EXPECT_EQ(Window.grab().toImage().pixel(59, 39), QColor(Qt::blue).rgb());
 }
 
 // Alt+accelerator typed into the window moves the focus to the label's focus control.

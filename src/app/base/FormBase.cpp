@@ -292,13 +292,24 @@ int TFormBase::ShowModal() {
 
 void TFormBase::SetModalResult(TModalResult value) {
     ModalResultValue = value;
-    if (value == mrNone || !InModalRun)
+    if (value == mrNone || !InModalRun || ModalEndPending)
         return;
-    if (!CloseQuery()) {
-        ModalResultValue = mrNone;
-        return;
-    }
-    QDialog::done(value);
+    // Checked once the current event is done, as a modal loop does: the handler that set the
+    // result (a button's OnClick) may still take it back.
+    ModalEndPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            ModalEndPending = false;
+            if (!InModalRun || ModalResultValue == mrNone)
+                return;
+            if (!CloseQuery()) {
+                ModalResultValue = mrNone;
+                return;
+            }
+            QDialog::done(ModalResultValue);
+        },
+        Qt::QueuedConnection);
 }
 
 TFormBase* TFormBase::MainForm() {

@@ -94,7 +94,8 @@ class TFormBase : public QDialog, public TWideTextOwner, public TModalForm {
     // Runs the window modally and answers its ModalResult (mrCancel when it was closed otherwise).
     int ShowModal();
     TModalResult ModalResult() const override { return ModalResultValue; }
-    // During ShowModal a result other than mrNone asks CloseQuery and ends the modal run.
+    // During ShowModal a result other than mrNone ends the modal run once the current event is
+    // handled: if the result is still set then and CloseQuery agrees (else it goes back to mrNone).
     void SetModalResult(TModalResult value) override;
 
     // The program's main window (for poMainFormCenter), set by whoever creates it.
@@ -133,6 +134,7 @@ class TFormBase : public QDialog, public TWideTextOwner, public TModalForm {
     int UpdateLockCountValue = 0;
     bool CreatedValue = false;
     bool InModalRun = false;
+    bool ModalEndPending = false;
     TModalResult ModalResultValue = mrNone;
     TFormBorderStyle BorderStyleValue = bsSizeable;
     TPosition PositionValue = poDesigned;

@@ -3,13 +3,17 @@
 #include "app/base/ConfigFileInstance.h"
 #include "app/base/RedrawLock.h"
 #include "app/base/ScreenBounds.h"
+#include "controls/WideButton.h"
 #include "localization/GlobalLanguageManager.h"
 #include "localization/LanguageManager.h"
 #include "support/ConfigFile.h"
 #include "testsupport/TempDir.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -263,22 +267,85 @@ TEST_F(PlacementTest, AMaximisedWindowReopensMaximisedWithItsNormalRectangle) {
     });
 }
 
-TEST_F(FormBaseTest, ModalResultEndsTheModalRunAfterAskingToClose) {
-    TFormBase form;
-    int asked = 0;
-    form.OnCloseQuery = [&asked] { return ++asked > 1; }; // refuses the first time
-    QTimer::singleShot(0, [&form] {
-        form.SetModalResult(mrOk);
-        EXPECT_EQ(form.ModalResult(), mrNone);
-        EXPECT_TRUE(form.isVisible());
-        form.SetModalResult(mrOk);
+// A dialog with an edit, an OK button (default, mrOk) and a Cancel button (cancel, mrCancel).
+class OkCancelDialog : public TFormBase {
+  public:
+    OkCancelDialog() {
+        auto* layout = new QVBoxLayout(this);
+        Edit = new QLineEdit(this);
+        Ok = new TWideButton(this);
+        Ok->SetCaption(QStringLiteral("OK"));
+        Ok->SetDefault(true);
+        Ok->SetModalResult(mrOk);
+        Cancel = new TWideButton(this);
+        Cancel->SetCaption(QString::fromUtf16(u"Отмена"));
+        Cancel->SetCancel(true);
+        Cancel->SetModalResult(mrCancel);
+        layout->addWidget(Edit);
+        layout->addWidget(Ok);
+        layout->addWidget(Cancel);
+    }
+    QLineEdit* Edit;
+    TWideButton* Ok;
+    TWideButton* Cancel;
+};
+
+// Runs `act` on the dialog once its modal run has started.
+template <class Act> void WhenShown(TFormBase& form, Act act) {
+    QTimer::singleShot(0, &form, [&form, act] {
+        QApplication::setActiveWindow(&form);
+        act();
     });
-    EXPECT_EQ(form.ShowModal(), mrOk);
+}
+
+TEST_F(FormBaseTest, EnterAndEscapeEndADialogThroughItsButtonsModalResults) {
+    OkCancelDialog dialog;
+    WhenShown(dialog, [&dialog] {
+        dialog.Edit->setFocus();
+        QTest::keyClick(dialog.Edit, Qt::Key_Return);
+    });
+    EXPECT_EQ(dialog.ShowModal(), mrOk);
+    WhenShown(dialog, [&dialog] {
+        dialog.Edit->setFocus();
+        QTest::keyClick(dialog.Edit, Qt::Key_Escape);
+    });
+    EXPECT_EQ(dialog.ShowModal(), mrCancel);
+    // Escape in a window without a cancel button does not close it.
+    dialog.Cancel->SetCancel(false);
+    WhenShown(dialog, [&dialog] {
+        dialog.Edit->setFocus();
+        QTest::keyClick(dialog.Edit, Qt::Key_Escape);
+        EXPECT_TRUE(dialog.isVisible());
+        QTest::mouseClick(dialog.Ok, Qt::LeftButton);
+    });
+    EXPECT_EQ(dialog.ShowModal(), mrOk);
+}
+
+TEST_F(FormBaseTest, AButtonHandlerOrCloseQueryCanKeepTheDialogOpen) {
+    OkCancelDialog dialog;
+    int asked = 0;
+    dialog.OnCloseQuery = [&asked] { return ++asked > 1; }; // refuses the first time
+    int okClicks = 0;
+    dialog.Ok->OnClick = [&dialog, &okClicks] {
+        if (++okClicks == 1)
+            dialog.SetModalResult(mrNone); // the first OK is taken back by its own handler
+    };
+    WhenShown(dialog, [&dialog] {
+        QTest::mouseClick(dialog.Ok, Qt::LeftButton); // taken back
+        QTest::mouseClick(dialog.Ok, Qt::LeftButton); // refused by CloseQuery
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(dialog.ModalResult(), mrNone);
+            QTest::mouseClick(dialog.Ok, Qt::LeftButton);
+        });
+    });
+    EXPECT_EQ(dialog.ShowModal(), mrOk);
+    EXPECT_EQ(okClicks, 3);
     EXPECT_EQ(asked, 2);
 
     // Closed any other way, the answer is Cancel.
-    QTimer::singleShot(0, [&form] { form.close(); });
-    EXPECT_EQ(form.ShowModal(), mrCancel);
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.close(); });
+    EXPECT_EQ(dialog.ShowModal(), mrCancel);
 }
 
 } // namespace
