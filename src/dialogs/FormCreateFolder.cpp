@@ -1,0 +1,152 @@
+#include "dialogs/FormCreateFolder.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <QApplication>
+#include <QScreen>
+
+#include "app/base/AppSettings.h"
+#include "controls/LineBreaks.h"
+#include "controls/WideButton.h"
+#include "controls/WideCanvas.h"
+#include "controls/WideEditControl.h"
+#include "controls/WideLabel.h"
+#include "localization/GlobalLanguageManager.h"
+#include "support/WidePaths.h"
+
+namespace kelvamor {
+
+namespace {
+
+// Designed at scale 1: the dialog's client width, the narrowest button.
+constexpr int DesignedWidth = 420;
+constexpr int ButtonMinimumWidth = 75;
+
+QString LangText(const char16_t* key) {
+    return QString::fromStdU16String(GetLangText(key));
+}
+
+} // namespace
+
+bool IsValidNewFolderName(const QString& name) {
+    if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..")) {
+        return false;
+    }
+    return !name.contains(QChar(PathDelimiter)) && !name.contains(QChar(u'\0'));
+}
+
+TFormCreateFolder::TFormCreateFolder(QWidget* owner) : TFormBase(owner) {
+    setObjectName(QStringLiteral("FormCreateFolder"));
+    ButtonOkay = new TWideButton(this);
+    ButtonCancel = new TWideButton(this);
+    LabelCurrent = new TWideLabel(this);
+    LabelPath = new TWideLabel(this);
+    LabelNew = new TWideLabel(this);
+    EditFolder = new TWideEditControl(this);
+
+    ButtonOkay->SetDefault(true);
+    ButtonOkay->SetModalResult(mrOk);
+    ButtonCancel->SetCancel(true);
+    ButtonCancel->SetModalResult(mrCancel);
+    // A path is shown as it is ("&" included) and broken into lines where it is too long.
+    LabelPath->SetShowAccelChar(false);
+    LabelPath->SetAutoSize(false);
+    LabelPath->SetWordWrap(true);
+    LabelPath->SetWidthJustify(true);
+    LabelNew->SetFocusControl(EditFolder);
+    EditFolder->OnChange = [this](TWideEditControl*) { EditFolderChange(); };
+
+    // Tab order: the name first, then OK and Cancel.
+    setTabOrder(EditFolder, ButtonOkay);
+    setTabOrder(ButtonOkay, ButtonCancel);
+
+    resize(DesignedWidth, 160);
+    SetBorderStyle(bsDialog);
+    SetPosition(poMainFormCenter);
+}
+
+void TFormCreateFolder::ApplyLanguage() {
+    TFormBase::ApplyLanguage();
+    SetCaption(LangText(u"SCreateFolder"));
+    const QString colon = QString::fromStdU16String(ColonText());
+    LabelCurrent->SetCaption(LangText(u"SLabelCurrentPath") + colon);
+    LabelNew->SetCaption(LangText(u"SLabelNewFolder") + colon);
+    ButtonOkay->SetCaption(LangText(u"SButtonOkay"));
+    ButtonCancel->SetCaption(LangText(u"SButtonCancel"));
+    LabelPath->setAccessibleName(LabelCurrent->Caption().remove(u'&'));
+    ArrangeControls();
+}
+
+void TFormCreateFolder::SetParentPath(const QString& path) {
+    LabelPath->SetCaption(QString::fromStdU16String(IncludeTrailingBackslash(path.toStdU16String())));
+    LabelPath->setAccessibleDescription(LabelPath->Caption());
+    ArrangeControls();
+}
+
+void TFormCreateFolder::FormCreate() {
+    EditFolderChange();
+    EditFolder->setFocus(Qt::OtherFocusReason);
+    TFormBase::FormCreate();
+}
+
+void TFormCreateFolder::EditFolderChange() {
+    // A name that would land somewhere else ("..", "a/b") or nowhere (".") is refused here.
+    ButtonOkay->setEnabled(IsValidNewFolderName(EditFolder->Text()));
+}
+
+void TFormCreateFolder::ArrangeControls() {
+    const TZuApp& settings = AppSettings();
+    const int s = settings.ScaledSpacing();
+    const int width = std::max(settings.Scale(DesignedWidth), this->width());
+    const int inner = width - 2 * s;
+    const int gap = std::max(1, s / 3);
+
+    int top = s;
+    LabelCurrent->move(s, top);
+    top += LabelCurrent->height() + gap;
+
+    // The path takes as many lines as it needs at the full width.
+    TMeasureCanvas measure(LabelPath->font());
+    TIntegerList starts;
+    TIntegerList lengths;
+    BreakLines(measure.Canvas(), LabelPath->Caption(), inner, starts, lengths);
+    const int lineHeight = WideCanvasTextHeight(measure.Canvas(), QStringLiteral("Wg"));
+    const int lines = std::max(1, starts.GetCount());
+    LabelPath->setGeometry(s, top, inner, lines * lineHeight);
+    top += LabelPath->height() + s;
+
+    LabelNew->move(s, top);
+    top += LabelNew->height() + gap;
+    EditFolder->setGeometry(s, top, inner, EditFolder->height());
+    top += EditFolder->height() + s + s / 2;
+
+    const int buttonHeight = std::max(ButtonOkay->height(), ButtonOkay->sizeHint().height());
+    const int buttonWidth =
+        std::max(ButtonOkay->PreferredWidth(ButtonMinimumWidth), ButtonCancel->PreferredWidth(ButtonMinimumWidth));
+    ButtonCancel->setGeometry(width - s - buttonWidth, top, buttonWidth, buttonHeight);
+    ButtonOkay->setGeometry(ButtonCancel->x() - s - buttonWidth, top, buttonWidth, buttonHeight);
+    top += buttonHeight + s;
+
+    // A fixed size, set without moving the window, so that it still opens centred.
+    if (width != this->width() || top != this->height()) {
+        setFixedSize(width, top);
+    }
+}
+
+bool ExecuteCreateFolder(const QString& caption, const QString& parentPath, QString& name) {
+    std::unique_ptr<TFormCreateFolder> form(TFormBase::CreateWithoutResource<TFormCreateFolder>());
+    if (!caption.isEmpty()) {
+        form->SetCaption(caption);
+    }
+    form->SetParentPath(parentPath);
+    form->EditFolder->SetText(name);
+    form->EditFolderChange();
+    if (form->ShowModal() != mrOk) {
+        return false;
+    }
+    name = form->EditFolder->Text();
+    return true;
+}
+
+} // namespace kelvamor
