@@ -6,6 +6,7 @@
 #include <QAbstractItemModel>
 #include <QAccessible>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QScreen>
 #include <QTest>
 
@@ -16,6 +17,7 @@
 #include "WidgetTestSupport.h"
 #include "app/AuthorLinks.h"
 #include "app/base/AppSettings.h"
+#include "app/base/HintWindow.h"
 #include "controls/VirtualLists.h"
 #include "controls/WideButton.h"
 #include "controls/WideLabel.h"
@@ -245,6 +247,20 @@ TEST_F(WindowsTest, AboutClosesWithEscapeAndEnterAndOpensTheLinks) {
     }
     EXPECT_EQ(opened,
               (std::vector<std::u16string>{u"http://www.kelvamor.example/", u"mailto:author@kelvamor.example"}));
+}
+
+// The windows' hints go to the program's hint window: the Web site button shows the address.
+TEST_F(WindowsTest, ButtonHintsShowInTheHintWindow) {
+    std::unique_ptr<TFormAbout> form(TFormBase::CreateWithoutResource<TFormAbout>());
+    ASSERT_TRUE(test::ShowActive(*form));
+    const QPoint inside = form->ButtonMail->mapToGlobal(QPoint(5, 5));
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), inside);
+    QApplication::sendEvent(form->ButtonMail, &help);
+    THintController& hints = InstallHintWindow();
+    EXPECT_EQ(hints.HintControl(), form->ButtonMail);
+    EXPECT_EQ(hints.Window().HintText, QString::fromStdU16String(AuthorMail));
+    EXPECT_TRUE(hints.Window().isVisible());
+    hints.CancelHint();
 }
 
 TEST_F(WindowsTest, EveryControlHasAnAccessibleName) {

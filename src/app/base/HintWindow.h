@@ -70,8 +70,8 @@ class THintController : public QObject {
     QTimer HideTimer;
 };
 
-// Makes TZuHintWindow the application's hint window (once; needs a QApplication) and answers the
-// controller.
+// Makes TZuHintWindow the application's hint window (once; needs a QApplication; every window's
+// constructor calls it) and answers the controller.
 THintController& InstallHintWindow();
 
 } // namespace kelvamor
