@@ -249,6 +249,19 @@ TEST_F(WindowsTest, AboutClosesWithEscapeAndEnterAndOpensTheLinks) {
               (std::vector<std::u16string>{u"http://www.kelvamor.example/", u"mailto:author@kelvamor.example"}));
 }
 
+// Ctrl+Tab from inside a page's list goes to the next page, Ctrl+Shift+Tab back.
+TEST_F(WindowsTest, CtrlTabTurnsTheAboutPages) {
+    std::unique_ptr<TFormAbout> form(TFormBase::CreateWithoutResource<TFormAbout>());
+    ASSERT_TRUE(test::ShowActive(*form));
+    form->ListAbout->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->ListAbout->hasFocus(); }, 2000));
+    QTest::keyClick(form->ListAbout, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(form->Pages->ActivePage(), form->SheetHistory);
+    EXPECT_TRUE(form->ListHistory->hasFocus());
+    QTest::keyClick(form->ListHistory, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(form->Pages->ActivePage(), form->SheetAbout);
+}
+
 // The windows' hints go to the program's hint window: the Web site button shows the address.
 TEST_F(WindowsTest, ButtonHintsShowInTheHintWindow) {
     std::unique_ptr<TFormAbout> form(TFormBase::CreateWithoutResource<TFormAbout>());
