@@ -1,118 +1,170 @@
 #!/usr/bin/env bash
-# Compaction benchmark. Reports, in one run:
-#   - compaction time of a generated 200 MB document against a plain copy (cp) on the same disk,
-#     with the compactor's peak resident memory;
-#   - files per second over 2,000 small documents;
-#   - with --huge: peak resident memory while compacting a 3 GB document.
-# Needs a built tree (./run or scripts/setup) and the document generator mkcfb from ../shared/tools.
-# Usage: bench/compaction-bench.sh [--huge] [--runs N] [--build-dir DIR]
+# Compaction benchmark. Every contender of a comparison runs in the same round, one after the other,
+# and each round repeats the whole set, so that a machine whose load changes over the run slows all
+# of them alike; the figures are medians over the rounds. Reports:
+#   - a generated 200 MB bloated, fragmented document: cp + sync, kelvamor-compact (verified, flush
+#     included), kelvamor-compact --no-verify, and libgsf's rewrite (bench/gsf-rewrite.c, flushed
+#     the same way), with peak resident memory and bytes written per document byte;
+#   - 2,000 small documents: files per second, verified, one job (and --no-verify, --jobs 2);
+#   - with --huge: a 3 GB version-4 document against cp + sync, with peak resident memory.
+# The load average is printed before and after, since the machine may be shared.
+# Needs a built tree, ../shared/tools/mkcfb, and for the libgsf peer a C compiler and libgsf-1-dev.
+# Usage: bench/compaction-bench.sh [--huge] [--runs N] [--build-dir DIR] [--only big|small|huge]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 tools=${KELVAMOR_SHARED_DIR:-$root/../shared}/tools
-compact=$root/build/bin/kelvamor-compact
-work=${KELVAMOR_BENCH_DIR:-$root/build/bench-work}
-runs=3
+build=$root/build
+work=${KELVAMOR_BENCH_DIR:-}
+runs=5
 huge=0
+only=
 while (($#)); do
   case $1 in
     --huge) huge=1 ;;
     --runs) runs=$2; shift ;;
-    --build-dir) compact=$(cd "$2" && pwd)/bin/kelvamor-compact; shift ;;
-    *) echo "usage: $0 [--huge] [--runs N] [--build-dir DIR]" >&2; exit 2 ;;
+    --build-dir) build=$(cd "$2" && pwd); shift ;;
+    --only) only=$2; shift ;;
+    *) echo "usage: $0 [--huge] [--runs N] [--build-dir DIR] [--only big|small|huge]" >&2; exit 2 ;;
   esac
   shift
 done
-[[ -x $compact ]] || { echo "build first: ./run --help" >&2; exit 2; }
+compact=$build/bin/kelvamor-compact
+work=${work:-$build/bench-work}
+[[ -x $compact ]] || { echo "build kelvamor-compact first" >&2; exit 2; }
 [[ -x $tools/mkcfb ]] || { echo "needs $tools/mkcfb" >&2; exit 2; }
 mkdir -p "$work/data"
 
-now() { date +%s.%N; }
-elapsed() { python3 -c "print(f'{$2 - $1:.3f}')"; }
-median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+gsf=$work/gsf-rewrite
+if [[ ! -x $gsf || $root/bench/gsf-rewrite.c -nt $gsf ]]; then
+  if pkg-config --exists libgsf-1; then
+    cc -O2 "$root/bench/gsf-rewrite.c" $(pkg-config --cflags --libs libgsf-1) -o "$gsf"
+  else
+    echo "libgsf-1-dev is missing: the libgsf peer is left out" >&2
+    gsf=
+  fi
+fi
 
-# One document per layout: fragmented (every stream cut into short runs scattered over the file,
-# as in a document edited many times) and sequential (each stream contiguous, waste between them).
-for layout in interleaved sequential; do
-  big=$work/data/big-200mb-$layout.doc
+baseline=$work/flush-baseline
+if [[ ! -x $baseline || $root/bench/flush-baseline.c -nt $baseline ]]; then
+  cc -O2 "$root/bench/flush-baseline.c" -o "$baseline"
+fi
+
+median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+ratio() { python3 -c "print(f'{$1 / $2:.2f}')"; }
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+# Runs a command under GNU time; prints "seconds peak-KiB blocks-written cpu-seconds" (blocks of 512
+# bytes, the same counter as write_bytes in /proc/<pid>/io; CPU is user + system time, which a busy
+# machine disturbs less than the elapsed time).
+measure() {
+  /usr/bin/time -f '%e %M %O %U %S' -o "$work/time.txt" "$@" >/dev/null 2>"$work/stderr.txt" || {
+    echo "failed: $* ($(cat "$work/stderr.txt"))" >&2; }
+  tail -1 "$work/time.txt" | awk '{printf "%s %s %s %.2f\n", $1, $2, $3, $4 + $5}'
+}
+
+echo "machine: $(nproc) cores, load average at start $(load)"
+
+# One round of the big-document comparison; prints the medians.
+compare_big() { # label source [runs]
+  local label=$1 source=$2 n=${3:-$runs}
+  local -a t_cp t_v t_u t_g t_rm c_cp c_v c_u c_g
+  local rss_v=0 rss_u=0 rss_g=0 out_v=0 after=0
+  for ((i = 0; i < n; i++)); do
+    rm -f "$work/cp.doc"; sync
+    read -r s _ _ c < <(measure sh -c "cp '$source' '$work/cp.doc' && sync '$work/cp.doc'")
+    t_cp+=("$s"); c_cp+=("$c")
+    # Removing a file of that size: what a replacement pays on top of a copy when the old file's
+    # blocks are freed (slow on mounts with online discard).
+    read -r s _ _ < <(measure rm -f "$work/cp.doc")
+    t_rm+=("$s")
+    for mode in verified unverified; do
+      # The compactor works in place: a fresh copy each time, written out before the clock starts.
+      cp "$source" "$work/doc.doc"; sync
+      flags=(-q); [[ $mode == unverified ]] && flags+=(--no-verify)
+      read -r s r o c < <(measure "$compact" "${flags[@]}" "$work/doc.doc")
+      if [[ $mode == verified ]]; then t_v+=("$s"); c_v+=("$c"); ((r > rss_v)) && rss_v=$r; out_v=$o
+      else t_u+=("$s"); c_u+=("$c"); ((r > rss_u)) && rss_u=$r; fi
+      after=$(stat -c %s "$work/doc.doc")
+      rm -f "$work/doc.doc"
+    done
+    if [[ -n $gsf ]]; then
+      rm -f "$work/gsf.doc"; sync
+      read -r s r _ c < <(measure "$gsf" "$source" "$work/gsf.doc")
+      t_g+=("$s"); c_g+=("$c"); ((r > rss_g)) && rss_g=$r; rm -f "$work/gsf.doc"
+    fi
+  done
+  local cp v u
+  cp=$(median "${t_cp[@]}"); v=$(median "${t_v[@]}"); u=$(median "${t_u[@]}")
+  echo "$label: $(stat -c %s "$source") -> $after bytes; medians of $n rounds"
+  echo "  cp + sync                       ${cp} s   CPU $(median "${c_cp[@]}") s   (removing such a file afterwards: $(median "${t_rm[@]}") s)"
+  echo "  kelvamor-compact (verified)     ${v} s   $(ratio "$v" "$cp") x cp+sync   CPU $(median "${c_v[@]}") s   peak RSS $((rss_v / 1024)) MiB   written $(python3 -c "print(f'{$out_v * 512 / $after:.2f}')") x its size"
+  echo "  kelvamor-compact --no-verify    ${u} s   $(ratio "$u" "$cp") x cp+sync   CPU $(median "${c_u[@]}") s   peak RSS $((rss_u / 1024)) MiB"
+  if [[ -n $gsf && ${#t_g[@]} -gt 0 ]]; then
+    local g; g=$(median "${t_g[@]}")
+    echo "  libgsf rewrite (+ fsync)        ${g} s   $(ratio "$g" "$cp") x cp+sync   CPU $(median "${c_g[@]}") s   peak RSS $((rss_g / 1024)) MiB   kelvamor verified is $(ratio "$g" "$v") x faster"
+  fi
+}
+
+if [[ -z $only || $only == big ]]; then
+  big=$work/data/big-200mb.doc
   if [[ ! -f $big ]]; then
     echo "generating $big ..." >&2
-    "$tools/mkcfb" "$big" --seed 200 --total-bytes $((200 * 1024 * 1024)) --streams 64 --storages 8 \
-      --dead-fraction 0.25 --layout "$layout" --clsids --state-bits --times -q
+    "$tools/mkcfb" "$big" --seed 7 --big-streams 6:30000000 --streams 400 --storages 20 --dead-fraction 0.15 \
+      --layout interleaved --clsids --state-bits --times -q
   fi
-  cp_times=(); cp_sync_times=(); verified_times=(); unverified_times=(); rss=0
+  compare_big "200 MB document (6 x 30 MB + 400 streams, 20 storages, 15 % waste, fragmented)" "$big"
+fi
+
+if [[ -z $only || $only == small ]]; then
+  small=$work/small
+  if [[ ! -f $small/.complete ]]; then
+    echo "generating 2,000 small documents ..." >&2
+    rm -rf "$small" "$work/data/small-seeds"; mkdir -p "$small" "$work/data/small-seeds"
+    for s in $(seq 1 20); do
+      "$tools/mkcfb" "$work/data/small-seeds/$s.doc" --seed "$s" --total-bytes $((40 * 1024 + s * 3000)) \
+        --streams 12 --storages 3 -q
+    done
+    for i in $(seq 0 1999); do
+      d=$small/d$((i / 100)); mkdir -p "$d"
+      cp "$work/data/small-seeds/$(( (i % 20) + 1 )).doc" "$d/doc$i.doc"
+    done
+    touch "$small/.complete"
+  fi
+  names=("verified, 1 job" "--no-verify" "--jobs 2")
+  flags=("" "--no-verify" "--jobs 2")
+  small_times=("" "" "")
+  base_each=(); base_batch=()
   for ((i = 0; i < runs; i++)); do
-    rm -f "$work/copy.doc"
-    t0=$(now); cp "$big" "$work/copy.doc"; t1=$(now)
-    cp_times+=("$(elapsed "$t0" "$t1")")
-    rm -f "$work/copy.doc"
-    t0=$(now); cp "$big" "$work/copy.doc"; sync "$work/copy.doc"; t1=$(now)
-    cp_sync_times+=("$(elapsed "$t0" "$t1")")
-    rm -f "$work/copy.doc"
-    # The compactor works in place: give it a fresh copy each run (not timed).
-    for mode in verified unverified; do
-      flags=(-q); [[ $mode == unverified ]] && flags+=(--no-verify)
-      rm -f "$work/doc.doc"; cp "$big" "$work/doc.doc"
-      t0=$(now)
-      /usr/bin/time -f '%M' -o "$work/rss.txt" "$compact" "${flags[@]}" "$work/doc.doc" >/dev/null || true
-      t1=$(now)
-      if [[ $mode == verified ]]; then verified_times+=("$(elapsed "$t0" "$t1")"); else unverified_times+=("$(elapsed "$t0" "$t1")"); fi
-      r=$(tail -1 "$work/rss.txt"); ((r > rss)) && rss=$r
+    mkdir -p "$work/baseline"
+    base_each+=("$("$baseline" each "$work/baseline")")
+    base_batch+=("$("$baseline" batch "$work/baseline")")
+    for k in 0 1 2; do
+      rm -rf "$work/small-run"; cp -r "$small" "$work/small-run"; sync
+      # shellcheck disable=SC2086
+      read -r s _ o _ < <(measure "$compact" -q ${flags[$k]} "$work/small-run")
+      small_times[$k]+="$s "
+      ((k == 0)) && small_out=$o
+      rm -rf "$work/small-run"
     done
   done
-  before=$(stat -c %s "$big"); after=$(stat -c %s "$work/doc.doc")
-  cp_med=$(median "${cp_times[@]}"); cps_med=$(median "${cp_sync_times[@]}")
-  v_med=$(median "${verified_times[@]}"); u_med=$(median "${unverified_times[@]}")
-  ratio() { python3 -c "print(f'{$1 / $2:.2f}')"; }
-  echo "200 MB document, $layout layout: $before -> $after bytes (medians of $runs runs)"
-  echo "  cp:                          ${cp_med} s"
-  echo "  cp + fsync:                  ${cps_med} s"
-  echo "  kelvamor-compact:            ${v_med} s   $(ratio "$v_med" "$cp_med")x cp, $(ratio "$v_med" "$cps_med")x cp+fsync"
-  echo "  kelvamor-compact --no-verify: ${u_med} s   $(ratio "$u_med" "$cp_med")x cp, $(ratio "$u_med" "$cps_med")x cp+fsync; verification costs $(python3 -c "print(f'{($v_med / $u_med - 1) * 100:.0f}')") %"
-  echo "  peak RSS: $((rss / 1024)) MiB"
-done
-rm -f "$work/copy.doc" "$work/doc.doc"
-
-small=$work/small
-if [[ ! -f $small/.complete ]]; then
-  echo "generating 2,000 small documents ..." >&2
-  rm -rf "$small" "$work/data/small-seeds"; mkdir -p "$small" "$work/data/small-seeds"
-  for s in $(seq 1 20); do
-    "$tools/mkcfb" "$work/data/small-seeds/$s.doc" --seed "$s" --total-bytes $((40 * 1024 + s * 3000)) \
-      --streams 12 --storages 3 -q
+  small_bytes=$(du -sb --exclude=.complete "$small" | cut -f1)
+  for kind in each batch; do
+    if [[ $kind == each ]]; then t=$(median "${base_each[@]}"); else t=$(median "${base_batch[@]}"); fi
+    echo "baseline: 2,000 files of 48 KiB, write + fsync + rename, folder flushed per ${kind/each/file}: ${t} s   $(python3 -c "print(f'{2000 / $t:.0f}')") files/s"
   done
-  for i in $(seq 0 1999); do
-    d=$small/d$((i / 100)); mkdir -p "$d"
-    cp "$work/data/small-seeds/$(( (i % 20) + 1 )).doc" "$d/doc$i.doc"
-  done
-  touch "$small/.complete"
-fi
-small_run() {
-  rm -rf "$work/small-run"; cp -r "$small" "$work/small-run"; sync
-  local t0 t1
-  t0=$(now); "$compact" -q "$@" "$work/small-run" >/dev/null || true; t1=$(now)
-  rm -rf "$work/small-run"
-  elapsed "$t0" "$t1"
-}
-for variant in "" "--no-verify" "--jobs 2"; do
-  times=()
-  for ((i = 0; i < runs; i++)); do
+  for k in 0 1 2; do
     # shellcheck disable=SC2086
-    times+=("$(small_run $variant)")
+    t=$(median ${small_times[$k]})
+    echo "2,000 small documents (${names[$k]}): ${t} s   $(python3 -c "print(f'{2000 / $t:.0f}')") files/s"
   done
-  t=$(median "${times[@]}")
-  echo "2,000 small documents ${variant:-(verified, 1 job)}: ${t} s   $(python3 -c "print(f'{2000 / $t:.0f}')") files/s"
-done
+  echo "  written (verified run): $(python3 -c "print(f'{$small_out * 512 / $small_bytes:.2f}')") x the documents' size"
+fi
 
-if ((huge)); then
+if ((huge)) || [[ $only == huge ]]; then
   hugefile=$work/data/huge-3gb.doc
   if [[ ! -f $hugefile ]]; then
     echo "generating $hugefile ..." >&2
     "$tools/mkcfb" "$hugefile" --seed 3000 --version 4 --big-streams 1:$((3000 * 1000 * 1000)) --dead-fraction 0.02 -q
   fi
-  rm -f "$work/huge.doc"; cp "$hugefile" "$work/huge.doc"
-  t0=$(now)
-  /usr/bin/time -f '%M' -o "$work/rss.txt" "$compact" -q "$work/huge.doc" >/dev/null || true
-  t1=$(now)
-  echo "3 GB document: $(stat -c %s "$hugefile") -> $(stat -c %s "$work/huge.doc") bytes in $(elapsed "$t0" "$t1") s, peak RSS $(( $(tail -1 "$work/rss.txt") / 1024 )) MiB"
-  rm -f "$work/huge.doc"
+  compare_big "3 GB version-4 document" "$hugefile" 3
 fi
+echo "load average at the end $(load)"

@@ -9,7 +9,7 @@
 
 namespace kelvamor {
 
-const std::array<CliBuiltInText, 29> CliBuiltInTexts{{
+const std::array<CliBuiltInText, 31> CliBuiltInTexts{{
     {"SFilesExamined", "Files examined"},
     {"SCompoundFound", "Compound documents found"},
     {"SBytesSaved", "Bytes saved"},
@@ -21,6 +21,8 @@ const std::array<CliBuiltInText, 29> CliBuiltInTexts{{
     {"SCliOutcomeReadOnly", "read-only"},
     {"SCliOutcomeDamaged", "damaged"},
     {"SCliOutcomeFailed", "failed"},
+    {"SCliOutcomeChanged", "changed during compaction"},
+    {"SCliOutcomeHardLinked", "hard-linked"},
     {"SCliCountingFiles", "Counting files"},
     {"SCliTryHelp", "Try '%1 --help' for more information."},
     {"SCliUnknownOption", "unknown option \"%1\""},

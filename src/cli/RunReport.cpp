@@ -118,9 +118,10 @@ std::string jsonString(std::u16string_view text) {
     return out + "\"";
 }
 
-constexpr std::array<FileOutcome, 7> ReportedOutcomes = {
+constexpr std::array<FileOutcome, 9> ReportedOutcomes = {
     FileOutcome::Compacted,       FileOutcome::AlreadyMinimal, FileOutcome::SkippedLocked, FileOutcome::SkippedReadOnly,
     FileOutcome::Damaged,         FileOutcome::Failed,         FileOutcome::NotCompound,
+    FileOutcome::ChangedDuringCompaction, FileOutcome::SkippedHardLinked,
 };
 
 std::string keyOf(FileOutcome outcome) {
@@ -146,6 +147,10 @@ const char* RunReport::statusText(FileOutcome outcome) {
         return "damaged";
     case FileOutcome::NotCompound:
         return "not compound";
+    case FileOutcome::ChangedDuringCompaction:
+        return "changed during compaction";
+    case FileOutcome::SkippedHardLinked:
+        return "skipped-hard-linked";
     case FileOutcome::Counted:
     case FileOutcome::Failed:
         break;

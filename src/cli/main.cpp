@@ -65,6 +65,10 @@ const char* outcomeKey(FileOutcome outcome) {
         return "SCliOutcomeReadOnly";
     case FileOutcome::Damaged:
         return "SCliOutcomeDamaged";
+    case FileOutcome::ChangedDuringCompaction:
+        return "SCliOutcomeChanged";
+    case FileOutcome::SkippedHardLinked:
+        return "SCliOutcomeHardLinked";
     default:
         return "SCliOutcomeFailed";
     }

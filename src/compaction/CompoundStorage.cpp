@@ -3,6 +3,7 @@
 #include "compaction/AbandonFlag.h"
 #include "compaction/DocumentBackup.h"
 #include "compaction/FileDevice.h"
+#include "compaction/HeldFileDevice.h"
 #include "compaction/ReplacementDevice.h"
 #include "compaction/TemporaryDevice.h"
 #include "compaction/cfb/CfbError.h"
@@ -11,6 +12,8 @@
 #include "support/WideFiles.h"
 
 #include <new>
+#include <optional>
+#include <vector>
 
 namespace kelvamor {
 
@@ -69,7 +72,17 @@ cfb::HResult CompoundStorage::Verify(const cfb::TreeDigest& expected) {
     return resultOf([&] {
         std::string difference;
         try {
-            cfb::CompoundFileReader reader(file_->device(), cfb::Validation::Strict);
+            // A small file is read back whole with one call and checked from memory; a large one
+            // piece by piece, so that memory stays small.
+            cfb::ByteDevice& device = file_->device();
+            std::optional<cfb::MemoryDevice> whole;
+            if (const std::uint64_t size = device.size(); size <= HeldFileDevice::WholeFileLimit) {
+                std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+                bytes.resize(device.readAt(0, bytes));
+                whole.emplace(std::move(bytes));
+            }
+            cfb::CompoundFileReader reader(whole ? static_cast<cfb::ByteDevice&>(*whole) : device,
+                                           cfb::Validation::Strict);
             difference = expected.differenceFrom(cfb::TreeDigest::read(reader.root(), reader));
         } catch (const cfb::CfbError& error) {
             if (AbandonRequested())
@@ -107,7 +120,45 @@ cfb::HResult CompoundStorage::Release() {
     return result;
 }
 
+cfb::HResult CompoundStorage::Prepare(bool durable) {
+    if (released_)
+        return cfb::result::Ok;
+    return resultOf([&] {
+        file_->close();
+        if (replacement_ && durable)
+            replacement_->makeDurable();
+        else if (replacement_)
+            replacement_->prepare();
+    });
+}
+
+cfb::HResult CompoundStorage::Swap(bool syncFolder) {
+    if (released_)
+        return cfb::result::Ok;
+    const cfb::HResult result = resultOf([&] {
+        if (replacement_)
+            replacement_->swap(syncFolder);
+    });
+    released_ = !cfb::failed(result);
+    return result;
+}
+
+cfb::HResult CompoundStorage::Settle() {
+    return resultOf([&] {
+        if (replacement_)
+            replacement_->settle();
+    });
+}
+
 std::uint64_t CompoundStorage::Size() { return file_->device().size(); }
+
+cfb::HResult CompoundStorage::MatchesOwnCopy(bool& matches) {
+    return resultOf([&] { matches = file_->matchesOwnCopy(); });
+}
+
+cfb::HResult CompoundStorage::MeasureCopy(std::uint64_t& size) {
+    return resultOf([&] { size = file_->measureCopy(); });
+}
 
 cfb::HResult StgIsStorageFile(const std::u16string& name) {
     cfb::HResult answer = cfb::result::Fail;
@@ -149,6 +200,32 @@ cfb::HResult StgCreateDocfile(const std::u16string& name, std::uint32_t mode, st
         ReplacementDevice* replacement = device.get();
         auto file = cfb::CompoundFile::create(std::move(device));
         storage.reset(new CompoundStorage(std::move(file), replacement));
+    });
+}
+
+cfb::HResult StgOpenHeldStorage(HeldFile& file, std::uint32_t mode, std::unique_ptr<CompoundStorage>& storage) {
+    storage.reset();
+    lastDetail.clear();
+    if (mode & storage_mode::Transacted)
+        return cfb::result::InvalidFunction;
+    return resultOf([&] {
+        auto compound = cfb::CompoundFile::open(std::make_unique<HeldFileDevice>(file));
+        storage.reset(new CompoundStorage(std::move(compound), nullptr));
+    });
+}
+
+cfb::HResult StgCreateReplacement(const HeldFile& file, std::uint32_t mode, std::unique_ptr<CompoundStorage>& storage) {
+    storage.reset();
+    lastDetail.clear();
+    if (mode & storage_mode::Transacted)
+        return cfb::result::InvalidFunction;
+    if ((mode & storage_mode::AccessMask) == 0)
+        return cfb::result::AccessDenied;
+    return resultOf([&] {
+        auto device = ReplacementDevice::create(file);
+        ReplacementDevice* replacement = device.get();
+        auto compound = cfb::CompoundFile::create(std::move(device));
+        storage.reset(new CompoundStorage(std::move(compound), replacement));
     });
 }
 

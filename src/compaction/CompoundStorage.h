@@ -13,6 +13,7 @@ namespace cfb {
 class TreeDigest;
 }
 class DocumentBackup;
+class HeldFile;
 class ReplacementDevice;
 
 // The structured-storage service on this system: root storages over our compound-file engine,
@@ -60,12 +61,25 @@ public:
     // name puts the new file in place of the old one. Without Release a created file never
     // replaces anything, and a temporary one vanishes in any case.
     cfb::HResult Release();
+    // Release() in two steps, for a storage created as a replacement: everything written and on
+    // disk; then the compare and swap (see ReplacementFile), with or without flushing the folder.
+    // With durable false, the new file is only on its way to disk.
+    cfb::HResult Prepare(bool durable = true);
+    cfb::HResult Swap(bool syncFolder);
+    // After Swap(false) and the folder's flush (see ReplacementFile::settle).
+    cfb::HResult Settle();
     // Bytes the compound file takes now.
     std::uint64_t Size();
+    // Whether a copy of this opened file would be byte for byte the file itself.
+    cfb::HResult MatchesOwnCopy(bool& matches);
+    // The size a copy of this opened file would have, found without writing anything.
+    cfb::HResult MeasureCopy(std::uint64_t& size);
 
 private:
     friend cfb::HResult StgOpenStorage(const std::u16string&, std::uint32_t, std::unique_ptr<CompoundStorage>&);
     friend cfb::HResult StgCreateDocfile(const std::u16string&, std::uint32_t, std::unique_ptr<CompoundStorage>&);
+    friend cfb::HResult StgOpenHeldStorage(HeldFile&, std::uint32_t, std::unique_ptr<CompoundStorage>&);
+    friend cfb::HResult StgCreateReplacement(const HeldFile&, std::uint32_t, std::unique_ptr<CompoundStorage>&);
     CompoundStorage(std::unique_ptr<cfb::CompoundFile> file, ReplacementDevice* replacement);
 
     std::unique_ptr<cfb::CompoundFile> file_;
@@ -86,5 +100,12 @@ cfb::HResult StgOpenStorage(const std::u16string& name, std::uint32_t mode, std:
 // prepares the replacement of that file (see Release); without the flag an existing file is
 // refused.
 cfb::HResult StgCreateDocfile(const std::u16string& name, std::uint32_t mode, std::unique_ptr<CompoundStorage>& storage);
+
+// The compound file in a file the caller holds open (see HeldFile), read from that very descriptor;
+// the file is never written through it. Damaged files are refused here, as a whole.
+cfb::HResult StgOpenHeldStorage(HeldFile& file, std::uint32_t mode, std::unique_ptr<CompoundStorage>& storage);
+// A new compound file that is to take the held file's place: written beside it without a name,
+// swapped in by Release() only if the held file is still as it was when it was opened.
+cfb::HResult StgCreateReplacement(const HeldFile& file, std::uint32_t mode, std::unique_ptr<CompoundStorage>& storage);
 
 } // namespace kelvamor

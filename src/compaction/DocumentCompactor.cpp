@@ -4,10 +4,15 @@
 #include "compaction/DocumentBackup.h"
 #include "compaction/FileAccessHooks.h"
 #include "compaction/OfficeLock.h"
+#include "compaction/PendingReplacement.h"
 #include "compaction/Storage.h"
+#include "compaction/SystemResult.h"
 #include "compaction/cfb/Constants.h"
 #include "compaction/cfb/TreeDigest.h"
+#include "support/FileError.h"
 #include "support/FindRecord.h"
+#include "support/HeldFile.h"
+#include "support/NativePath.h"
 #include "support/WideFiles.h"
 
 #include <array>
@@ -35,6 +40,8 @@ FileOutcome outcomeOf(const ECDStorageError& error) {
     case result::InvalidName:
     case result::ReadFault: // the engine's word for a structure that points past the file's end
         return FileOutcome::Damaged;
+    case result::NotCurrent:
+        return FileOutcome::ChangedDuringCompaction;
     default:
         return FileOutcome::Failed;
     }
@@ -44,7 +51,7 @@ std::string reasonOf(const ECDStorageError& error) {
     return error.Detail.empty() ? error.Message : error.Message + " (" + error.Detail + ")";
 }
 
-// The three times of the directory entry, when there is one.
+// The directory entry's size, for a file that cannot be opened.
 std::optional<TFindData> directoryEntry(const std::u16string& fileName) {
     TFindRecord record;
     const bool found = WideFindFirst(fileName, record);
@@ -54,42 +61,86 @@ std::optional<TFindData> directoryEntry(const std::u16string& fileName) {
     return record.FindData;
 }
 
-// The work pass for a file that carries the signature.
-void handleCompoundFile(const std::u16string& fileName, const std::optional<TFindData>& entry, const ScanState& state,
-                        const std::u16string& backupName, FileResult& result) {
-    result.SizeBefore = WideFileSize(fileName);
-    result.SizeAfter = result.SizeBefore;
-
-    bool rewritten = false;
-    if (IsOpenInOfficeProgram(fileName)) {
-        result.Outcome = FileOutcome::SkippedLocked;
-        result.Reason = "open in an office program (its lock file is beside it)";
-    } else {
-        try {
-            if (state.DryRun) {
-                result.SizeAfter = MeasureCompaction(fileName);
-            } else {
-                CompactDocument(fileName, {state.Verify, backupName});
-                rewritten = true;
-            }
-        } catch (const ECDStorageError& error) {
-            result.Outcome = outcomeOf(error);
-            result.Reason = reasonOf(error);
-            if (AbandonRequested()) {
-                result.Outcome = FileOutcome::Failed;
-                result.Reason = "abandoned at the user's request; left as it was";
-            }
-        }
+void recordFailure(const ECDStorageError& error, FileResult& result) {
+    result.Outcome = outcomeOf(error);
+    result.Reason = reasonOf(error);
+    if (AbandonRequested()) {
+        result.Outcome = FileOutcome::Failed;
+        result.Reason = "abandoned at the user's request; left as it was";
     }
-    if (!state.DryRun)
-        result.SizeAfter = WideFileSize(fileName);
-    // Only a rewritten file needs its times back; one that was left alone (locked, read-only,
-    // open elsewhere) is not touched at all, and without a directory entry there is nothing to
-    // restore. Failing to set them changes nothing else.
-    if (rewritten && entry)
-        WideSetFileTimes(fileName, entry->CreationTime, entry->LastAccessTime, entry->LastWriteTime);
-    if (rewritten || (state.DryRun && result.Reason.empty()))
-        result.Outcome = result.SizeAfter == result.SizeBefore ? FileOutcome::AlreadyMinimal : FileOutcome::Compacted;
+}
+
+// Opens the document once for everything that follows; a file that cannot be opened at all is
+// reported as the storage layer reports a failed open.
+std::unique_ptr<HeldFile> holdDocument(const std::u16string& fileName) {
+    notifyFileOpened(fileName);
+    try {
+        return std::make_unique<HeldFile>(HeldFile::open(ToFilesystemPath(fileName)));
+    } catch (const EFileError& error) {
+        const cfb::HResult code = StorageResultFromErrno(error.ErrorNumber, FileOperation::Open);
+        throw ECDStorageError("root storage open failed: " + SysErrorText(code), code, error.Message);
+    }
+}
+
+bool hasSignature(HeldFile& document) {
+    std::array<std::uint8_t, cfb::Signature.size()> head{};
+    try {
+        return document.file().readAt(0, head) == head.size() && head == cfb::Signature;
+    } catch (const EFileError&) {
+        return false;
+    }
+}
+
+// The reason a held compound document may not be replaced at all, or empty.
+std::string reasonToLeave(const HeldFile& document, FileOutcome& outcome) {
+    if (document.lock() != HeldFile::Lock::Exclusive) {
+        outcome = FileOutcome::SkippedLocked;
+        return "in use by another handle of the program";
+    }
+    if (!document.writable()) {
+        outcome = FileOutcome::SkippedReadOnly;
+        return "read-only: no write permission";
+    }
+    if (document.identity().links > 1) {
+        outcome = FileOutcome::SkippedHardLinked;
+        return "has " + std::to_string(document.identity().links) +
+               " hard links; a new file would split them and rewriting it in place could not survive a crash";
+    }
+    return {};
+}
+
+// Everything up to the flush and the swap: the copy straight into the new file, the read-back
+// check and the backup. Null when the document's copy would be the document itself, byte for
+// byte: then nothing is written at all.
+// The pending replacement refers to held, which the caller moves into it.
+std::unique_ptr<PendingReplacement> prepareReplacement(HeldFile& held, const CompactionSettings& settings) {
+    auto pending = std::make_unique<PendingReplacement>();
+    cfb::Clsid classId{};
+    TRootStorage source(held, ReadWriteAccess, ShareExclusive, false, false);
+    source.GetClassId(classId);
+    if (source.MatchesOwnCopy())
+        return nullptr;
+    pending->Destination = std::make_unique<TRootStorage>(held, ReadWriteAccess, ShareExclusive, false, true);
+    TRootStorage& destination = *pending->Destination;
+    destination.SetClassId(classId);
+    // The digest of the original is taken from its bytes on their way into the new file: no second
+    // read and no second copy.
+    cfb::TreeDigest original;
+    source.CopyTo(destination, settings.Verify ? &original : nullptr);
+    if (settings.Verify)
+        destination.Verify(original);
+    // The backup is made while the document is still held: it is exactly what was compacted. It
+    // goes again unless the document is replaced.
+    if (!settings.BackupName.empty())
+        pending->Backup = source.Backup(settings.BackupName);
+    return pending;
+}
+
+void swapIn(PendingReplacement& pending, bool syncFolder) {
+    pending.Destination->Prepare(); // nothing to do when already flushed
+    pending.Destination->Swap(syncFolder);
+    if (pending.Backup)
+        pending.Backup->keep();
 }
 
 } // namespace
@@ -107,55 +158,82 @@ bool IsCompoundFile(const std::u16string& fileName) {
 }
 
 void CompactDocument(const std::u16string& fileName, const CompactionSettings& settings) {
-    cfb::Clsid classId{};
-    auto source = std::make_unique<TRootStorage>(fileName, ReadWriteAccess, ShareExclusive, false, false);
-    source->GetClassId(classId);
-    TRootStorage temporary(u"", ReadWriteAccess, ShareExclusive, false, true);
-    // The digest of the original is taken from its bytes on their way into the temporary storage:
-    // no second read and no second copy in memory.
-    cfb::TreeDigest original;
-    source->CopyTo(temporary, settings.Verify ? &original : nullptr);
-    // The backup is made while the document is still held: it is exactly what was compacted. It
-    // goes again unless the document is replaced.
-    std::unique_ptr<DocumentBackup> backup;
-    if (!settings.BackupName.empty())
-        backup = source->Backup(settings.BackupName);
-    source.reset(); // closes the document before its replacement is prepared
-    // Nothing of the document changes until Release: the new file is written aside.
-    TRootStorage destination(fileName, ReadWriteAccess, ShareExclusive, false, true);
-    destination.SetClassId(classId);
-    temporary.CopyTo(destination);
-    if (settings.Verify)
-        destination.Verify(original);
-    destination.Release();
-    if (backup)
-        backup->keep();
-    // The temporary storage goes with this scope and leaves nothing behind.
+    const std::unique_ptr<HeldFile> document = holdDocument(fileName);
+    const std::unique_ptr<PendingReplacement> pending = prepareReplacement(*document, settings);
+    if (pending)
+        swapIn(*pending, true);
+    else
+        document->restoreAccessTime();
 }
 
 std::uint64_t MeasureCompaction(const std::u16string& fileName) {
-    TRootStorage source(fileName, ReadWriteAccess, ShareExclusive, false, false);
-    TRootStorage temporary(u"", ReadWriteAccess, ShareExclusive, false, true);
-    source.CopyTo(temporary);
-    return temporary.Size();
+    std::unique_ptr<HeldFile> document = holdDocument(fileName);
+    TRootStorage source(*document, ReadWriteAccess, ShareExclusive, false, false);
+    const std::uint64_t size = source.MeasureCopy();
+    document->restoreAccessTime();
+    return size;
 }
 
-FileResult ExamineFile(const std::u16string& fileName, const ScanState& state, const std::u16string& backupName) {
-    FileResult result;
+std::unique_ptr<PendingReplacement> ExamineFileUpToSwap(const std::u16string& fileName, const ScanState& state,
+                                                        const std::u16string& backupName, FileResult& result) {
+    result = FileResult();
     result.Name = fileName;
+    result.Outcome = FileOutcome::NotCompound;
     const ScopedAbandonFlag abandon(&state.AbandonRequested);
     // One bad file never stops a run: whatever goes wrong is recorded and the run goes on.
     try {
-        result.Outcome = FileOutcome::NotCompound;
-        // The times are taken before the signature is read: reading a file may move its
-        // last-access time, and the document is to keep the times it had before the run.
-        const std::optional<TFindData> entry = directoryEntry(fileName);
-        if (IsCompoundFile(fileName)) {
-            handleCompoundFile(fileName, entry, state, backupName, result);
-            result.Compound = true;
-        } else if (entry) {
-            result.SizeBefore = result.SizeAfter = entry->FileSize;
+        std::unique_ptr<HeldFile> document;
+        try {
+            document = holdDocument(fileName);
+        } catch (const ECDStorageError&) {
+            // Cannot be opened (gone, not a regular file, no access): it has no signature to read.
+            if (const std::optional<TFindData> entry = directoryEntry(fileName))
+                result.SizeBefore = result.SizeAfter = entry->FileSize;
+            return nullptr;
         }
+        result.SizeBefore = result.SizeAfter = document->identity().size;
+        // Held alone by another handle: not even its signature may be read.
+        if (document->lock() == HeldFile::Lock::None || !hasSignature(*document)) {
+            document->restoreAccessTime();
+            return nullptr;
+        }
+        result.Compound = true;
+        try {
+            std::string reason;
+            if (IsOpenInOfficeProgram(fileName)) {
+                result.Outcome = FileOutcome::SkippedLocked;
+                reason = "open in an office program (its lock file is beside it)";
+            } else {
+                reason = reasonToLeave(*document, result.Outcome);
+            }
+            if (!reason.empty()) {
+                result.Reason = reason;
+            } else if (state.DryRun) {
+                TRootStorage source(*document, ReadWriteAccess, ShareExclusive, false, false);
+                result.SizeAfter = source.MeasureCopy();
+                result.Outcome =
+                    result.SizeAfter == result.SizeBefore ? FileOutcome::AlreadyMinimal : FileOutcome::Compacted;
+            } else {
+                std::unique_ptr<PendingReplacement> pending =
+                    prepareReplacement(*document, {state.Verify, backupName});
+                if (!pending) {
+                    result.Outcome = FileOutcome::AlreadyMinimal;
+                    document->restoreAccessTime();
+                    return nullptr;
+                }
+                pending->Document = std::move(document);
+                pending->Result = result;
+                pending->Result.SizeAfter = pending->Destination->Size();
+                pending->Result.Outcome = pending->Result.SizeAfter == result.SizeBefore ? FileOutcome::AlreadyMinimal
+                                                                                         : FileOutcome::Compacted;
+                result.Outcome = FileOutcome::Failed;
+                result.Reason = "not yet put in place";
+                return pending;
+            }
+        } catch (const ECDStorageError& error) {
+            recordFailure(error, result);
+        }
+        document->restoreAccessTime();
     } catch (const std::exception& error) {
         result.Outcome = FileOutcome::Failed;
         result.Reason = error.what();
@@ -163,7 +241,78 @@ FileResult ExamineFile(const std::u16string& fileName, const ScanState& state, c
         result.Outcome = FileOutcome::Failed;
         result.Reason = "unknown failure";
     }
-    return result;
+    return nullptr;
+}
+
+namespace {
+
+// A pending replacement that cannot go on: the document stays, and the result says why.
+void dropPending(PendingReplacement& pending, const std::string& reason, FileOutcome outcome) {
+    pending.Result.Outcome = outcome;
+    pending.Result.Reason = reason;
+    pending.Result.SizeAfter = pending.Result.SizeBefore;
+    pending.Destination.reset();
+    pending.Backup.reset();
+}
+
+template <typename Step>
+bool runStep(PendingReplacement& pending, Step&& step) {
+    if (!pending.Destination)
+        return false; // dropped at an earlier step
+    try {
+        step();
+        return true;
+    } catch (const ECDStorageError& error) {
+        FileResult failed = pending.Result;
+        recordFailure(error, failed);
+        dropPending(pending, failed.Reason, failed.Outcome);
+    } catch (const std::exception& error) {
+        dropPending(pending, error.what(), FileOutcome::Failed);
+    }
+    return false;
+}
+
+} // namespace
+
+bool SwapReplacement(PendingReplacement& pending) {
+    return runStep(pending, [&] {
+        pending.Destination->Prepare(); // nothing to do when flushed already
+        pending.Destination->Swap(false);
+    });
+}
+
+FileResult SettleReplacement(PendingReplacement& pending) {
+    if (runStep(pending, [&] { pending.Destination->Settle(); })) {
+        if (pending.Backup)
+            pending.Backup->keep();
+        pending.Destination.reset();
+        pending.Backup.reset();
+    }
+    return pending.Result;
+}
+
+bool StartFlushingReplacement(PendingReplacement& pending) {
+    return runStep(pending, [&] { pending.Destination->Prepare(false); });
+}
+
+bool FlushReplacement(PendingReplacement& pending) {
+    return runStep(pending, [&] { pending.Destination->Prepare(); });
+}
+
+FileResult FinishReplacement(PendingReplacement& pending) {
+    runStep(pending, [&] { swapIn(pending, true); });
+    pending.Destination.reset();
+    pending.Backup.reset();
+    return pending.Result;
+}
+
+FileResult ExamineFile(const std::u16string& fileName, const ScanState& state, const std::u16string& backupName) {
+    FileResult result;
+    std::unique_ptr<PendingReplacement> pending = ExamineFileUpToSwap(fileName, state, backupName, result);
+    if (!pending)
+        return result;
+    const ScopedAbandonFlag abandon(&state.AbandonRequested);
+    return FinishReplacement(*pending);
 }
 
 void CountResult(const FileResult& result, ScanState& state) {

@@ -4,9 +4,12 @@
 #include "compaction/ScanState.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace kelvamor {
+
+struct PendingReplacement;
 
 // True when the file's first 8 bytes are the compound-file signature. Reads those 8 bytes and
 // nothing more; any failure (missing, unreadable, locked, shorter) answers false.
@@ -23,8 +26,12 @@ struct CompactionSettings {
 };
 
 // Rewrites a compound document into a fresh, minimal file of the same name, keeping its class
-// identifier. The document is replaced only when the new file is complete (and verified); on any
-// failure it stays as it was. Raises ECDStorageError at the first failing storage call.
+// identifier and times. The document is opened once and held (locked) from the signature test to
+// the swap; its new file is written beside it without a name, verified, flushed to disk, and takes
+// the document's place only if the document is still the file that was read, unchanged. A document
+// whose new file would be byte for byte the same is left as it is. On any failure it stays as it
+// was. Raises ECDStorageError at the first failing storage call; its code is NotCurrent when
+// another program changed, replaced or removed the document meanwhile.
 void CompactDocument(const std::u16string& fileName, const CompactionSettings& settings = {});
 
 // The size the document would have after CompactDocument, found by compacting it into a
@@ -36,6 +43,25 @@ std::uint64_t MeasureCompaction(const std::u16string& fileName);
 // so several documents may be handled at once. backupName: where the original goes first (empty
 // for none). Never raises: what happened is in the result.
 FileResult ExamineFile(const std::u16string& fileName, const ScanState& state, const std::u16string& backupName = {});
+// ExamineFile in two halves, for callers that flush many new files to disk at once: the first does
+// everything up to the flush of the new file and the swap, and returns the document's pending
+// replacement, or null when the result is final already (the result is filled either way); the
+// second flushes the new file (unless flushed) and swaps it in, and completes the result. Between
+// the two the document stays held. Neither raises.
+std::unique_ptr<PendingReplacement> ExamineFileUpToSwap(const std::u16string& fileName, const ScanState& state,
+                                                        const std::u16string& backupName, FileResult& result);
+// The new file's owner, permissions and times, and its data on the way to disk; then the new file
+// on disk. False when that failed (the result then says so and the replacement is dropped).
+bool StartFlushingReplacement(PendingReplacement& pending);
+bool FlushReplacement(PendingReplacement& pending);
+// The compare and swap, the folder's flush and the last check; returns the final result.
+FileResult FinishReplacement(PendingReplacement& pending);
+// FinishReplacement in two halves for callers that flush each folder once for many documents: the
+// compare and swap without the folder's flush (false when the document stays as it was; the result
+// then says why), and after the flush of the folder of pending.Document, the last check.
+bool SwapReplacement(PendingReplacement& pending);
+FileResult SettleReplacement(PendingReplacement& pending);
+
 // Adds what became of one file of the work pass to the run's statistics.
 void CountResult(const FileResult& result, ScanState& state);
 

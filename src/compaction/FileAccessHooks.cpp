@@ -14,7 +14,18 @@ ScopedWriteAlteration::Alteration& installedAlteration() {
     return alteration;
 }
 
+ScopedSwapHook::Hook& installedSwapHook() {
+    static ScopedSwapHook::Hook hook;
+    return hook;
+}
+
 } // namespace
+
+ScopedSwapHook::ScopedSwapHook(Hook hook) : previous_(std::move(installedSwapHook())) {
+    installedSwapHook() = std::move(hook);
+}
+
+ScopedSwapHook::~ScopedSwapHook() { installedSwapHook() = std::move(previous_); }
 
 ScopedWriteAlteration::ScopedWriteAlteration(Alteration alteration) : previous_(std::move(installedAlteration())) {
     installedAlteration() = std::move(alteration);
@@ -36,6 +47,11 @@ void notifyFileOpened(const std::u16string& name) {
 void notifyDeviceWrite(const DeviceWrite& write) {
     if (installed().written)
         installed().written(write);
+}
+
+void notifyBeforeSwap(const std::u16string& name) {
+    if (installedSwapHook())
+        installedSwapHook()(name);
 }
 
 bool writeAlterationInstalled() { return static_cast<bool>(installedAlteration()); }

@@ -53,8 +53,24 @@ private:
     Alteration previous_;
 };
 
+// For tests only, standing for another program: called with the document's name when its new file
+// is complete and on disk, right before it is checked against the document and swapped in, the
+// moment another program's change is hardest to see. Installed for the lifetime of the object.
+class ScopedSwapHook {
+public:
+    using Hook = std::function<void(const std::u16string& name)>;
+    explicit ScopedSwapHook(Hook hook);
+    ~ScopedSwapHook();
+    ScopedSwapHook(const ScopedSwapHook&) = delete;
+    ScopedSwapHook& operator=(const ScopedSwapHook&) = delete;
+
+private:
+    Hook previous_;
+};
+
 void notifyFileOpened(const std::u16string& name);
 void notifyDeviceWrite(const DeviceWrite& write);
+void notifyBeforeSwap(const std::u16string& name);
 bool writeAlterationInstalled();
 void alterDeviceWrite(const DeviceWrite& write, std::vector<std::uint8_t>& bytes);
 

@@ -1,7 +1,11 @@
 #include "compaction/FolderScan.h"
 
 #include "compaction/DocumentCompactor.h"
+#include "compaction/PendingReplacement.h"
+#include "support/FileError.h"
 #include "support/FindRecord.h"
+#include "support/NativePath.h"
+#include "support/TemporaryFile.h"
 #include "support/WideFiles.h"
 #include "support/WidePaths.h"
 
@@ -9,6 +13,7 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace kelvamor {
@@ -26,8 +31,10 @@ std::vector<std::u16string> ListFolder(const std::u16string& path, const std::u1
     if (WideFindFirst(path + mask, record)) {
         do {
             if (kind == EntryKind::Files) {
-                // A folder whose name matches the mask is never handled as a file.
-                if (!record.IsDirectory)
+                // A folder whose name matches the mask is never handled as a file, and a file
+                // named as our temporaries are (left by a run that was killed at the instant of a
+                // swap) is never taken for a document.
+                if (!record.IsDirectory && !TemporaryFile::IsTemporaryName(ToNativePath(record.Name)))
                     names.push_back(record.Name);
             } else if (record.IsDirectory && record.Name != u"." && record.Name != u"..") {
                 // A link to a folder is not entered: a link loop would never end, and a link
@@ -42,6 +49,9 @@ std::vector<std::u16string> ListFolder(const std::u16string& path, const std::u1
 }
 
 } // namespace
+
+FolderScan::FolderScan() = default;
+FolderScan::~FolderScan() = default;
 
 void FolderScan::RunScan(const std::u16string& folder, const std::u16string& mask, bool includeSubfolders) {
     Run({folder}, mask, includeSubfolders);
@@ -59,7 +69,14 @@ void FolderScan::Run(const std::vector<std::u16string>& roots, const std::u16str
     Pass(roots, mask);
     if (!State.StopRequested) {
         State.Counting = false;
-        Pass(roots, mask);
+        try {
+            Pass(roots, mask);
+        } catch (...) {
+            batch_.clear(); // the documents in hand stay as they were
+            batchBytes_ = 0;
+            throw;
+        }
+        CommitBatch();
         if (Jobs > 1)
             ProcessInParallel();
     }
@@ -152,11 +169,99 @@ bool FolderScan::VisitFile(const std::u16string& fileName) {
         pending_.push_back({fileName, BackupNameFor(fileName)});
         return !State.StopRequested;
     }
+    if (!State.Counting && !State.DryRun) {
+        FileResult result;
+        std::unique_ptr<PendingReplacement> pending =
+            ExamineFileUpToSwap(fileName, State, BackupNameFor(fileName), result);
+        if (!pending && batch_.empty()) {
+            Report(result);
+        } else if (!pending) {
+            CountResult(result, State);
+            batch_.push_back({nullptr, std::move(result), false});
+        } else {
+            // Examined and found now; its bytes saved count once it is in place.
+            CountOne(State.FilesExamined);
+            CountOne(State.CompoundFound);
+            batchBytes_ += pending->Result.SizeAfter;
+            batch_.push_back({std::move(pending), {}, true});
+            if (++batchDocuments_ >= BatchDocuments || batchBytes_ >= BatchBytes)
+                CommitBatch();
+        }
+        ShowResult();
+        return !State.StopRequested;
+    }
     const FileResult result = ProcessFile(fileName, State, State.Counting ? std::u16string() : BackupNameFor(fileName));
     if (!State.Counting && Hooks.FileProcessed)
         Hooks.FileProcessed(result);
     ShowResult();
     return !State.StopRequested;
+}
+
+void FolderScan::Report(const FileResult& result) {
+    CountResult(result, State);
+    if (Hooks.FileProcessed)
+        Hooks.FileProcessed(result);
+}
+
+void FolderScan::CommitBatch() {
+    std::vector<BatchEntry> batch = std::move(batch_);
+    batch_.clear();
+    batchBytes_ = 0;
+    batchDocuments_ = 0;
+    if (batch.empty())
+        return;
+    if (State.AbandonRequested) {
+        for (BatchEntry& entry : batch) {
+            if (entry.pending) {
+                entry.result = entry.pending->Result;
+                entry.result.Outcome = FileOutcome::Failed;
+                entry.result.Reason = "abandoned at the user's request; left as it was";
+                entry.result.SizeAfter = entry.result.SizeBefore;
+                entry.pending.reset();
+            }
+        }
+    } else {
+        // Every new file to disk first: all are started before the first is waited for, so the
+        // file system commits them together and the later flushes cost little. Only then does any
+        // of them take a document's place.
+        for (const BatchEntry& entry : batch)
+            if (entry.pending)
+                StartFlushingReplacement(*entry.pending);
+        for (const BatchEntry& entry : batch)
+            if (entry.pending)
+                FlushReplacement(*entry.pending);
+        std::set<std::filesystem::path> folders;
+        for (const BatchEntry& entry : batch)
+            if (entry.pending && SwapReplacement(*entry.pending))
+                folders.insert(entry.pending->Document->path().parent_path());
+        for (const std::filesystem::path& folder : folders) {
+            try {
+                syncFolder(folder);
+            } catch (const EFileError&) {
+                // The documents are replaced and their content is on disk; only the new names may
+                // not be yet. Nothing to undo.
+            }
+        }
+        for (BatchEntry& entry : batch) {
+            if (entry.pending) {
+                entry.result = SettleReplacement(*entry.pending);
+                entry.pending.reset();
+            }
+        }
+    }
+    for (const BatchEntry& entry : batch) {
+        if (entry.replacement)
+            ReportPending(entry.result);
+        else if (Hooks.FileProcessed)
+            Hooks.FileProcessed(entry.result); // counted when it joined the batch
+    }
+    ShowResult();
+}
+
+void FolderScan::ReportPending(const FileResult& result) {
+    State.BytesSaved += result.BytesSaved();
+    if (Hooks.FileProcessed)
+        Hooks.FileProcessed(result);
 }
 
 void FolderScan::ShowResult() {

@@ -4,10 +4,13 @@
 #include "compaction/ScanState.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace kelvamor {
+
+struct PendingReplacement;
 
 // What the caller does during a run. Both may be left empty.
 struct ScanHooks {
@@ -25,6 +28,13 @@ struct ScanHooks {
 // come before its subfolders, subfolders are visited depth first, and the mask never limits which
 // folders are entered. Prints nothing; the caller shows what it wants through the hooks.
 //
+// With one job, new files are flushed to disk in batches: up to BatchDocuments documents (at most
+// BatchBytes of new content) are written and verified, their new files are flushed one after the
+// other (the file system then commits them together), swapped in, and each folder is flushed once.
+// Every document is replaced only once its new content is on disk, and stays held until then;
+// it counts as examined when it joins the batch, and its result and bytes saved arrive with the
+// batch's, followed by one more ShowResult.
+//
 // With Jobs above 1 the work pass first lists its files, then hands them to that many worker
 // threads, one document per worker at a time. Documents are independent, so the counts and the
 // resulting files are those of a run with one job (only the order in which results arrive
@@ -34,6 +44,14 @@ public:
     ScanState State;
     ScanHooks Hooks;
     int Jobs = 1;
+
+    static constexpr std::size_t BatchDocuments = 64;
+    static constexpr std::uint64_t BatchBytes = 64ull << 20;
+
+    FolderScan();
+    ~FolderScan();
+    FolderScan(const FolderScan&) = delete;
+    FolderScan& operator=(const FolderScan&) = delete;
 
     // Both passes over one folder.
     void RunScan(const std::u16string& folder, const std::u16string& mask, bool includeSubfolders);
@@ -59,9 +77,24 @@ private:
     std::u16string BackupNameFor(const std::u16string& fileName) const;
     // The listed documents of a parallel work pass.
     void ProcessInParallel();
+    // Flushes, swaps and reports the documents waiting in the batch.
+    void CommitBatch();
+    void Report(const FileResult& result);
+    // A document of the batch, already counted as examined and found when it joined it.
+    void ReportPending(const FileResult& result);
 
     std::u16string rootPrefix_; // the starting folder the file in hand was found under
     std::vector<PendingFile> pending_;
+    // Documents waiting for their replacement, and the results of files after the first of them
+    // (so that results arrive in the order the files were visited).
+    struct BatchEntry {
+        std::unique_ptr<PendingReplacement> pending;
+        FileResult result; // when pending is null
+        bool replacement;  // pending at first: counted as examined and found, not yet its bytes
+    };
+    std::vector<BatchEntry> batch_;
+    std::size_t batchDocuments_ = 0;
+    std::uint64_t batchBytes_ = 0;
 };
 
 } // namespace kelvamor

@@ -36,6 +36,8 @@ bool IsOpenInOfficeProgram(const std::u16string& fileName) {
         return true;
     // Opened through a link or under its own name: the lock file may stand beside either.
     std::error_code error;
+    if (!std::filesystem::is_symlink(ToFilesystemPath(fileName), error))
+        return false;
     const std::filesystem::path target = std::filesystem::canonical(ToFilesystemPath(fileName), error);
     return !error && HasLockFileBeside(FromFilesystemPath(target));
 }

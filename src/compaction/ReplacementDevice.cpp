@@ -5,9 +5,11 @@
 #include "compaction/SystemResult.h"
 #include "compaction/cfb/CfbError.h"
 #include "support/FileError.h"
+#include "support/HeldFile.h"
 #include "support/NativePath.h"
 #include "support/ReplacementFile.h"
 
+#include <cerrno>
 #include <vector>
 
 namespace kelvamor {
@@ -15,6 +17,10 @@ namespace kelvamor {
 namespace {
 
 cfb::CfbError storageError(const EFileError& error, FileOperation operation) {
+    if (dynamic_cast<const EFileChanged*>(&error))
+        return cfb::CfbError(cfb::result::NotCurrent, error.Message);
+    if (error.ErrorNumber == EMLINK)
+        return cfb::CfbError(cfb::result::InvalidFunction, error.Message);
     return cfb::CfbError(StorageResultFromErrno(error.ErrorNumber, operation), error.Message);
 }
 
@@ -25,6 +31,16 @@ std::unique_ptr<ReplacementDevice> ReplacementDevice::create(const std::u16strin
     try {
         return std::unique_ptr<ReplacementDevice>(
             new ReplacementDevice(std::make_unique<ReplacementFile>(ToFilesystemPath(name))));
+    } catch (const EFileError& error) {
+        throw storageError(error, FileOperation::Open);
+    }
+}
+
+std::unique_ptr<ReplacementDevice> ReplacementDevice::create(const HeldFile& document) {
+    try {
+        auto file = std::make_unique<ReplacementFile>(document);
+        file->keepTimes(document.identity().accessed, document.identity().modified);
+        return std::unique_ptr<ReplacementDevice>(new ReplacementDevice(std::move(file)));
     } catch (const EFileError& error) {
         throw storageError(error, FileOperation::Open);
     }
@@ -72,11 +88,44 @@ void ReplacementDevice::flush() {
 }
 
 void ReplacementDevice::commit() {
+    makeDurable();
+    swap(true);
+}
+
+void ReplacementDevice::prepare() {
     try {
-        file_->commit();
+        file_->prepare();
     } catch (const EFileError& error) {
         throw storageError(error, FileOperation::Write);
     }
 }
+
+void ReplacementDevice::makeDurable() {
+    try {
+        file_->prepare();
+        file_->flush();
+    } catch (const EFileError& error) {
+        throw storageError(error, FileOperation::Write);
+    }
+}
+
+void ReplacementDevice::swap(bool syncFolder) {
+    notifyBeforeSwap(targetName());
+    try {
+        file_->swap(syncFolder);
+    } catch (const EFileError& error) {
+        throw storageError(error, FileOperation::Write);
+    }
+}
+
+void ReplacementDevice::settle() {
+    try {
+        file_->settle();
+    } catch (const EFileError& error) {
+        throw storageError(error, FileOperation::Write);
+    }
+}
+
+std::u16string ReplacementDevice::targetName() const { return FromFilesystemPath(file_->target()); }
 
 } // namespace kelvamor

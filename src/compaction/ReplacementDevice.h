@@ -7,17 +7,23 @@
 
 namespace kelvamor {
 
+class HeldFile;
 class ReplacementFile;
 
-// The engine's device for a compound file created under an existing name: everything is written to
-// a private temporary file beside the document, which takes the document's place only through
-// commit(). A device destroyed without commit() leaves the document as it was and removes the
-// temporary file. Failures throw cfb::CfbError.
+// The engine's device for a compound file that is to take an existing file's place: everything is
+// written to a new file without a name beside the document (see ReplacementFile), which takes the
+// document's place only through commit(). A device destroyed without commit() leaves the document
+// as it was and nothing behind. Failures throw cfb::CfbError; a document that another program
+// changed meanwhile is NotCurrent.
 class ReplacementDevice : public cfb::ByteDevice {
 public:
     // Throws cfb::CfbError: AccessDenied for a read-only document, ShareViolation for one that
     // another handle of the program holds, ...
     static std::unique_ptr<ReplacementDevice> create(const std::u16string& name);
+    // The replacement of a document held open since before it was read; it keeps the document's
+    // last-access and modification times. AccessDenied when it is read-only, ShareViolation when
+    // another handle holds it, InvalidFunction when it has several hard links.
+    static std::unique_ptr<ReplacementDevice> create(const HeldFile& document);
     ~ReplacementDevice() override;
 
     std::uint64_t size() const override;
@@ -26,8 +32,17 @@ public:
     void flush() override;
 
     // Puts the written file in the document's place (flushed first, owner, permissions and
-    // attributes kept, links kept).
+    // attributes kept, links kept), if the document is still the file that was read.
     void commit();
+    // commit() in two steps: the new file complete and on disk; then the compare and swap, with
+    // or without flushing the folder (a caller that swaps many files flushes each folder once).
+    void prepare();
+    void makeDurable();
+    void swap(bool syncFolder);
+    // After swap(false) and the folder's flush: the last check of the file that moved out.
+    void settle();
+    // The file the device replaces (links resolved).
+    std::u16string targetName() const;
 
 private:
     explicit ReplacementDevice(std::unique_ptr<ReplacementFile> file);

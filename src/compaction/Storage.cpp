@@ -2,6 +2,11 @@
 
 #include "compaction/CompoundStorage.h"
 #include "compaction/DocumentBackup.h"
+#include "compaction/HeldFileDevice.h"
+#include "compaction/cfb/CfbError.h"
+#include "compaction/cfb/CompoundFile.h"
+#include "support/HeldFile.h"
+#include "support/NativePath.h"
 
 namespace kelvamor {
 
@@ -68,6 +73,35 @@ void TStorage::Release() {
     Check("root storage release failed");
 }
 
+void TStorage::Prepare(bool durable) {
+    lastResult_ = storage_->Prepare(durable);
+    Check("root storage release failed");
+}
+
+void TStorage::Swap(bool syncFolder) {
+    lastResult_ = storage_->Swap(syncFolder);
+    Check("root storage release failed");
+}
+
+void TStorage::Settle() {
+    lastResult_ = storage_->Settle();
+    Check("root storage release failed");
+}
+
+bool TStorage::MatchesOwnCopy() {
+    bool matches = false;
+    lastResult_ = storage_->MatchesOwnCopy(matches);
+    Check("failed copyto operation");
+    return matches;
+}
+
+std::uint64_t TStorage::MeasureCopy() {
+    std::uint64_t size = 0;
+    lastResult_ = storage_->MeasureCopy(size);
+    Check("failed copyto operation");
+    return size;
+}
+
 std::uint64_t TStorage::Size() const { return storage_->Size(); }
 
 TRootStorage::TRootStorage(const std::u16string& name, std::uint8_t access, std::uint8_t share, bool transacted,
@@ -87,6 +121,25 @@ TRootStorage::TRootStorage(const std::u16string& name, std::uint8_t access, std:
         Check("root storage open failed");
     }
     name_ = name;
+}
+
+TRootStorage::TRootStorage(HeldFile& file, std::uint8_t access, std::uint8_t share, bool transacted, bool create) {
+    const std::uint32_t mode = MakeStorageMode(access, share, transacted, create);
+    if (create) {
+        lastResult_ = StgCreateReplacement(file, mode, storage_);
+        Check("root storage create failed");
+    } else {
+        try {
+            HeldFileDevice device(file, false);
+            lastResult_ = cfb::CompoundFile::test(device);
+        } catch (const cfb::CfbError& error) {
+            lastResult_ = error.code();
+        }
+        Check("not a storage file");
+        lastResult_ = StgOpenHeldStorage(file, mode, storage_);
+        Check("root storage open failed");
+    }
+    name_ = FromFilesystemPath(file.path());
 }
 
 } // namespace kelvamor

@@ -15,6 +15,7 @@ class TreeDigest;
 }
 class CompoundStorage;
 class DocumentBackup;
+class HeldFile;
 
 // Base of the compound-document layer's exceptions.
 class ECompDocError : public Exception {
@@ -67,6 +68,19 @@ public:
     // everything written flushed to disk first. Raises ECDStorageError("root storage release
     // failed: ...") when that cannot be done; the old file then stays as it was.
     void Release();
+    // Release() in two steps, for callers that flush many replacements before swapping them:
+    // everything written and flushed to disk ("root storage release failed: ..."); then the swap
+    // ("root storage release failed: ..."; NotCurrent when the document changed meanwhile).
+    // With durable false, the content is only on its way to disk (see ReplacementFile::prepare).
+    void Prepare(bool durable = true);
+    void Swap(bool syncFolder = true);
+    // After Swap(false) and a flush of the document's folder: the last check of the document that
+    // moved out, which is swapped back if it changed after all (NotCurrent).
+    void Settle();
+    // True when a copy of this (opened) storage would be byte for byte the file it is in.
+    bool MatchesOwnCopy();
+    // The size a copy of this (opened) storage would have ("failed copyto operation: ...").
+    std::uint64_t MeasureCopy();
     // Raises ECDStorageError(operation + ": " + SysErrorText(last result)) for any non-zero last
     // result, S_FALSE included.
     void Check(const std::string& operation);
@@ -89,6 +103,10 @@ protected:
 class TRootStorage : public TStorage {
 public:
     TRootStorage(const std::u16string& name, std::uint8_t access, std::uint8_t share, bool transacted, bool create);
+    // The same over a file the caller holds open, so that the test, the copy and the replacement
+    // all concern the one file that was opened: open reads the compound file from it; create makes
+    // its replacement, which Release() swaps in only if the held file is still as it was opened.
+    TRootStorage(HeldFile& file, std::uint8_t access, std::uint8_t share, bool transacted, bool create);
 };
 
 } // namespace kelvamor

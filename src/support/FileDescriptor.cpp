@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,6 +86,11 @@ void FileDescriptor::truncate(std::uint64_t size) {
 void FileDescriptor::sync() {
     if (::fsync(fd_) != 0)
         throw EFileError("cannot flush " + what_ + " to disk", errno);
+}
+
+void FileDescriptor::startWriteback() noexcept {
+    // Advice only: sync() still decides whether the data is on disk.
+    ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 void FileDescriptor::close() {

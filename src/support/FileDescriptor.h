@@ -31,6 +31,8 @@ public:
     void writeAt(std::uint64_t offset, std::span<const std::uint8_t> data);
     void truncate(std::uint64_t size);
     void sync();
+    // Starts writing the file's data to disk without waiting; a later sync() waits for less.
+    void startWriteback() noexcept;
     // Closes now and reports a failing close (on some file systems the last write error shows there).
     void close();
     // Closes without reporting; for paths that are already failing.

@@ -15,4 +15,11 @@ public:
     int ErrorNumber;
 };
 
+// A file that another program changed, replaced or removed while this program was rewriting it:
+// it is left as the other program left it. ErrorNumber is EBUSY.
+class EFileChanged : public EFileError {
+public:
+    explicit EFileChanged(const std::string& what);
+};
+
 } // namespace kelvamor

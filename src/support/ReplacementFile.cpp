@@ -1,11 +1,15 @@
 #include "support/ReplacementFile.h"
 
 #include "support/FileError.h"
+#include "support/HeldFile.h"
 #include "support/ReadOnlyMode.h"
 
 #include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -95,6 +99,24 @@ std::optional<std::vector<char>> attributeValue(const FileDescriptor& file, cons
     }
 }
 
+FileDescriptor openFolder(const std::filesystem::path& folder) {
+    FileDescriptor file(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), "folder " + folder.string());
+    if (!file.isOpen())
+        throw EFileError("cannot open the folder " + folder.string(), errno);
+    return file;
+}
+
+// renameat2 is not wrapped by every C library; the numbers are the kernel's.
+constexpr unsigned ExchangeNames = 1u << 1; // RENAME_EXCHANGE
+constexpr unsigned NoReplace = 1u << 0;     // RENAME_NOREPLACE
+
+int renameBetween(const FileDescriptor& folder, const std::string& from, const std::string& to, unsigned flags) {
+    return ::renameat2(folder.get(), from.c_str(), folder.get(), to.c_str(), flags);
+}
+
+// A file system (or kernel) that cannot do the flag at all, as opposed to a failing call.
+bool flagUnsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+
 mode_t creationMask() {
     // umask can only be read by setting it; the program is single-threaded where files are made.
     const mode_t mask = ::umask(0);
@@ -105,57 +127,221 @@ mode_t creationMask() {
 } // namespace
 
 ReplacementFile::ReplacementFile(const std::filesystem::path& target)
-    : target_(resolveLinks(target)), original_(openOriginal(target_)),
-      temporary_(TemporaryFile::createBeside(target_)) {
-    if (original_.isOpen()) {
-        const struct stat info = statOf(original_);
-        originalDevice_ = static_cast<std::uint64_t>(info.st_dev);
-        originalInode_ = static_cast<std::uint64_t>(info.st_ino);
+    : target_(resolveLinks(target)), leaf_(target_.filename().string()), ownOriginal_(openOriginal(target_)),
+      folder_(openFolder(target_.parent_path())), temporary_(TemporaryFile::createLinkable(target_.parent_path())) {
+    if (ownOriginal_.isOpen()) {
+        original_ = &ownOriginal_;
+        seen_ = FileIdentity::of(ownOriginal_);
+        inPlaceForLinks_ = seen_.links > 1;
+        WaitPastChangeTime(seen_);
     }
 }
+
+namespace {
+
+const HeldFile& replaceable(const HeldFile& original) {
+    const std::string what = "file " + original.path().string();
+    if (!original.writable())
+        throw EFileError(what + " is read-only", EACCES);
+    if (original.lock() != HeldFile::Lock::Exclusive)
+        throw EFileError(what + " is in use", EWOULDBLOCK);
+    if (original.identity().links > 1)
+        throw EFileError(what + " has " + std::to_string(original.identity().links) + " hard links", EMLINK);
+    return original;
+}
+
+} // namespace
+
+ReplacementFile::ReplacementFile(const HeldFile& original)
+    : target_(replaceable(original).path()), leaf_(target_.filename().string()), original_(&original.file()),
+      seen_(original.identity()), folder_(openFolder(target_.parent_path())),
+      temporary_(TemporaryFile::createLinkable(target_.parent_path())) {}
 
 ReplacementFile::~ReplacementFile() { abandon(); }
 
 void ReplacementFile::abandon() noexcept {
     temporary_.discard();
-    original_.closeQuietly();
+    ownOriginal_.closeQuietly();
 }
 
-void ReplacementFile::commit() {
-    if (committed_)
+void ReplacementFile::keepTimes(const timespec& accessed, const timespec& modified) { times_ = {accessed, modified}; }
+
+void ReplacementFile::prepare() {
+    if (prepared_)
         return;
     try {
-        // The new content goes to disk once, in replaceByRename() after owner, mode and attributes
-        // are set (so they are durable too), or as the original's own sync in rewriteInPlace().
-        if (!original_.isOpen()) {
+        if (!original_) {
             if (::fchmod(temporary_.file().get(), 0666 & ~creationMask()) != 0)
                 throw EFileError("cannot set the permissions of " + temporary_.file().what(), errno);
-            replaceByRename();
-        } else {
-            // The name must still lead to the file that was locked: had someone put another file
-            // there meanwhile, replacing it would destroy a file this program never read.
-            struct stat now {};
-            if (::stat(target_.c_str(), &now) != 0 || static_cast<std::uint64_t>(now.st_dev) != *originalDevice_ ||
-                static_cast<std::uint64_t>(now.st_ino) != originalInode_)
-                throw EFileError("file " + target_.string() + " was replaced by another program", EBUSY);
-            if (now.st_nlink > 1)
-                rewriteInPlace();
-            else {
-                copyOwnerAndAttributes();
-                replaceByRename();
-            }
+        } else if (!inPlaceForLinks_) {
+            copyOwnerAndAttributes();
         }
-        original_.closeQuietly(); // only held for its lock; everything written went through sync()
-        committed_ = true;
+        if (times_) {
+            const timespec times[2] = {times_->first, times_->second};
+            if (::futimens(temporary_.file().get(), times) != 0)
+                throw EFileError("cannot set the times of " + temporary_.file().what(), errno);
+        }
+        temporary_.file().startWriteback();
     } catch (...) {
         abandon();
         throw;
     }
+    prepared_ = true;
+}
+
+void ReplacementFile::flush() {
+    if (flushed_)
+        return;
+    prepare();
+    try {
+        // Owner, mode, attributes and times were set first, so they reach the disk with the data.
+        temporary_.file().sync();
+    } catch (...) {
+        abandon();
+        throw;
+    }
+    flushed_ = true;
+}
+
+void ReplacementFile::commit() {
+    prepare();
+    flush();
+    swap();
+}
+
+void ReplacementFile::swap(bool syncFolderNow) {
+    if (committed_)
+        return;
+    flush();
+    try {
+        if (!original_)
+            placeNew();
+        else if (inPlaceForLinks_)
+            rewriteInPlace();
+        else
+            exchange(temporary_.linkInto(folder_, target_.parent_path()));
+        committed_ = true;
+        if (movedOut_.empty())
+            abandon(); // the new file's descriptor and any temporary name
+    } catch (...) {
+        abandon();
+        throw;
+    }
+    if (syncFolderNow) {
+        // The new content is complete and on disk and the swap has happened: a folder that cannot
+        // be flushed no longer puts the file at risk, so this is not reported as a failure.
+        try {
+            folder_.sync();
+        } catch (const EFileError&) {
+        }
+        settle();
+    }
+}
+
+void ReplacementFile::settle() {
+    if (movedOut_.empty())
+        return;
+    const std::string name = std::exchange(movedOut_, {});
+    try {
+        const FileIdentity original = FileIdentity::of(*original_);
+        if (original.size != seen_.size || !(original.modified == seen_.modified)) {
+            swapBack(name);
+            try {
+                folder_.sync();
+            } catch (const EFileError&) {
+            }
+            committed_ = false;
+            throw EFileChanged(target_.string() + " was changed by another program while it was rewritten");
+        }
+    } catch (...) {
+        abandon();
+        throw;
+    }
+    abandon(); // removes the old file's temporary name
+}
+
+void ReplacementFile::checkUnchanged() const {
+    const std::string what = target_.string();
+    if (!FileIdentity::of(*original_).unchangedSince(seen_))
+        throw EFileChanged(what + " was changed by another program while it was rewritten");
+    const std::optional<FileIdentity> named = FileIdentity::ofEntry(folder_, leaf_);
+    if (!named)
+        throw EFileChanged(what + " was removed or renamed by another program while it was rewritten");
+    if (!named->sameFile(seen_))
+        throw EFileChanged(what + " was replaced by another file while it was rewritten");
+}
+
+void ReplacementFile::exchange(const std::string& temporaryName) {
+    checkUnchanged();
+    if (renameBetween(folder_, temporaryName, leaf_, ExchangeNames) != 0) {
+        if (!flagUnsupported(errno))
+            throw EFileError("cannot put the new file in place of " + target_.string(), errno);
+        // No atomic exchange here: the check right before the rename is the last word.
+        checkUnchanged();
+        if (renameBetween(folder_, temporaryName, leaf_, 0) != 0)
+            throw EFileError("cannot put the new file in place of " + target_.string(), errno);
+        temporary_.forgetName();
+        return;
+    }
+    // The temporary name now holds whatever stood under the file's name: it must be the file that
+    // was read, still as it was (its change time moved with the exchange itself, so it is compared
+    // before; a write shows in its size or modification time).
+    const std::optional<FileIdentity> movedOut = FileIdentity::ofEntry(folder_, temporaryName);
+    const FileIdentity original = FileIdentity::of(*original_);
+    if (movedOut && movedOut->sameFile(seen_) && original.size == seen_.size && original.modified == seen_.modified) {
+        movedOut_ = temporaryName; // settle() checks once more and removes the name
+        return;
+    }
+    swapBack(temporaryName);
+    throw EFileChanged(target_.string() + " was changed by another program while it was rewritten");
+}
+
+void ReplacementFile::swapBack(const std::string& temporaryName) {
+    // Only while the file's name still holds the new file: a file someone put there since stays.
+    const std::optional<FileIdentity> named = FileIdentity::ofEntry(folder_, leaf_);
+    const FileIdentity created = FileIdentity::of(temporary_.file());
+    if (named && named->sameFile(created) && renameBetween(folder_, temporaryName, leaf_, ExchangeNames) == 0)
+        return; // the temporary name holds the new file again, which abandon() removes
+    // The other program's file keeps the temporary name; it must not be removed.
+    const int error = errno;
+    temporary_.forgetName();
+    throw EFileError(target_.string() + " changed while it was rewritten, and the other program's file could not be "
+                         "put back; it is " + (target_.parent_path() / temporaryName).string(),
+                     named && !named->sameFile(created) ? EBUSY : error);
+}
+
+void ReplacementFile::placeNew() {
+    // The file did not exist when the replacement began: one that appeared since is never replaced.
+    if (temporary_.linkable()) {
+        try {
+            temporary_.linkAs(folder_, leaf_);
+        } catch (const EFileError& error) {
+            if (error.ErrorNumber == EEXIST)
+                throw EFileChanged(target_.string() + " was created by another program meanwhile");
+            throw;
+        }
+        return;
+    }
+    const std::string temporaryName = temporary_.path().filename().string();
+    if (renameBetween(folder_, temporaryName, leaf_, NoReplace) == 0) {
+        temporary_.forgetName();
+        return;
+    }
+    if (errno == EEXIST)
+        throw EFileChanged(target_.string() + " was created by another program meanwhile");
+    if (!flagUnsupported(errno))
+        throw EFileError("cannot give the new file the name " + target_.string(), errno);
+    if (::linkat(folder_.get(), temporaryName.c_str(), folder_.get(), leaf_.c_str(), 0) != 0) {
+        if (errno == EEXIST)
+            throw EFileChanged(target_.string() + " was created by another program meanwhile");
+        throw EFileError("cannot give the new file the name " + target_.string(), errno);
+    }
+    // abandon() removes the temporary name; the file keeps its new one.
 }
 
 void ReplacementFile::copyOwnerAndAttributes() {
     FileDescriptor& copy = temporary_.file();
-    const struct stat info = statOf(original_);
+    const struct stat info = statOf(*original_);
     // Owner first: changing it clears the set-user-id and set-group-id bits, which chmod restores.
     // Only the superuser may give a file away; anyone may keep a group they belong to.
     if (::fchown(copy.get(), info.st_uid, info.st_gid) != 0) {
@@ -168,12 +354,12 @@ void ReplacementFile::copyOwnerAndAttributes() {
     // Every attribute goes over (user.*, ACLs as system.posix_acl_*, security labels). One that
     // cannot be set fails the replacement: silently dropping an ACL would widen or narrow who may
     // read the document. A value the new file already carries (a label the system gave it) is left.
-    const std::vector<char> names = attributeNames(original_);
+    const std::vector<char> names = attributeNames(*original_);
     for (std::size_t at = 0; at < names.size();) {
         const char* name = names.data() + at;
         const std::string nameText(name);
         at += nameText.size() + 1;
-        const auto value = attributeValue(original_, name);
+        const auto value = attributeValue(*original_, name);
         if (!value)
             continue; // removed since the listing
         if (attributeValue(copy, name) == value)
@@ -186,31 +372,28 @@ void ReplacementFile::copyOwnerAndAttributes() {
         throw EFileError("cannot set the permissions of " + copy.what(), errno);
 }
 
-void ReplacementFile::replaceByRename() {
-    temporary_.file().sync();
-    temporary_.renameOver(target_);
-    temporary_.file().closeQuietly(); // the data is on disk already; nothing a close could lose
-}
-
 void ReplacementFile::rewriteInPlace() {
+    // Only for a file opened here (a settings file), never for a document: see the constructors.
+    checkUnchanged();
     FileDescriptor& copy = temporary_.file();
+    FileDescriptor& original = ownOriginal_;
     const std::uint64_t newSize = copy.size();
     // Reserve the blocks first (without changing the size), so that "disk full" shows before the
     // original is touched. File systems without fallocate simply skip the reservation.
-    if (newSize > 0 && ::fallocate(original_.get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(newSize)) != 0 &&
+    if (newSize > 0 && ::fallocate(original.get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(newSize)) != 0 &&
         errno != EOPNOTSUPP)
-        throw EFileError("cannot reserve space for " + original_.what(), errno);
+        throw EFileError("cannot reserve space for " + original.what(), errno);
 
     // From here on the original is overwritten; a copy of its old content allows to put it back.
     TemporaryFile backup = TemporaryFile::createUnnamed(target_.parent_path());
-    copyContent(original_, backup.file());
+    copyContent(original, backup.file());
     try {
-        copyContent(copy, original_);
-        original_.sync();
+        copyContent(copy, original);
+        original.sync();
     } catch (const EFileError& failure) {
         try {
-            copyContent(backup.file(), original_);
-            original_.sync();
+            copyContent(backup.file(), original);
+            original.sync();
         } catch (const EFileError& restoreFailure) {
             throw EFileError(failure.Message + "; restoring the original content failed too (" +
                                  restoreFailure.Message + ")",
@@ -218,7 +401,6 @@ void ReplacementFile::rewriteInPlace() {
         }
         throw;
     }
-    temporary_.discard();
 }
 
 } // namespace kelvamor

@@ -1,32 +1,53 @@
 #pragma once
 
 #include "support/FileDescriptor.h"
+#include "support/FileIdentity.h"
 #include "support/TemporaryFile.h"
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace kelvamor {
 
-// The new content of a file, written aside and put in the file's place only by commit(), so that
-// the file is never seen half-written and stays as it was on any failure.
+class HeldFile;
+
+// The new content of a file, written beside it and put in its place only by commit(), so that the
+// file is never seen half-written, stays as it was on any failure, and is never put in place over
+// a change someone else made meanwhile.
 //
-// - The content goes to a private temporary file beside the file; commit() flushes it, gives it the
-//   original's permission bits, owner and group (as far as allowed) and every extended attribute
-//   (ACLs and security labels included), then renames it over the original.
+// - The new content goes to a file without a name in the same folder (O_TMPFILE), which gets a
+//   name only when it takes the file's place: a kill at any moment leaves nothing behind. File
+//   systems without unnamed files get a named temporary file (see TemporaryFile) instead.
+// - commit() gives the new file the original's permission bits, owner and group (as far as
+//   allowed), every extended attribute (ACLs and security labels included) and, if asked, its
+//   times; flushes it to disk; and only then swaps it in (see swap()).
+// - Compare and swap: the original is replaced only when, with the new file on disk, the name
+//   still leads to the very file that was read and that file's size, modification time and change
+//   time are still those seen when it was opened. Where the file system can exchange two names
+//   atomically, the new file is exchanged with the original, the file that moved out is checked
+//   once more, and a file that turns out to have changed is swapped back. Elsewhere the check
+//   comes immediately before the rename. A changed original raises EFileChanged and stays as the
+//   other program left it.
+//   The file that moved out keeps a temporary name until the folder is flushed and is checked once
+//   more before that name goes, which also catches a program that opened the file just before the
+//   swap and wrote just after it. A program that keeps the file open and writes much later writes
+//   into the old file; no replacement by rename can see that.
 // - A symbolic link stays a link: the file it names is replaced.
-// - A file with several hard links is rewritten in place from the finished copy, so every link
-//   keeps seeing it; should that rewrite fail, the original content is written back.
-// - The original is held with an exclusive advisory lock from construction to the end, so another
-//   instance of the program cannot open it meanwhile.
-// Destroying an uncommitted ReplacementFile removes the temporary file and leaves the original.
+// Destroying an uncommitted ReplacementFile drops the new content and leaves the original.
 class ReplacementFile {
 public:
-    // Throws EFileError when the file cannot be replaced: it is locked (EWOULDBLOCK), read-only
-    // (EACCES: no write permission bit set, which also holds for the superuser, as a read-only
-    // attribute would), not a regular file (EINVAL), or the temporary file cannot be made. A
-    // target that does not exist is created by commit().
+    // Opens and locks target itself (exclusive advisory lock) and takes its state at once. Throws
+    // EFileError when the file cannot be replaced: it is locked (EWOULDBLOCK), read-only (EACCES:
+    // no write permission bit set, which also holds for the superuser, as a read-only attribute
+    // would), not a regular file (EINVAL), or the new file cannot be made. A target that does not
+    // exist is created by commit(); one with several hard links is rewritten in place from the
+    // finished copy, so that every link keeps seeing it.
     explicit ReplacementFile(const std::filesystem::path& target);
+    // The replacement of a file the caller holds, in the state it saw before reading it. Throws
+    // EFileError as above, and EMLINK for a file with several hard links: rewriting it in place
+    // could not survive a crash half-way, so such a file is not replaced.
+    explicit ReplacementFile(const HeldFile& original);
     ~ReplacementFile();
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
@@ -35,11 +56,29 @@ public:
     FileDescriptor& file() { return temporary_.file(); }
     // The file that commit() replaces (symbolic links resolved).
     const std::filesystem::path& target() const { return target_; }
-    // The temporary file's name until commit(); empty for a hard-linked target after commit.
+    // The new file's name while it has one before commit(); empty while it has none.
     const std::filesystem::path& temporaryPath() const { return temporary_.path(); }
 
-    // Puts the new content in place. On failure (EFileError) the original is as it was and the
-    // temporary file is gone.
+    // The times the new file is to have (last access, last modification).
+    void keepTimes(const timespec& accessed, const timespec& modified);
+
+    // The three steps of commit(), for callers that flush many files before swapping them:
+    // owner, permissions, attributes and times of the new file, and its data on the way to disk
+    // (when many files are prepared first and flushed after, the file system commits them
+    // together instead of one by one);
+    void prepare();
+    // its content to disk;
+    void flush();
+    // and the compare and swap. With syncFolderNow false the caller flushes the folder and then
+    // calls settle().
+    void swap(bool syncFolderNow = true);
+    // After the folder was flushed: the file that moved out is checked once more (a program that
+    // opened it just before the swap may have written since) and swapped back if it changed
+    // (EFileChanged); otherwise its name goes. Part of swap(true).
+    void settle();
+
+    // prepare(), flush(), swap(). On failure (EFileError; EFileChanged when the original changed)
+    // the original is as it was (or as another program made it) and the new file is gone.
     void commit();
     // Drops the new content; the original stays. Harmless after commit().
     void abandon() noexcept;
@@ -47,15 +86,25 @@ public:
 
 private:
     void copyOwnerAndAttributes();
-    void replaceByRename();
+    void checkUnchanged() const;
+    void exchange(const std::string& temporaryName);
+    void swapBack(const std::string& temporaryName);
+    void placeNew();
     void rewriteInPlace();
 
     std::filesystem::path target_;
-    FileDescriptor original_; // locked; not open when the target did not exist
-    std::optional<std::uint64_t> originalDevice_;
-    std::uint64_t originalInode_ = 0;
+    std::string leaf_;
+    FileDescriptor ownOriginal_;                // when the object opened the original itself
+    const FileDescriptor* original_ = nullptr;  // null when the target did not exist
+    FileIdentity seen_;
+    FileDescriptor folder_;
     TemporaryFile temporary_;
+    std::optional<std::pair<timespec, timespec>> times_;
+    bool inPlaceForLinks_ = false;
+    bool prepared_ = false;
+    bool flushed_ = false;
     bool committed_ = false;
+    std::string movedOut_; // the temporary name of the file that moved out, until settle()
 };
 
 } // namespace kelvamor

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
+#include <string>
 #include <vector>
 
 #include <fcntl.h>
@@ -14,44 +16,71 @@ namespace kelvamor {
 
 namespace {
 
+constexpr std::string_view NamePrefix = ".kelvamor-";
+constexpr std::string_view NameSuffix = ".tmp";
+constexpr std::size_t RandomLength = 6;
+
 std::filesystem::path folderOf(const std::filesystem::path& file) {
     const std::filesystem::path parent = file.parent_path();
     return parent.empty() ? std::filesystem::path(".") : parent;
 }
 
+bool isNameCharacter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
 // mkostemp: O_EXCL and mode 0600 are part of its contract; O_CLOEXEC keeps the file from leaking
 // into programs started meanwhile.
-FileDescriptor makeNamed(const std::filesystem::path& pattern, std::filesystem::path& created) {
-    std::string name = pattern.string();
+FileDescriptor makeNamed(const std::filesystem::path& folder, std::filesystem::path& created) {
+    const std::string name = (folder / (std::string(NamePrefix) + "XXXXXX" + std::string(NameSuffix))).string();
     std::vector<char> buffer(name.begin(), name.end());
     buffer.push_back('\0');
-    const int suffixLength = 4; // ".tmp"
-    const int fd = ::mkostemps(buffer.data(), suffixLength, O_CLOEXEC);
+    const int fd = ::mkostemps(buffer.data(), static_cast<int>(NameSuffix.size()), O_CLOEXEC);
     if (fd < 0)
-        throw EFileError("cannot create a temporary file in " + folderOf(pattern).string(), errno);
+        throw EFileError("cannot create a temporary file in " + folder.string(), errno);
     created = std::filesystem::path(buffer.data());
     return FileDescriptor(fd, "temporary file " + created.string());
+}
+
+// Older kernels and some file systems (network, FUSE) lack O_TMPFILE; anything else is a real
+// failure (no such folder, no access, disk full).
+bool lacksUnnamedFiles(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
+std::string randomName() {
+    static thread_local std::mt19937_64 generator{std::random_device{}()};
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string name(NamePrefix);
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
+    for (std::size_t i = 0; i < RandomLength; ++i)
+        name += letters[pick(generator)];
+    return name + std::string(NameSuffix);
+}
+
+// Links the open file without a name under name in the folder. /proc/self/fd serves every user;
+// AT_EMPTY_PATH needs a privilege, but works without /proc.
+int linkUnnamed(const FileDescriptor& file, const FileDescriptor& folder, const std::string& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(file.get());
+    if (::linkat(AT_FDCWD, self.c_str(), folder.get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    if (errno != ENOENT)
+        return -1;
+    return ::linkat(file.get(), "", folder.get(), name.c_str(), AT_EMPTY_PATH);
 }
 
 } // namespace
 
 TemporaryFile TemporaryFile::createBeside(const std::filesystem::path& target) {
     std::filesystem::path created;
-    const auto pattern = folderOf(target) / ("." + target.filename().string() + ".XXXXXX.tmp");
-    FileDescriptor file = makeNamed(pattern, created);
+    FileDescriptor file = makeNamed(folderOf(target), created);
     return TemporaryFile(std::move(file), created);
 }
 
 TemporaryFile TemporaryFile::createUnnamed(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0)
         return TemporaryFile(FileDescriptor(fd, "temporary file in " + folder.string()), {});
-    // Older kernels and some file systems (network, FUSE) lack O_TMPFILE; anything else is a real
-    // failure (no such folder, no access, disk full).
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+    if (!lacksUnnamedFiles(errno))
         throw EFileError("cannot create a temporary file in " + folder.string(), errno);
     std::filesystem::path created;
-    FileDescriptor file = makeNamed(folder / ".kelvamor.XXXXXX.tmp", created);
+    FileDescriptor file = makeNamed(folder, created);
     if (::unlink(created.c_str()) != 0) {
         const int error = errno;
         throw EFileError("cannot unlink the temporary file " + created.string(), error);
@@ -59,11 +88,34 @@ TemporaryFile TemporaryFile::createUnnamed(const std::filesystem::path& folder) 
     return TemporaryFile(std::move(file), {});
 }
 
+TemporaryFile TemporaryFile::createLinkable(const std::filesystem::path& folder) {
+    // Without O_EXCL the file may be linked into the folder later.
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        return TemporaryFile(FileDescriptor(fd, "new file in " + folder.string()), {}, true);
+    if (!lacksUnnamedFiles(errno))
+        throw EFileError("cannot create a temporary file in " + folder.string(), errno);
+    std::filesystem::path created;
+    FileDescriptor file = makeNamed(folder, created);
+    return TemporaryFile(std::move(file), created);
+}
+
+bool TemporaryFile::IsTemporaryName(std::string_view fileName) {
+    if (fileName.size() != NamePrefix.size() + RandomLength + NameSuffix.size() || !fileName.starts_with(NamePrefix) ||
+        !fileName.ends_with(NameSuffix))
+        return false;
+    for (const char c : fileName.substr(NamePrefix.size(), RandomLength))
+        if (!isNameCharacter(c))
+            return false;
+    return true;
+}
+
 TemporaryFile::~TemporaryFile() { discard(); }
 
 TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
-    : file_(std::move(other.file_)), path_(std::move(other.path_)) {
+    : file_(std::move(other.file_)), path_(std::move(other.path_)), linkable_(other.linkable_) {
     other.path_.clear();
+    other.linkable_ = false;
 }
 
 TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept {
@@ -71,9 +123,37 @@ TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept {
         discard();
         file_ = std::move(other.file_);
         path_ = std::move(other.path_);
+        linkable_ = other.linkable_;
         other.path_.clear();
+        other.linkable_ = false;
     }
     return *this;
+}
+
+std::string TemporaryFile::linkInto(const FileDescriptor& folderFile, const std::filesystem::path& folder) {
+    if (!path_.empty())
+        return path_.filename().string();
+    if (!linkable_)
+        throw EFileError("cannot give an unnamed temporary file a name in " + folder.string(), EINVAL);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = randomName();
+        if (linkUnnamed(file_, folderFile, name) == 0) {
+            path_ = folder / name;
+            linkable_ = false;
+            return name;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    throw EFileError("cannot give " + file_.what() + " a temporary name", errno);
+}
+
+void TemporaryFile::linkAs(const FileDescriptor& folderFile, const std::string& name) {
+    if (!linkable_ || !path_.empty())
+        throw EFileError("cannot link " + file_.what() + " as " + name, EINVAL);
+    if (linkUnnamed(file_, folderFile, name) != 0)
+        throw EFileError("cannot link " + file_.what() + " as " + name, errno);
+    linkable_ = false;
 }
 
 void TemporaryFile::renameOver(const std::filesystem::path& target) {
@@ -90,11 +170,14 @@ void TemporaryFile::renameOver(const std::filesystem::path& target) {
     }
 }
 
+void TemporaryFile::forgetName() noexcept { path_.clear(); }
+
 void TemporaryFile::discard() noexcept {
     file_.closeQuietly();
     if (!path_.empty())
         ::unlink(path_.c_str());
     path_.clear();
+    linkable_ = false;
 }
 
 void syncFolder(const std::filesystem::path& folder) {

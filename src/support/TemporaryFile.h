@@ -3,21 +3,30 @@
 #include "support/FileDescriptor.h"
 
 #include <filesystem>
+#include <string_view>
 
 namespace kelvamor {
 
 // A private file (mode 0600, created exclusively so that nobody can slip in a file or link of the
 // same name) that the program fills before deciding what becomes of it. A named one is removed by
-// the destructor unless renameOver() gave it its final name; an unnamed one never has a name to
-// remove, so it vanishes with its descriptor even when the program is killed.
+// the destructor unless it was given its final name; an unnamed one never has a name to remove, so
+// it vanishes with its descriptor even when the program is killed.
+//
+// Every name this program gives a temporary file is ".kelvamor-XXXXXX.tmp" (six letters or
+// digits): short, whatever the name of the file it stands beside, and never taken for a document.
 class TemporaryFile {
 public:
-    // A named file in the folder of target (same file system, so a rename can replace target),
-    // called ".<target name>.<random>.tmp".
+    // A named file in the folder of target (same file system, so a rename can replace target).
     static TemporaryFile createBeside(const std::filesystem::path& target);
     // A file without a name in folder: O_TMPFILE where the file system has it, else a named file
-    // that is unlinked at once.
+    // that is unlinked at once. It can never be given a name.
     static TemporaryFile createUnnamed(const std::filesystem::path& folder);
+    // A file in folder that gets a name only when linkInto() gives it one: O_TMPFILE where the file
+    // system has it, else a named file from the start (createBeside).
+    static TemporaryFile createLinkable(const std::filesystem::path& folder);
+
+    // True for the names this program gives its temporary files.
+    static bool IsTemporaryName(std::string_view fileName);
 
     ~TemporaryFile();
     TemporaryFile(TemporaryFile&& other) noexcept;
@@ -29,19 +38,32 @@ public:
     const FileDescriptor& file() const { return file_; }
     // Empty for an unnamed file, and after renameOver().
     const std::filesystem::path& path() const { return path_; }
+    // True for a file made by createLinkable() that has no name yet.
+    bool linkable() const { return linkable_; }
 
+    // Gives a linkable file without a name a temporary name in folder (which must be the one it was
+    // made in; folderFile is that folder, open) and returns that name. A named file keeps its name.
+    std::string linkInto(const FileDescriptor& folderFile, const std::filesystem::path& folder);
+    // Links a linkable file without a name under name in folder; fails with EEXIST when the name is
+    // taken, which is never replaced.
+    void linkAs(const FileDescriptor& folderFile, const std::string& name);
     // Gives the file target's name, replacing target atomically, and makes the rename durable
     // (the folder is flushed too, as far as it goes). Call sync() first: a rename may reach the disk
     // before the data.
     void renameOver(const std::filesystem::path& target);
+    // The name now belongs to someone else's file (after a swap that could not be undone): it is
+    // neither unlinked nor used again.
+    void forgetName() noexcept;
     // Closes and unlinks now; harmless when already done.
     void discard() noexcept;
 
 private:
-    TemporaryFile(FileDescriptor file, std::filesystem::path path) : file_(std::move(file)), path_(std::move(path)) {}
+    TemporaryFile(FileDescriptor file, std::filesystem::path path, bool linkable = false)
+        : file_(std::move(file)), path_(std::move(path)), linkable_(linkable) {}
 
     FileDescriptor file_;
     std::filesystem::path path_;
+    bool linkable_ = false;
 };
 
 // Flushes a folder's entries (after a rename or unlink in it) to disk.

@@ -358,10 +358,11 @@ TEST(KelvamorCompact, TheReportHasARowForEveryStatus) {
     EXPECT_TRUE(std::is_sorted(paths.begin(), paths.end()));
     EXPECT_EQ(rows.back(), "#summary\tfiles_examined=7\tcompound_found=6\tbytes_saved=1536\tcompacted=1\t"
                            "already_minimal=1\tskipped_locked=1\tskipped_read_only=1\tdamaged=1\tfailed=1\t"
-                           "not_compound=1\tdry_run=no\tstopped=no");
+                           "not_compound=1\tchanged_during_compaction=0\tskipped_hard_linked=0\tdry_run=no\tstopped=no");
     // Backups: those replaced are kept with their relative path; the earlier one is untouched.
     EXPECT_EQ(test::readBytes(dir / "backup" / "compacted.doc"), FixtureDocument::withFreeSectors(3));
-    EXPECT_EQ(test::readBytes(dir / "backup" / "minimal.doc"), FixtureDocument::minimal());
+    // A document whose copy is byte for byte the same is not replaced, so it needs no backup.
+    EXPECT_FALSE(fs::exists(dir / "backup" / "minimal.doc"));
     EXPECT_EQ(readText(dir / "backup" / "sub" / "backed-up.doc"), "old");
     EXPECT_EQ(test::readBytes(tree / "sub" / "backed-up.doc"), FixtureDocument::withFreeSectors(4));
     EXPECT_FALSE(fs::exists(dir / "backup" / "sub" / "damaged.doc"));

@@ -203,14 +203,43 @@ TEST(ProcessFile, LinksStayLinksAndTheirTargetIsCompacted) {
     test::TempDir dir;
     writeBytes(dir / "target.doc", FixtureDocument::withFreeSectors(8));
     fs::create_symlink("target.doc", dir / "link.doc");
-    fs::create_hard_link(dir / "target.doc", dir / "hard.doc");
     ScanState state;
     EXPECT_EQ(ProcessFile(wide(dir / "link.doc"), state).Outcome, FileOutcome::Compacted);
     EXPECT_TRUE(fs::is_symlink(dir / "link.doc"));
-    EXPECT_EQ(fs::hard_link_count(dir / "target.doc"), 2u);
-    EXPECT_EQ(readBytes(dir / "hard.doc"), FixtureDocument::minimal());
+    EXPECT_EQ(readBytes(dir / "target.doc"), FixtureDocument::minimal());
     EXPECT_EQ(state.BytesSaved, 8 * 512);
-    EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"hard.doc", "link.doc", "target.doc"}));
+    EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"link.doc", "target.doc"}));
+}
+
+// A document with several hard links is left as it is, whichever link leads to it: a new file
+// would split the links, and rewriting it in place could not survive a crash half-way.
+TEST(ProcessFile, AHardLinkedDocumentIsLeftUntouchedWithItsReason) {
+    test::TempDir dir;
+    writeBytes(dir / "a.doc", FixtureDocument::withFreeSectors(8));
+    fs::create_hard_link(dir / "a.doc", dir / "b.doc");
+    fs::create_symlink("b.doc", dir / "link.doc");
+    struct stat before {};
+    ASSERT_EQ(::stat((dir / "a.doc").c_str(), &before), 0);
+    int documentWrites = 0;
+    ScopedFileAccessHooks hooks({{}, [&](const DeviceWrite&) { ++documentWrites; }});
+    for (const char* name : {"a.doc", "b.doc", "link.doc"}) {
+        SCOPED_TRACE(name);
+        ScanState state;
+        const FileResult result = ProcessFile(wide(dir / name), state);
+        EXPECT_EQ(result.Outcome, FileOutcome::SkippedHardLinked);
+        EXPECT_NE(result.Reason.find("2 hard links"), std::string::npos) << result.Reason;
+        EXPECT_TRUE(result.NotCompacted());
+        EXPECT_EQ(state.CompoundFound, 1);
+        EXPECT_EQ(state.BytesSaved, 0);
+    }
+    EXPECT_EQ(documentWrites, 0) << "nothing was written anywhere";
+    struct stat after {};
+    ASSERT_EQ(::stat((dir / "a.doc").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+    EXPECT_EQ(readBytes(dir / "b.doc"), FixtureDocument::withFreeSectors(8));
+    EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"a.doc", "b.doc", "link.doc"}));
 }
 
 TEST(ProcessFile, ADryRunMeasuresAndChangesNothing) {
@@ -257,7 +286,7 @@ TEST(CompactDocument, AFailingWriteAnywhereLeavesTheDocumentIntact) {
         ScopedFileAccessHooks hooks({{}, [&](const DeviceWrite&) { ++writes; }});
         CompactDocument(wide(file));
     }
-    ASSERT_GT(writes, 1);
+    ASSERT_GE(writes, 1);
 
     for (const cfb::HResult failure : {cfb::result::DiskFull, cfb::result::WriteFault}) {
         for (int failing = 1; failing <= writes; ++failing) {

@@ -61,8 +61,8 @@ TEST(FolderScan, CountsThenCompactsEveryMatchingFileInTheTree) {
     EXPECT_TRUE(handled[1] == root + "a.doc" || handled[1] == root + "b.doc");
     EXPECT_EQ(readBytes(tree.dir / "report.doc" / "c.doc"), FixtureDocument::minimal());
     EXPECT_EQ(readBytes(tree.dir / "sub" / "deeper" / "d.doc"), FixtureDocument::minimal());
-    // 4 files and 3 folders in each pass.
-    EXPECT_EQ(shown, 2 * (4 + 3));
+    // 4 files and 3 folders in each pass, and once more when the replacements are in place.
+    EXPECT_EQ(shown, 2 * (4 + 3) + 1);
     const auto lines = ResultLines(scan.State, ResultPrefixes{});
     EXPECT_EQ(narrow(lines[0]), "Files examined: 4");
     EXPECT_EQ(narrow(lines[1]), "Compound documents found: 4");

@@ -87,11 +87,12 @@ constexpr std::array<const char*, 61> ProgramKeys{
 };
 
 // Every key the command-line compactor asks for besides the result labels above.
-constexpr std::array<const char*, 26> CommandLineKeys{
+constexpr std::array<const char*, 28> CommandLineKeys{
     "SCliDigitGroupSeparator", "SCliDryRun",
     "SCliStopped",             "SCliNotCompacted",
     "SCliOutcomeInUse",        "SCliOutcomeReadOnly",
     "SCliOutcomeDamaged",      "SCliOutcomeFailed",
+    "SCliOutcomeChanged",      "SCliOutcomeHardLinked",
     "SCliCountingFiles",       "SCliTryHelp",
     "SCliUnknownOption",       "SCliAmbiguousOption",
     "SCliOptionTakesNoValue",  "SCliOptionNeedsType",

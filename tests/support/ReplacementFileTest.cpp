@@ -126,8 +126,9 @@ TEST(ReplacementFile, WithoutCommitTheOriginalStaysAndNoTemporaryRemains) {
     {
         ReplacementFile replacement(dir / "doc.ppt");
         writeContent(replacement, "half-written");
-        EXPECT_TRUE(fs::exists(replacement.temporaryPath()));
-        EXPECT_EQ(replacement.temporaryPath().parent_path(), fs::canonical(dir.path()));
+        // The new file has no name until it takes the original's place.
+        EXPECT_TRUE(replacement.temporaryPath().empty());
+        EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"doc.ppt"});
     }
     EXPECT_EQ(readFileBytes(dir / "doc.ppt"), "original");
     EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"doc.ppt"});
@@ -165,6 +166,43 @@ TEST(ReplacementFile, AFileSwappedInMeanwhileIsNotOverwritten) {
     }
     EXPECT_EQ(readFileBytes(doc), "someone else's");
     EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"doc.vsd"});
+}
+
+// A program that opened the file just before the swap and writes just after it writes into the file
+// that moved out; the check after the folder's flush sees that and puts that file back.
+TEST(ReplacementFile, AWriteRightAfterTheSwapThroughAnEarlierOpenIsPutBack) {
+    TempDir dir;
+    const fs::path doc = dir / "doc.xls";
+    writeFileBytes(doc, "original");
+    ReplacementFile replacement(doc);
+    writeContent(replacement, "new");
+    const int writer = ::open(doc.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    replacement.prepare();
+    replacement.flush();
+    replacement.swap(false);
+    EXPECT_EQ(readFileBytes(doc), "new");
+    ASSERT_EQ(::pwrite(writer, "ORIG", 4, 0), 4);
+    ::close(writer);
+    EXPECT_THROW(replacement.settle(), EFileChanged);
+    EXPECT_EQ(readFileBytes(doc), "ORIGinal");
+    EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"doc.xls"});
+}
+
+// Without a later write the file that moved out goes, and nothing else is left.
+TEST(ReplacementFile, ASettledSwapLeavesOnlyTheNewFile) {
+    TempDir dir;
+    const fs::path doc = dir / "doc.xls";
+    writeFileBytes(doc, "original");
+    const ino_t before = statOf(doc).st_ino;
+    ReplacementFile replacement(doc);
+    writeContent(replacement, "new");
+    replacement.swap(false);
+    EXPECT_EQ(folderNames(dir.path()).size(), 2u) << "the old file under a temporary name until settled";
+    replacement.settle();
+    EXPECT_NE(statOf(doc).st_ino, before);
+    EXPECT_EQ(readFileBytes(doc), "new");
+    EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"doc.xls"});
 }
 
 TEST(ReplacementFile, RefusesReadOnlyLockedAndNonRegularFilesBeforeMakingATemporary) {

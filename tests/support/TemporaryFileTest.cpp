@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace kelvamor {
@@ -41,7 +42,7 @@ TEST(TemporaryFile, ANamedFileIsPrivateAndRemovedUnlessRenamed) {
         TemporaryFile file = TemporaryFile::createBeside(dir / "doc.xls");
         name = file.path();
         EXPECT_EQ(name.parent_path(), dir.path());
-        EXPECT_EQ(name.filename().string().rfind(".doc.xls.", 0), 0u) << name;
+        EXPECT_TRUE(TemporaryFile::IsTemporaryName(name.filename().string())) << name;
         struct stat info {};
         ASSERT_EQ(::stat(name.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -59,6 +60,44 @@ TEST(TemporaryFile, ANamedFileIsPrivateAndRemovedUnlessRenamed) {
         EXPECT_TRUE(file.path().empty());
     }
     EXPECT_EQ(test::readFileBytes(dir / "doc.xls"), "abc");
+}
+
+// A file made to be linked has no name until it is given one, and then the name is one of ours;
+// the name a document may have is never taken for a temporary file, however long.
+TEST(TemporaryFile, ALinkableFileGetsANameOnlyWhenAsked) {
+    test::TempDir dir;
+    FileDescriptor folder(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY), "folder");
+    ASSERT_TRUE(folder.isOpen());
+    {
+        TemporaryFile file = TemporaryFile::createLinkable(dir.path());
+        if (!file.linkable())
+            GTEST_SKIP() << "this file system has no unnamed files";
+        EXPECT_TRUE(folderIsEmpty(dir.path()));
+        const std::string name = file.linkInto(folder, dir.path());
+        EXPECT_TRUE(TemporaryFile::IsTemporaryName(name)) << name;
+        EXPECT_TRUE(fs::exists(dir / name));
+    }
+    EXPECT_TRUE(folderIsEmpty(dir.path())) << "a named temporary goes with the object";
+    {
+        TemporaryFile file = TemporaryFile::createLinkable(dir.path());
+        const std::string longName(255, 'x');
+        file.linkAs(folder, longName);
+        EXPECT_TRUE(fs::exists(dir / longName));
+        try {
+            TemporaryFile other = TemporaryFile::createLinkable(dir.path());
+            other.linkAs(folder, longName);
+            ADD_FAILURE() << "an existing name was taken";
+        } catch (const EFileError& error) {
+            EXPECT_EQ(error.ErrorNumber, EEXIST);
+        }
+    }
+    EXPECT_TRUE(fs::exists(dir / std::string(255, 'x'))) << "a file linked under its own name stays";
+
+    for (const char* name : {".kelvamor-Ab12Cd.tmp", ".kelvamor-000000.tmp"})
+        EXPECT_TRUE(TemporaryFile::IsTemporaryName(name)) << name;
+    for (const char* name : {"report.doc", ".kelvamor-Ab12C.tmp", ".kelvamor-Ab12Cd.doc", "kelvamor-Ab12Cd.tmp",
+                             ".kelvamor-Ab-2Cd.tmp", ".doc.xls.Ab12Cd.tmp"})
+        EXPECT_FALSE(TemporaryFile::IsTemporaryName(name)) << name;
 }
 
 TEST(TemporaryFile, AMissingFolderIsReported) {

@@ -37,6 +37,54 @@ void copyBytes(ByteDevice& from, ByteDevice& to, std::uint64_t size) {
     }
 }
 
+// A device that takes writes only to compare them with another device's bytes at the same
+// offsets; the first difference ends the writing.
+class ComparingDevice : public ByteDevice {
+public:
+    struct Differs {};
+
+    explicit ComparingDevice(ByteDevice& original) : original_(original), buffer_(SequentialOutputPiece) {}
+
+    std::uint64_t size() const override { return size_; }
+    std::size_t readAt(std::uint64_t, std::span<std::uint8_t>) override {
+        throw CfbError(result::InvalidFunction, "A comparison cannot be read");
+    }
+    void writeAt(std::uint64_t offset, std::span<const std::uint8_t> data) override {
+        while (!data.empty()) {
+            const std::size_t piece = std::min(data.size(), buffer_.size());
+            const std::span<std::uint8_t> have(buffer_.data(), piece);
+            if (original_.readAt(offset, have) != piece || !std::equal(have.begin(), have.end(), data.begin()))
+                throw Differs{};
+            offset += piece;
+            size_ = std::max(size_, offset);
+            data = data.subspan(piece);
+        }
+    }
+    void flush() override {}
+
+private:
+    static constexpr std::size_t SequentialOutputPiece = std::size_t{1} << 20;
+    ByteDevice& original_;
+    std::vector<std::uint8_t> buffer_;
+    std::uint64_t size_ = 0;
+};
+
+// A device that only counts how far writes reach.
+class MeasuringDevice : public ByteDevice {
+public:
+    std::uint64_t size() const override { return size_; }
+    std::size_t readAt(std::uint64_t, std::span<std::uint8_t>) override {
+        throw CfbError(result::InvalidFunction, "A measurement cannot be read");
+    }
+    void writeAt(std::uint64_t offset, std::span<const std::uint8_t> data) override {
+        size_ = std::max(size_, offset + data.size());
+    }
+    void flush() override {}
+
+private:
+    std::uint64_t size_ = 0;
+};
+
 TreeNode emptyRoot(const Clsid& clsid) {
     TreeNode root;
     root.name = u"Root Entry";
@@ -156,6 +204,32 @@ void CompoundFile::copyTo(CompoundFile& destination, TreeDigest* sourceDigest) {
     dst.minimalSize = dst.device->size();
     if (src.phase == State::Phase::Readable && src.rootClsid != dst.rootClsid)
         dst.patchRootClsid(src.rootClsid); // this file's class id was changed after it was opened
+}
+
+bool CompoundFile::matchesOwnCopy() {
+    State& s = *state_;
+    if (s.phase != State::Phase::Readable)
+        return false;
+    const std::uint64_t size = s.device->size();
+    // Only a file of exactly the minimal size can be its own copy; the layout says so without
+    // reading a stream.
+    if (minimumFileSize(s.reader->root()) != size)
+        return false;
+    ComparingDevice comparison(*s.device);
+    try {
+        CompoundFileWriter(comparison).write(s.reader->root(), *s.reader);
+    } catch (const ComparingDevice::Differs&) {
+        return false;
+    }
+    return comparison.size() == size;
+}
+
+std::uint64_t CompoundFile::measureCopy() {
+    State& s = *state_;
+    if (s.phase != State::Phase::Readable)
+        throw CfbError(result::InvalidFunction, "Only an opened compound file can be measured");
+    MeasuringDevice measure;
+    return CompoundFileWriter(measure).write(s.reader->root(), *s.reader).fileSize();
 }
 
 void CompoundFile::close() {

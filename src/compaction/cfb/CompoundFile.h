@@ -38,6 +38,12 @@ public:
     // digest of what was copied is taken from the bytes as they pass (see TreeDigest).
     void copyTo(CompoundFile& destination, TreeDigest* sourceDigest = nullptr);
 
+    // True when copying this (opened) file would write exactly the bytes it already holds: it is
+    // minimal, laid out as our writer lays it out. Reads the file once more and writes nothing.
+    bool matchesOwnCopy();
+    // The size a copy of this (opened) file would have; reads every stream, writes nothing.
+    std::uint64_t measureCopy();
+
     // Writes what is pending (an empty file when nothing was copied in) and flushes the device.
     void close();
 

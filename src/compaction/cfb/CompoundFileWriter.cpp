@@ -176,7 +176,7 @@ MinimalLayout CompoundFileWriter::write(const TreeNode& root, StreamSource& sour
     std::optional<std::uint64_t> rangeLockOffset;
     if (layout.hasRangeLockSector())
         rangeLockOffset = layout.headerBytes() + std::uint64_t{layout.rangeLockSector()} * sectorSize;
-    SequentialOutput out(device_, rangeLockOffset, sectorSize);
+    SequentialOutput out(device_, rangeLockOffset, sectorSize, layout.fileSize());
 
     std::array<std::uint8_t, HeaderSize> headerBytes{};
     headerFor(layout).encode(headerBytes);

@@ -6,7 +6,7 @@
 namespace kelvamor::cfb {
 
 std::string_view resultText(HResult code) {
-    static constexpr std::array<std::pair<HResult, std::string_view>, 17> table{{
+    static constexpr std::array<std::pair<HResult, std::string_view>, 18> table{{
         {result::Ok, "The operation completed successfully"},
         {result::False, "The file exists but is not a compound file"},
         {result::Fail, "Unspecified failure"},
@@ -23,6 +23,7 @@ std::string_view resultText(HResult code) {
         {result::DiskFull, "There is not enough space on the disk"},
         {result::InvalidHeader, "The file's header is not a valid compound file header"},
         {result::InvalidName, "The name is not a valid storage or stream name"},
+        {result::NotCurrent, "The file was changed by another program since it was opened"},
         {result::DocfileCorrupt, "The compound file is corrupt"},
     }};
     for (const auto& [value, text] : table)

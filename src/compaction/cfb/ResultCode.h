@@ -26,6 +26,7 @@ inline constexpr HResult FileAlreadyExists = static_cast<HResult>(0x80030050u); 
 inline constexpr HResult DiskFull = static_cast<HResult>(0x80030070u);         // STG_E_MEDIUMFULL
 inline constexpr HResult InvalidHeader = static_cast<HResult>(0x800300FBu);    // STG_E_INVALIDHEADER
 inline constexpr HResult InvalidName = static_cast<HResult>(0x800300FCu);      // STG_E_INVALIDNAME
+inline constexpr HResult NotCurrent = static_cast<HResult>(0x80030101u);      // STG_E_NOTCURRENT
 inline constexpr HResult DocfileCorrupt = static_cast<HResult>(0x80030109u);   // STG_E_DOCFILECORRUPT
 } // namespace result
 

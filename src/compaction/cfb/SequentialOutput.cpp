@@ -8,8 +8,9 @@
 namespace kelvamor::cfb {
 
 SequentialOutput::SequentialOutput(ByteDevice& device, std::optional<std::uint64_t> skippedSectorOffset,
-                                   std::uint32_t skippedSectorSize)
-    : device_(device), buffer_(BufferSize), skipped_(skippedSectorOffset), skippedSize_(skippedSectorSize) {}
+                                   std::uint32_t skippedSectorSize, std::uint64_t expectedSize)
+    : device_(device), buffer_(static_cast<std::size_t>(std::clamp<std::uint64_t>(expectedSize, 4096, BufferSize))),
+      skipped_(skippedSectorOffset), skippedSize_(skippedSectorSize) {}
 
 std::span<std::uint8_t> SequentialOutput::space() {
     if (used_ == buffer_.size())

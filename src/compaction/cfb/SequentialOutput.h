@@ -20,8 +20,10 @@ class SequentialOutput {
 public:
     static constexpr std::size_t BufferSize = 1u << 20;
 
+    // expectedSize: the bytes the file will have, when known; a smaller file gets a smaller buffer
+    // (a small document would otherwise pay for a whole buffer it never fills).
     SequentialOutput(ByteDevice& device, std::optional<std::uint64_t> skippedSectorOffset,
-                     std::uint32_t skippedSectorSize);
+                     std::uint32_t skippedSectorSize, std::uint64_t expectedSize = BufferSize);
 
     // A piece of the buffer to fill in place (never empty); commit() says how much was filled.
     std::span<std::uint8_t> space();

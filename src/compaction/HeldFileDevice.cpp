@@ -1,0 +1,51 @@
+#include "compaction/HeldFileDevice.h"
+
+#include "compaction/AbandonFlag.h"
+#include "compaction/SystemResult.h"
+#include "compaction/cfb/CfbError.h"
+#include "support/FileError.h"
+#include "support/HeldFile.h"
+
+#include <algorithm>
+
+namespace kelvamor {
+
+std::uint64_t HeldFileDevice::size() const {
+    try {
+        return file_.file().size();
+    } catch (const EFileError& error) {
+        throw cfb::CfbError(StorageResultFromErrno(error.ErrorNumber, FileOperation::Read), error.Message);
+    }
+}
+
+std::size_t HeldFileDevice::readAt(std::uint64_t offset, std::span<std::uint8_t> data) {
+    ThrowIfAbandoned();
+    try {
+        if (readWhole_ && !loaded_) {
+            loaded_ = true;
+            const std::uint64_t size = file_.file().size();
+            if (size <= WholeFileLimit) {
+                whole_.resize(static_cast<std::size_t>(size));
+                whole_.resize(file_.file().readAt(0, whole_));
+            } else {
+                readWhole_ = false;
+            }
+        }
+        if (readWhole_) {
+            if (offset >= whole_.size())
+                return 0;
+            const std::size_t n = std::min(data.size(), static_cast<std::size_t>(whole_.size() - offset));
+            std::copy_n(whole_.begin() + static_cast<std::ptrdiff_t>(offset), n, data.begin());
+            return n;
+        }
+        return file_.file().readAt(offset, data);
+    } catch (const EFileError& error) {
+        throw cfb::CfbError(StorageResultFromErrno(error.ErrorNumber, FileOperation::Read), error.Message);
+    }
+}
+
+void HeldFileDevice::writeAt(std::uint64_t, std::span<const std::uint8_t>) {
+    throw cfb::CfbError(cfb::result::AccessDenied, "A document is replaced, never written over: " + file_.file().what());
+}
+
+} // namespace kelvamor

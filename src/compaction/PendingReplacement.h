@@ -1,0 +1,29 @@
+#pragma once
+
+#include "compaction/DocumentBackup.h"
+#include "compaction/FileResult.h"
+#include "compaction/Storage.h"
+#include "support/HeldFile.h"
+
+#include <memory>
+
+namespace kelvamor {
+
+// A document whose new file is written and verified but has not taken the document's place yet.
+// The document stays open and locked the whole time; the new file has no name. Dropping the object
+// drops the new file (and the backup made for it) and leaves the document as it was.
+struct PendingReplacement {
+    std::unique_ptr<HeldFile> Document; // at a fixed address: the storages below refer to it
+    std::unique_ptr<TRootStorage> Destination;
+    std::unique_ptr<DocumentBackup> Backup;
+    // What becomes of the document if the swap succeeds.
+    FileResult Result;
+
+    ~PendingReplacement() {
+        // The new file refers to the document's descriptor: it goes first.
+        Destination.reset();
+        Backup.reset();
+    }
+};
+
+} // namespace kelvamor

@@ -1,0 +1,300 @@
+// What the replacement of a document does when another program touches the document meanwhile,
+// when the run is killed at any moment, and when there is nothing to replace.
+#include "compaction/DocumentCompactor.h"
+#include "compaction/FileAccessHooks.h"
+#include "compaction/FolderScan.h"
+#include "compaction/cfb/ByteDevice.h"
+#include "compaction/cfb/CompoundFileReader.h"
+#include "support/NativePath.h"
+
+#include "FixtureDocument.h"
+#include "testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace kelvamor {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FixtureDocument;
+using test::folderNames;
+using test::readBytes;
+using test::writeBytes;
+
+std::u16string wide(const fs::path& path) { return FromFilesystemPath(path); }
+
+struct stat statOf(const fs::path& file) {
+    struct stat info {};
+    EXPECT_EQ(::stat(file.c_str(), &info), 0) << file;
+    return info;
+}
+
+bool readsStrictly(const std::vector<std::uint8_t>& bytes) {
+    try {
+        cfb::MemoryDevice device(bytes);
+        cfb::CompoundFileReader reader(device, cfb::Validation::Strict);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// What another program does to the document once its new file is on disk, right before the swap.
+struct ChangeCase {
+    const char* name;
+    std::function<void(const fs::path& document)> change;
+};
+
+std::vector<ChangeCase> changeCases() {
+    return {
+        {"written in place (dd conv=notrunc)",
+         [](const fs::path& file) {
+             std::FILE* f = std::fopen(file.c_str(), "r+b");
+             ASSERT_NE(f, nullptr);
+             std::fseek(f, 600, SEEK_SET);
+             std::fputs("edit", f);
+             std::fclose(f);
+         }},
+        {"appended to",
+         [](const fs::path& file) {
+             std::FILE* f = std::fopen(file.c_str(), "ab");
+             ASSERT_NE(f, nullptr);
+             std::fputs("more", f);
+             std::fclose(f);
+         }},
+        {"another document renamed over it (how editors save)",
+         [](const fs::path& file) {
+             writeBytes(file.parent_path() / "saved.tmp~", FixtureDocument::withFreeSectors(3, 7));
+             fs::rename(file.parent_path() / "saved.tmp~", file);
+         }},
+        {"deleted", [](const fs::path& file) { fs::remove(file); }},
+        {"permissions changed",
+         [](const fs::path& file) { fs::permissions(file, fs::perms::others_read, fs::perm_options::add); }},
+    };
+}
+
+TEST(ConcurrentChange, ADocumentChangedBeforeTheSwapIsLeftAsTheOtherProgramLeftIt) {
+    for (const ChangeCase& c : changeCases()) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const fs::path file = dir / "doc.doc";
+        writeBytes(file, FixtureDocument::withFreeSectors(6));
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+        int swaps = 0;
+        std::optional<std::vector<std::uint8_t>> made; // what the other program left; nullopt: no file
+        ScopedSwapHook hook([&](const std::u16string& name) {
+            ++swaps;
+            EXPECT_EQ(name, wide(fs::canonical(file)));
+            c.change(file);
+            if (fs::exists(file))
+                made = readBytes(file);
+        });
+        ScanState state;
+        const FileResult result = ProcessFile(wide(file), state);
+        EXPECT_EQ(swaps, 1);
+        EXPECT_EQ(result.Outcome, FileOutcome::ChangedDuringCompaction) << result.Reason;
+        EXPECT_TRUE(result.NotCompacted()) << "the run ends with exit status 1";
+        EXPECT_NE(result.Reason.find("by another program"), std::string::npos) << result.Reason;
+        EXPECT_EQ(state.CompoundFound, 1);
+        EXPECT_EQ(state.BytesSaved, 0);
+        EXPECT_EQ(result.SizeAfter, result.SizeBefore);
+        if (made) {
+            EXPECT_EQ(readBytes(file), *made);
+            EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"doc.doc"}) << "nothing left behind";
+        } else {
+            EXPECT_FALSE(fs::exists(file));
+            EXPECT_TRUE(folderNames(dir.path()).empty()) << "nothing left behind";
+        }
+    }
+}
+
+// A folder scan flushes and swaps its documents in batches: a change to one of them leaves that one
+// to the other program and the others compacted.
+TEST(ConcurrentChange, InABatchOnlyTheChangedDocumentIsLeft) {
+    test::TempDir dir;
+    for (const char* name : {"a.doc", "b.doc", "c.doc"})
+        writeBytes(dir / name, FixtureDocument::withFreeSectors(4));
+    ScopedSwapHook hook([&](const std::u16string& name) {
+        if (name.ends_with(u"b.doc")) {
+            std::FILE* f = std::fopen((dir / "b.doc").c_str(), "ab");
+            ASSERT_NE(f, nullptr);
+            std::fputs("more", f);
+            std::fclose(f);
+        }
+    });
+    FolderScan scan;
+    std::map<std::string, FileOutcome> outcomes;
+    scan.Hooks.FileProcessed = [&](const FileResult& r) { outcomes[ToFilesystemPath(r.Name).filename().string()] = r.Outcome; };
+    scan.RunScan(wide(dir.path()), u"*.doc", false);
+    EXPECT_EQ(outcomes, (std::map<std::string, FileOutcome>{{"a.doc", FileOutcome::Compacted},
+                                                            {"b.doc", FileOutcome::ChangedDuringCompaction},
+                                                            {"c.doc", FileOutcome::Compacted}}));
+    EXPECT_EQ(scan.State.FilesExamined, 3);
+    EXPECT_EQ(scan.State.BytesSaved, 2 * 4 * 512);
+    EXPECT_EQ(readBytes(dir / "a.doc"), FixtureDocument::minimal());
+    EXPECT_EQ(fs::file_size(dir / "b.doc"), FixtureDocument::withFreeSectors(4).size() + 4);
+    EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"a.doc", "b.doc", "c.doc"}));
+}
+
+TEST(ConcurrentChange, AnUntouchedDocumentIsReplacedAndKeepsItsTimesAndPermissions) {
+    test::TempDir dir;
+    const fs::path file = dir / "doc.doc";
+    writeBytes(file, FixtureDocument::withFreeSectors(6));
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const timespec times[2] = {{1500000000, 123456700}, {1400000000, 765432100}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    const struct stat before = statOf(file);
+    int swaps = 0;
+    ScopedSwapHook hook([&](const std::u16string&) { ++swaps; });
+    ScanState state;
+    EXPECT_EQ(ProcessFile(wide(file), state).Outcome, FileOutcome::Compacted);
+    EXPECT_EQ(swaps, 1);
+    const struct stat after = statOf(file);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_mtim.tv_sec, 1400000000);
+    EXPECT_EQ(after.st_mtim.tv_nsec, 765432100);
+    EXPECT_EQ(after.st_atim.tv_sec, 1500000000);
+    EXPECT_EQ(readBytes(file), FixtureDocument::minimal());
+    EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"doc.doc"});
+}
+
+// A document that is its own copy, byte for byte, keeps its file: no new inode, no write, no
+// change time moved.
+TEST(ConcurrentChange, ADocumentThatIsItsOwnCopyIsNotReplaced) {
+    test::TempDir dir;
+    const fs::path file = dir / "minimal.doc";
+    writeBytes(file, FixtureDocument::large(3u << 20));
+    // Make it minimal first (the large fixture has free sectors), then look again.
+    ScanState first;
+    ASSERT_EQ(ProcessFile(wide(file), first).Outcome, FileOutcome::Compacted);
+    const auto minimal = readBytes(file);
+    const struct stat before = statOf(file);
+    int writes = 0;
+    int swaps = 0;
+    ScopedFileAccessHooks hooks({{}, [&](const DeviceWrite&) { ++writes; }});
+    ScopedSwapHook hook([&](const std::u16string&) { ++swaps; });
+    ScanState state;
+    const FileResult result = ProcessFile(wide(file), state);
+    EXPECT_EQ(result.Outcome, FileOutcome::AlreadyMinimal) << result.Reason;
+    EXPECT_EQ(writes, 0);
+    EXPECT_EQ(swaps, 0);
+    const struct stat after = statOf(file);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_ctim.tv_sec, before.st_ctim.tv_sec);
+    EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+    EXPECT_EQ(after.st_atim.tv_nsec, before.st_atim.tv_nsec);
+    EXPECT_EQ(readBytes(file), minimal);
+
+    // A stream byte changed in place keeps the file its own copy.
+    auto changed = minimal;
+    changed[changed.size() / 2] ^= 0x5A; // inside the large stream
+    writeBytes(file, changed);
+    ScanState again;
+    EXPECT_EQ(ProcessFile(wide(file), again).Outcome, FileOutcome::AlreadyMinimal);
+    EXPECT_EQ(swaps, 0);
+    EXPECT_EQ(readBytes(file), changed);
+
+    // The same size but bytes our writer would not write (an old minor version in the header):
+    // replaced after all.
+    auto older = minimal;
+    older[cfb::header_offset::MinorVersion] = 0x3B;
+    writeBytes(file, older);
+    ScanState last;
+    EXPECT_EQ(ProcessFile(wide(file), last).Outcome, FileOutcome::AlreadyMinimal);
+    EXPECT_EQ(swaps, 1);
+    EXPECT_EQ(readBytes(file), minimal);
+}
+
+TEST(ConcurrentChange, NamesOfTheLongestLengthWork) {
+    test::TempDir dir;
+    const fs::path file = dir / (std::string(251, 'n') + ".doc");
+    writeBytes(file, FixtureDocument::withFreeSectors(2));
+    ScanState state;
+    EXPECT_EQ(ProcessFile(wide(file), state).Outcome, FileOutcome::Compacted);
+    EXPECT_EQ(readBytes(file), FixtureDocument::minimal());
+    EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{file.filename().string()});
+}
+
+// A temporary file of ours left by a run killed at the instant of a swap (the old or the new
+// document under a temporary name) is never taken for a document.
+TEST(ConcurrentChange, ALeftoverTemporaryIsNeverTakenForADocument) {
+    test::TempDir dir;
+    writeBytes(dir / ".kelvamor-Ab12Cd.tmp", FixtureDocument::withFreeSectors(5));
+    writeBytes(dir / "doc.doc", FixtureDocument::withFreeSectors(1));
+    FolderScan scan;
+    scan.RunScan(wide(dir.path()), u"*.*", false);
+    EXPECT_EQ(scan.State.FilesCounted, 1);
+    EXPECT_EQ(scan.State.FilesExamined, 1);
+    EXPECT_EQ(scan.State.BytesSaved, 512);
+    EXPECT_EQ(readBytes(dir / ".kelvamor-Ab12Cd.tmp"), FixtureDocument::withFreeSectors(5));
+}
+
+// The run is killed (SIGKILL, nothing to clean up) at every write of the new file and right before
+// the swap: the document is always whole (the original or its complete new version) and nothing
+// else is left in its folder. A hard-linked document is never written at all, so every link keeps
+// the original, wherever the run dies.
+TEST(ConcurrentChange, AKillAtAnyMomentLeavesTheDocumentWholeAndNothingBehind) {
+    const auto original = FixtureDocument::large(3u << 20);
+    test::TempDir dir;
+    const fs::path file = dir / "doc.doc";
+    writeBytes(file, original);
+    int writes = 0;
+    {
+        ScopedFileAccessHooks hooks({{}, [&](const DeviceWrite&) { ++writes; }});
+        CompactDocument(wide(file));
+    }
+    const auto compacted = readBytes(file);
+    ASSERT_NE(compacted, original);
+    ASSERT_GE(writes, 3);
+
+    for (const bool hardLinked : {false, true}) {
+        for (int killAt = 1; killAt <= writes + 1; ++killAt) { // writes + 1: right before the swap
+            SCOPED_TRACE((hardLinked ? "hard-linked, kill at " : "kill at ") + std::to_string(killAt));
+            writeBytes(file, original);
+            if (hardLinked)
+                fs::create_hard_link(file, dir / "other.doc");
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                int seen = 0;
+                ScopedFileAccessHooks hooks({{}, [&](const DeviceWrite&) {
+                                                 if (++seen == killAt)
+                                                     ::raise(SIGKILL);
+                                             }});
+                ScopedSwapHook hook([&](const std::u16string&) { ::raise(SIGKILL); });
+                ScanState state;
+                ProcessFile(wide(file), state);
+                ::_exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            const auto now = readBytes(file);
+            if (hardLinked) {
+                EXPECT_TRUE(WIFEXITED(status)) << "a hard-linked document is never written, so never killed";
+                EXPECT_EQ(now, original);
+                EXPECT_EQ(readBytes(dir / "other.doc"), original);
+                EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"doc.doc", "other.doc"}));
+                fs::remove(dir / "other.doc");
+            } else {
+                EXPECT_TRUE(WIFSIGNALED(status));
+                EXPECT_TRUE(now == original || now == compacted);
+                EXPECT_TRUE(readsStrictly(now) || now == original);
+                EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"doc.doc"});
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace kelvamor
