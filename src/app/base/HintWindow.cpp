@@ -197,7 +197,8 @@ bool THintController::eventFilter(QObject* watched, QEvent* event) {
 }
 
 THintController& InstallHintWindow() {
-    static THintController* controller = nullptr;
+    // Goes with the application object; a later application gets a new one.
+    static QPointer<THintController> controller;
     if (!controller) {
         controller = new THintController(qApp);
         qApp->installEventFilter(controller);
