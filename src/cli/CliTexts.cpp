@@ -9,7 +9,7 @@
 
 namespace kelvamor {
 
-const std::array<CliBuiltInText, 31> CliBuiltInTexts{{
+const std::array<CliBuiltInText, 40> CliBuiltInTexts{{
     {"SFilesExamined", "Files examined"},
     {"SCompoundFound", "Compound documents found"},
     {"SBytesSaved", "Bytes saved"},
@@ -23,6 +23,12 @@ const std::array<CliBuiltInText, 31> CliBuiltInTexts{{
     {"SCliOutcomeFailed", "failed"},
     {"SCliOutcomeChanged", "changed during compaction"},
     {"SCliOutcomeHardLinked", "hard-linked"},
+    {"SCliNotExamined", "not examined (%1): %2: %3"},
+    {"SCliOutcomeOwner", "owner not kept"},
+    {"SCliOutcomeUnreadable", "unreadable"},
+    {"SCliOutcomeLockedUnread", "locked, not read"},
+    {"SCliOutcomePathTooLong", "path too long"},
+    {"SCliOutcomeUnreadableFolder", "unreadable folder"},
     {"SCliCountingFiles", "Counting files"},
     {"SCliTryHelp", "Try '%1 --help' for more information."},
     {"SCliUnknownOption", "unknown option \"%1\""},
@@ -41,6 +47,10 @@ const std::array<CliBuiltInText, 31> CliBuiltInTexts{{
     {"SCliBackupInsideFolder", "the backup folder %1 lies inside %2, which is compacted"},
     {"SCliCannotWriteReport", "%1: cannot write the report"},
     {"SCliCannotReadList", "%1: cannot read the list of files"},
+    {"SCliReportIsDocument", "%1 is a compound document; the report would overwrite it"},
+    {"SCliReportExamined",
+     "the report %1 would be examined by this run; write it outside the folders and documents being compacted"},
+    {"SCliBackupNotFolder", "the backup folder %1 exists and is not a folder"},
 }};
 
 void LoadCliLanguage() {

@@ -1,5 +1,7 @@
 #include "cli/RunReport.h"
 
+#include "cli/EscapedText.h"
+
 #include "support/NativePath.h"
 
 #include <algorithm>
@@ -15,28 +17,6 @@ std::string hexEscape(unsigned value, int digits, const char* prefix) {
     char text[16];
     std::snprintf(text, sizeof text, "%s%0*X", prefix, digits, value);
     return text;
-}
-
-// A file name may hold tabs, line breaks and any other byte: escaped, so that a name can never
-// add a column or a row.
-std::string tsvField(const std::string& text) {
-    std::string field;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\\')
-            field += "\\\\";
-        else if (c == '\t')
-            field += "\\t";
-        else if (c == '\n')
-            field += "\\n";
-        else if (c == '\r')
-            field += "\\r";
-        else if (byte < 0x20 || byte == 0x7F)
-            field += hexEscape(byte, 2, "\\x");
-        else
-            field += c;
-    }
-    return field;
 }
 
 void appendUtf8(std::string& out, char32_t c) {
@@ -118,10 +98,14 @@ std::string jsonString(std::u16string_view text) {
     return out + "\"";
 }
 
-constexpr std::array<FileOutcome, 9> ReportedOutcomes = {
-    FileOutcome::Compacted,       FileOutcome::AlreadyMinimal, FileOutcome::SkippedLocked, FileOutcome::SkippedReadOnly,
-    FileOutcome::Damaged,         FileOutcome::Failed,         FileOutcome::NotCompound,
-    FileOutcome::ChangedDuringCompaction, FileOutcome::SkippedHardLinked,
+constexpr std::array<FileOutcome, 14> ReportedOutcomes = {
+    FileOutcome::Compacted,         FileOutcome::AlreadyMinimal,
+    FileOutcome::SkippedLocked,     FileOutcome::SkippedReadOnly,
+    FileOutcome::Damaged,           FileOutcome::Failed,
+    FileOutcome::NotCompound,       FileOutcome::ChangedDuringCompaction,
+    FileOutcome::SkippedHardLinked, FileOutcome::SkippedOwner,
+    FileOutcome::Unreadable,        FileOutcome::LockedUnread,
+    FileOutcome::PathTooLong,       FileOutcome::UnreadableFolder,
 };
 
 std::string keyOf(FileOutcome outcome) {
@@ -151,6 +135,16 @@ const char* RunReport::statusText(FileOutcome outcome) {
         return "changed during compaction";
     case FileOutcome::SkippedHardLinked:
         return "skipped-hard-linked";
+    case FileOutcome::SkippedOwner:
+        return "skipped-owner";
+    case FileOutcome::Unreadable:
+        return "unreadable";
+    case FileOutcome::LockedUnread:
+        return "locked-unread";
+    case FileOutcome::PathTooLong:
+        return "path too long";
+    case FileOutcome::UnreadableFolder:
+        return "unreadable folder";
     case FileOutcome::Counted:
     case FileOutcome::Failed:
         break;
@@ -163,8 +157,9 @@ void RunReport::write(std::ostream& out, ReportFormat format, const ScanState& s
     for (const FileResult& result : results_)
         rows.push_back(&result);
     // Sorted by the name's bytes on disk, the order a plain `sort` gives.
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const FileResult* a, const FileResult* b) { return ToNativePath(a->Name) < ToNativePath(b->Name); });
+    std::stable_sort(rows.begin(), rows.end(), [](const FileResult* a, const FileResult* b) {
+        return ToNativePath(a->Name) < ToNativePath(b->Name);
+    });
     std::map<FileOutcome, int> counts;
     for (const FileResult* row : rows)
         ++counts[row->Outcome];
@@ -172,9 +167,9 @@ void RunReport::write(std::ostream& out, ReportFormat format, const ScanState& s
     if (format == ReportFormat::Tsv) {
         out << "#path\tcompound\tsize_before\tsize_after\tbytes_saved\tstatus\treason\n";
         for (const FileResult* row : rows)
-            out << tsvField(ToNativePath(row->Name)) << '\t' << (row->Compound ? "yes" : "no") << '\t' << row->SizeBefore
-                << '\t' << row->SizeAfter << '\t' << row->BytesSaved() << '\t' << statusText(row->Outcome) << '\t'
-                << tsvField(row->Reason) << '\n';
+            out << EscapeControlCharacters(ToNativePath(row->Name)) << '\t' << (row->Compound ? "yes" : "no") << '\t'
+                << row->SizeBefore << '\t' << row->SizeAfter << '\t' << row->BytesSaved() << '\t'
+                << statusText(row->Outcome) << '\t' << EscapeControlCharacters(row->Reason) << '\n';
         out << "#summary\tfiles_examined=" << state.FilesExamined << "\tcompound_found=" << state.CompoundFound
             << "\tbytes_saved=" << state.BytesSaved;
         for (const FileOutcome outcome : ReportedOutcomes)
@@ -186,10 +181,9 @@ void RunReport::write(std::ostream& out, ReportFormat format, const ScanState& s
         out << "{\"path\":" << jsonString(row->Name);
         if (holdsUndecodableBytes(row->Name))
             out << ",\"path_bytes_hex\":\"" << hexBytes(ToNativePath(row->Name)) << '"';
-        out << ",\"compound\":" << (row->Compound ? "true" : "false")
-            << ",\"size_before\":" << row->SizeBefore << ",\"size_after\":" << row->SizeAfter
-            << ",\"bytes_saved\":" << row->BytesSaved() << ",\"status\":\"" << statusText(row->Outcome)
-            << "\",\"reason\":" << jsonString(FromNativePath(row->Reason)) << "}\n";
+        out << ",\"compound\":" << (row->Compound ? "true" : "false") << ",\"size_before\":" << row->SizeBefore
+            << ",\"size_after\":" << row->SizeAfter << ",\"bytes_saved\":" << row->BytesSaved() << ",\"status\":\""
+            << statusText(row->Outcome) << "\",\"reason\":" << jsonString(FromNativePath(row->Reason)) << "}\n";
     }
     out << "{\"summary\":{\"files_examined\":" << state.FilesExamined << ",\"compound_found\":" << state.CompoundFound
         << ",\"bytes_saved\":" << state.BytesSaved;

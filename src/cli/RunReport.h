@@ -10,7 +10,7 @@
 namespace kelvamor {
 
 enum class ReportFormat {
-    Tsv,       // tab-separated values: a heading row, one row per file, a closing "#summary" row
+    Tsv, // tab-separated values: a heading row, one row per file, a closing "#summary" row
     // One JSON object per line: one per file, then {"summary": {...}}. A path that is not valid
     // UTF-8 has U+FFFD for each undecodable byte and its exact bytes in "path_bytes_hex".
     JsonLines,

@@ -1,12 +1,17 @@
 #include "cli/CliOptions.h"
 #include "cli/CliTexts.h"
+#include "cli/EscapedText.h"
+#include "cli/ExitStatus.h"
 #include "cli/FileList.h"
+#include "cli/OutputPaths.h"
 #include "cli/ProgressLine.h"
 #include "cli/RunReport.h"
 #include "compaction/DocumentTypes.h"
 #include "compaction/FolderScan.h"
 #include "compaction/ScanResult.h"
+#include "support/FileError.h"
 #include "support/NativePath.h"
+#include "support/ReplacementFile.h"
 #include "support/WideFiles.h"
 #include "support/WideStrings.h"
 
@@ -15,8 +20,8 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,35 +31,43 @@ namespace {
 
 using namespace kelvamor;
 
-std::atomic<bool>* stopFlag = nullptr;
-std::atomic<bool>* abandonFlag = nullptr;
+// The run's flags while it runs, else null; atomic, as a signal may arrive on any thread.
+std::atomic<std::atomic<bool>*> stopFlag{nullptr};
+std::atomic<std::atomic<bool>*> abandonFlag{nullptr};
+// A stop asked for while the run was being prepared: the run is then not started.
+std::atomic<bool> stoppedBeforeRun{false};
 
-// The first signal stops after the documents in hand; the next one gives those up at once. Both
+// Ctrl+C (SIGINT) first stops after the documents in hand; the next one gives those up at once.
+// SIGTERM and SIGHUP (the terminal went away) give them up at once, like a second Ctrl+C: the
+// documents stay as they were, the temporaries go, and the report is still written. The handlers
 // only set lock-free flags that the run tests between pieces of work.
 extern "C" void requestStop(int) {
-    if (!stopFlag || !abandonFlag)
+    std::atomic<bool>* stop = stopFlag.load();
+    std::atomic<bool>* abandon = abandonFlag.load();
+    if (!stop || !abandon) {
+        stoppedBeforeRun = true;
         return;
-    if (stopFlag->exchange(true))
-        abandonFlag->store(true);
+    }
+    if (stop->exchange(true))
+        abandon->store(true);
 }
 
-// A backup folder inside a folder being scanned would have its backups walked, compacted and
-// backed up again.
-bool insideFolder(const std::string& path, const std::string& folder) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::path inner = fs::weakly_canonical(fs::absolute(path, error), error);
-    const fs::path outer = fs::weakly_canonical(fs::absolute(folder, error), error);
-    if (error)
-        return false;
-    auto i = inner.begin();
-    for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
-        if (o->empty() && std::next(o) == outer.end())
-            break; // the trailing separator of a folder name
-        if (i == inner.end() || *i != *o)
-            return false;
+extern "C" void requestAbandon(int) {
+    std::atomic<bool>* stop = stopFlag.load();
+    std::atomic<bool>* abandon = abandonFlag.load();
+    if (!stop || !abandon) {
+        stoppedBeforeRun = true;
+        return;
     }
-    return true;
+    abandon->store(true);
+    stop->store(true);
+}
+
+void handleSignal(int signal, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
 }
 
 const char* outcomeKey(FileOutcome outcome) {
@@ -69,9 +82,25 @@ const char* outcomeKey(FileOutcome outcome) {
         return "SCliOutcomeChanged";
     case FileOutcome::SkippedHardLinked:
         return "SCliOutcomeHardLinked";
+    case FileOutcome::SkippedOwner:
+        return "SCliOutcomeOwner";
+    case FileOutcome::Unreadable:
+        return "SCliOutcomeUnreadable";
+    case FileOutcome::LockedUnread:
+        return "SCliOutcomeLockedUnread";
+    case FileOutcome::PathTooLong:
+        return "SCliOutcomePathTooLong";
+    case FileOutcome::UnreadableFolder:
+        return "SCliOutcomeUnreadableFolder";
     default:
         return "SCliOutcomeFailed";
     }
+}
+
+// Files and folders the run could not look at, as opposed to documents it could not compact.
+bool notExamined(const FileResult& result) {
+    return result.Folder || result.Outcome == FileOutcome::Unreadable || result.Outcome == FileOutcome::LockedUnread ||
+           result.Outcome == FileOutcome::PathTooLong;
 }
 
 // "kelvamor-compact: " and the message, on standard error.
@@ -83,29 +112,42 @@ int run(const CliOptions& options) {
     std::vector<std::string> paths = options.Paths;
     for (const std::string& list : options.FileLists) {
         if (!ReadFileList(list, options.NullSeparated ? '\0' : '\n', paths)) {
-            complain(CliFormat("SCliCannotReadList", {list}));
-            return 2;
+            complain(CliFormat("SCliCannotReadList", {EscapeControlCharacters(list)}));
+            return ExitWrongUsage;
         }
     }
     std::vector<std::u16string> roots;
     for (const std::string& path : paths) {
         const std::u16string root = FromNativePath(path);
         if (!WideDirectoryExists(root) && !WideFileExists(root)) {
-            complain(CliFormat("SCliNoSuchPath", {path}));
-            return 2;
+            complain(CliFormat("SCliNoSuchPath", {EscapeControlCharacters(path)}));
+            return ExitWrongUsage;
         }
         roots.push_back(root);
-        if (!options.BackupFolder.empty() && WideDirectoryExists(root) && insideFolder(options.BackupFolder, path)) {
-            complain(CliFormat("SCliBackupInsideFolder", {options.BackupFolder, path}));
-            return 2;
-        }
     }
-    std::ofstream reportFile;
+    try {
+        CheckOutputPaths(options, paths);
+    } catch (const ECliUsageError& error) {
+        complain(error.Message);
+        return ExitWrongUsage;
+    }
+    // From here on a signal no longer ends the program at once: the report's temporary file must go.
+    handleSignal(SIGINT, requestStop);
+    handleSignal(SIGTERM, requestAbandon);
+    handleSignal(SIGHUP, requestAbandon);
+    // A reader of our output that went away (the terminal's pipe) must not end the run before the
+    // report is written: writes to it fail instead.
+    handleSignal(SIGPIPE, SIG_IGN);
+    // The report replaces its file only once it is complete, so a run that fails or is killed
+    // leaves an earlier report as it was. Its temporary file is made now: a place where the report
+    // cannot be written is found before any document is touched.
+    std::optional<ReplacementFile> reportFile;
     if (!options.ReportFile.empty()) {
-        reportFile.open(options.ReportFile, std::ios::out | std::ios::trunc | std::ios::binary);
-        if (!reportFile) {
-            complain(CliFormat("SCliCannotWriteReport", {options.ReportFile}));
-            return 2;
+        try {
+            reportFile.emplace(options.ReportFile);
+        } catch (const EFileError&) {
+            complain(CliFormat("SCliCannotWriteReport", {EscapeControlCharacters(options.ReportFile)}));
+            return ExitWrongUsage;
         }
     }
 
@@ -123,31 +165,33 @@ int run(const CliOptions& options) {
         currentFile = ToNativePath(result.Name);
         if (result.NotCompacted())
             notCompacted.push_back(result);
-        if (reportFile.is_open())
+        if (reportFile)
             report.add(result);
     };
 
     stopFlag = &scan.State.StopRequested;
     abandonFlag = &scan.State.AbandonRequested;
-    struct sigaction action {};
-    action.sa_handler = requestStop;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    const bool stopped = [&] {
+    if (!stoppedBeforeRun)
         scan.Run(roots, std::u16string(DocumentMask(options.DocumentType)), options.IncludeSubfolders);
-        return scan.State.StopRequested.load();
-    }();
+    const bool stopped = stoppedBeforeRun || scan.State.StopRequested.load();
+    // The run is over (and its threads with it): a signal from here on finds nothing to stop, and
+    // the report is written all the same.
     stopFlag = nullptr;
     abandonFlag = nullptr;
     progress.finish();
 
-    if (reportFile.is_open()) {
-        report.write(reportFile, options.JsonReport ? ReportFormat::JsonLines : ReportFormat::Tsv, scan.State, stopped);
-        reportFile.close();
-        if (!reportFile) {
-            complain(CliFormat("SCliCannotWriteReport", {options.ReportFile}));
-            return 1;
+    bool reportWritten = true;
+    if (reportFile) {
+        std::ostringstream text;
+        report.write(text, options.JsonReport ? ReportFormat::JsonLines : ReportFormat::Tsv, scan.State, stopped);
+        const std::string bytes = text.str();
+        try {
+            reportFile->file().writeAt(0, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+            reportFile->commit();
+        } catch (const EFileError&) {
+            reportFile->abandon();
+            complain(CliFormat("SCliCannotWriteReport", {EscapeControlCharacters(options.ReportFile)}));
+            reportWritten = false;
         }
     }
 
@@ -164,11 +208,15 @@ int run(const CliOptions& options) {
               [](const FileResult& a, const FileResult& b) { return ToNativePath(a.Name) < ToNativePath(b.Name); });
     if (options.ListFailures)
         for (const FileResult& result : notCompacted)
-            std::printf("%s\n", CliFormat("SCliNotCompacted", {CliText(outcomeKey(result.Outcome)),
-                                                                 ToNativePath(result.Name), result.Reason})
-                                     .c_str());
+            std::printf("%s\n", CliFormat(notExamined(result) ? "SCliNotExamined" : "SCliNotCompacted",
+                                          {CliText(outcomeKey(result.Outcome)),
+                                           EscapeControlCharacters(ToNativePath(result.Name)),
+                                           EscapeControlCharacters(result.Reason)})
+                                    .c_str());
     std::fflush(stdout);
-    return notCompacted.empty() ? 0 : 1;
+    if (stopped)
+        return ExitStopped;
+    return notCompacted.empty() && reportWritten ? ExitSuccess : ExitNotAllDone;
 }
 
 } // namespace
@@ -184,15 +232,15 @@ int main(int argc, char** argv) {
     } catch (const ECliUsageError& error) {
         complain(error.Message);
         std::fprintf(stderr, "%s\n", CliFormat("SCliTryHelp", {"kelvamor-compact"}).c_str());
-        return 2;
+        return ExitWrongUsage;
     }
     if (options.Help) {
         std::fputs(CliUsageText().c_str(), stdout);
-        return 0;
+        return ExitSuccess;
     }
     if (options.Version) {
         std::fputs(CliVersionText().c_str(), stdout);
-        return 0;
+        return ExitSuccess;
     }
     return run(options);
 }

@@ -4,8 +4,8 @@
 #include "compaction/SystemResult.h"
 #include "compaction/cfb/ByteDevice.h"
 #include "compaction/cfb/CfbError.h"
-#include "support/FindRecord.h"
 #include "support/NativePath.h"
+#include "support/PreciseFileTimes.h"
 #include "support/WideFiles.h"
 
 #include <filesystem>
@@ -62,12 +62,9 @@ std::unique_ptr<DocumentBackup> DocumentBackup::create(cfb::ByteDevice& source, 
     if (!file.flush() || !file.close())
         fail(file.error(), FileOperation::Write, "Cannot write the backup", backupName);
 
-    TFindRecord record;
-    const bool found = WideFindFirst(documentName, record);
-    WideFindClose(record);
-    if (found)
-        WideSetFileTimes(backupName, record.FindData.CreationTime, record.FindData.LastAccessTime,
-                         record.FindData.LastWriteTime);
+    // The document's times to the file system's own precision (the creation time cannot be set).
+    if (const std::optional<PreciseFileTimes> times = ReadPreciseFileTimes(documentName))
+        SetPreciseFileTimes(backupName, *times);
     return backup;
 }
 

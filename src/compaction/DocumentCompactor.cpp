@@ -16,6 +16,7 @@
 #include "support/WideFiles.h"
 
 #include <array>
+#include <cerrno>
 #include <memory>
 #include <optional>
 
@@ -42,6 +43,8 @@ FileOutcome outcomeOf(const ECDStorageError& error) {
         return FileOutcome::Damaged;
     case result::NotCurrent:
         return FileOutcome::ChangedDuringCompaction;
+    case result::InvalidOwner:
+        return FileOutcome::SkippedOwner;
     default:
         return FileOutcome::Failed;
     }
@@ -82,12 +85,23 @@ std::unique_ptr<HeldFile> holdDocument(const std::u16string& fileName) {
     }
 }
 
+// Whether the first bytes are the signature; EFileError when they cannot be read.
 bool hasSignature(HeldFile& document) {
     std::array<std::uint8_t, cfb::Signature.size()> head{};
-    try {
-        return document.file().readAt(0, head) == head.size() && head == cfb::Signature;
-    } catch (const EFileError&) {
-        return false;
+    return document.file().readAt(0, head) == head.size() && head == cfb::Signature;
+}
+
+// What to say about a file that cannot be opened, by the system's error number; NotCompound for
+// what is no document at all (gone since it was listed, not a regular file).
+FileOutcome outcomeOfFailedOpen(int errorNumber) {
+    switch (errorNumber) {
+    case ENAMETOOLONG:
+        return FileOutcome::PathTooLong;
+    case ENOENT:
+    case EINVAL:
+        return FileOutcome::NotCompound;
+    default:
+        return FileOutcome::Unreadable;
     }
 }
 
@@ -184,16 +198,35 @@ std::unique_ptr<PendingReplacement> ExamineFileUpToSwap(const std::u16string& fi
     try {
         std::unique_ptr<HeldFile> document;
         try {
-            document = holdDocument(fileName);
-        } catch (const ECDStorageError&) {
-            // Cannot be opened (gone, not a regular file, no access): it has no signature to read.
+            notifyFileOpened(fileName);
+            document = std::make_unique<HeldFile>(HeldFile::open(ToFilesystemPath(fileName)));
+        } catch (const EFileError& error) {
+            // Cannot be opened: its signature is unknown. Gone since it was listed, or not a regular
+            // file, it is no document; otherwise the report says why it could not be looked at.
             if (const std::optional<TFindData> entry = directoryEntry(fileName))
                 result.SizeBefore = result.SizeAfter = entry->FileSize;
+            result.Outcome = outcomeOfFailedOpen(error.ErrorNumber);
+            if (result.Outcome != FileOutcome::NotCompound)
+                result.Reason = error.Message;
             return nullptr;
         }
         result.SizeBefore = result.SizeAfter = document->identity().size;
         // Held alone by another handle: not even its signature may be read.
-        if (document->lock() == HeldFile::Lock::None || !hasSignature(*document)) {
+        if (document->lock() == HeldFile::Lock::None) {
+            result.Outcome = FileOutcome::LockedUnread;
+            result.Reason = "in use by another instance of the program, which holds it alone; not read";
+            return nullptr;
+        }
+        bool compound = false;
+        try {
+            compound = hasSignature(*document);
+        } catch (const EFileError& error) {
+            result.Outcome = FileOutcome::Unreadable;
+            result.Reason = error.Message;
+            document->restoreAccessTime();
+            return nullptr;
+        }
+        if (!compound) {
             document->restoreAccessTime();
             return nullptr;
         }
@@ -214,8 +247,7 @@ std::unique_ptr<PendingReplacement> ExamineFileUpToSwap(const std::u16string& fi
                 result.Outcome =
                     result.SizeAfter == result.SizeBefore ? FileOutcome::AlreadyMinimal : FileOutcome::Compacted;
             } else {
-                std::unique_ptr<PendingReplacement> pending =
-                    prepareReplacement(*document, {state.Verify, backupName});
+                std::unique_ptr<PendingReplacement> pending = prepareReplacement(*document, {state.Verify, backupName});
                 if (!pending) {
                     result.Outcome = FileOutcome::AlreadyMinimal;
                     document->restoreAccessTime();
@@ -255,8 +287,7 @@ void dropPending(PendingReplacement& pending, const std::string& reason, FileOut
     pending.Backup.reset();
 }
 
-template <typename Step>
-bool runStep(PendingReplacement& pending, Step&& step) {
+template <typename Step> bool runStep(PendingReplacement& pending, Step&& step) {
     if (!pending.Destination)
         return false; // dropped at an earlier step
     try {
@@ -316,6 +347,8 @@ FileResult ExamineFile(const std::u16string& fileName, const ScanState& state, c
 }
 
 void CountResult(const FileResult& result, ScanState& state) {
+    if (result.Folder)
+        return;
     if (result.Compound) {
         state.BytesSaved += result.BytesSaved();
         CountOne(state.CompoundFound);

@@ -21,6 +21,20 @@ enum class FileOutcome {
     // It has several hard links: rewriting it in place for all of them could not survive a crash
     // half-way, and replacing it would split the links, so it is left as it is.
     SkippedHardLinked,
+    // Its owner or group cannot be given to its new file by this user (only the superuser gives
+    // files away): replacing it would hand it to someone else, so it is left as it is.
+    SkippedOwner,
+    // The file cannot be opened or read (no read permission, an I/O error): its signature is
+    // unknown, so it is not counted as a compound document found.
+    Unreadable,
+    // Another instance of the program holds it alone: not even its signature may be read, so it is
+    // not counted as a compound document found.
+    LockedUnread,
+    // Its full name is longer than the system allows: it cannot be opened. For a folder, nothing in
+    // it could be listed.
+    PathTooLong,
+    // A folder that cannot be listed or entered: the files in it were not examined.
+    UnreadableFolder,
 };
 
 // The per-file record that ProcessFile fills. Sizes are those of the directory entry; in a dry run
@@ -34,15 +48,25 @@ struct FileResult {
     // Counted as a compound document found (the signature was read); sizes and the bytes saved
     // count towards the run's total only then.
     bool Compound = false;
+    // The record of a folder (that could not be listed), not of a file: it counts towards none of
+    // the run's totals.
+    bool Folder = false;
 
     std::int64_t BytesSaved() const {
         return static_cast<std::int64_t>(SizeBefore) - static_cast<std::int64_t>(SizeAfter);
     }
-    // Found to be a compound document that the run could not compact.
+    // A compound document the run could not compact, or a file or folder it could not look at:
+    // something the run left undone (listed by -v; the exit status is 1).
     bool NotCompacted() const {
-        return Outcome == FileOutcome::SkippedLocked || Outcome == FileOutcome::SkippedReadOnly ||
-               Outcome == FileOutcome::Damaged || Outcome == FileOutcome::Failed ||
-               Outcome == FileOutcome::ChangedDuringCompaction || Outcome == FileOutcome::SkippedHardLinked;
+        switch (Outcome) {
+        case FileOutcome::Counted:
+        case FileOutcome::NotCompound:
+        case FileOutcome::Compacted:
+        case FileOutcome::AlreadyMinimal:
+            return false;
+        default:
+            return true;
+        }
     }
 };
 

@@ -24,11 +24,19 @@ enum class EntryKind { Files, Folders };
 
 // The names of one folder's entries of a kind, in the order the system lists them. The list is
 // taken whole before any of them is handled: compacting a document renames a new file into the
-// folder, and a listing still open might then return that name a second time.
-std::vector<std::u16string> ListFolder(const std::u16string& path, const std::u16string& mask, EntryKind kind) {
+// folder, and a listing still open might then return that name a second time. `failure` is the
+// system's error when the folder could not be listed (whole), else ERROR_SUCCESS; a folder with
+// no matching entry, or one gone since it was seen, is no failure.
+std::vector<std::u16string> ListFolder(const std::u16string& path, const std::u16string& mask, EntryKind kind,
+                                       std::uint32_t& failure) {
     std::vector<std::u16string> names;
     TFindRecord record;
-    if (WideFindFirst(path + mask, record)) {
+    failure = ERROR_SUCCESS;
+    if (!WideFindFirst(path + mask, record)) {
+        const std::uint32_t error = WideLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES && error != ERROR_PATH_NOT_FOUND)
+            failure = error;
+    } else {
         do {
             if (kind == EntryKind::Files) {
                 // A folder whose name matches the mask is never handled as a file, and a file
@@ -43,9 +51,23 @@ std::vector<std::u16string> ListFolder(const std::u16string& path, const std::u1
                     names.push_back(record.Name);
             }
         } while (WideFindNext(record));
+        if (WideLastError() != ERROR_NO_MORE_FILES && WideLastError() != ERROR_SUCCESS)
+            failure = WideLastError();
     }
     WideFindClose(record);
     return names;
+}
+
+// Why a folder could not be listed, for the report.
+std::string listingFailure(std::uint32_t error) {
+    switch (error) {
+    case ERROR_ACCESS_DENIED:
+        return "the folder cannot be listed or entered: permission denied; its files were not examined";
+    case ERROR_FILENAME_EXCED_RANGE:
+        return "the folder's path is longer than the system allows; its files were not examined";
+    default:
+        return "the folder cannot be listed (system error " + std::to_string(error) + "); its files were not examined";
+    }
 }
 
 } // namespace
@@ -140,12 +162,23 @@ void FolderScan::Pass(const std::vector<std::u16string>& roots, const std::u16st
 }
 
 void FolderScan::WalkFolder(const std::u16string& path, const std::u16string& mask) {
-    for (const std::u16string& name : ListFolder(path, mask, EntryKind::Files))
+    std::uint32_t failure = ERROR_SUCCESS;
+    const std::vector<std::u16string> files = ListFolder(path, mask, EntryKind::Files, failure);
+    if (failure != ERROR_SUCCESS) {
+        ReportUnlistedFolder(path, failure);
+        return;
+    }
+    for (const std::u16string& name : files)
         if (!VisitFile(path + name))
             return;
     if (!State.IncludeSubfolders)
         return;
-    for (const std::u16string& name : ListFolder(path, u"*.*", EntryKind::Folders)) {
+    const std::vector<std::u16string> folders = ListFolder(path, u"*.*", EntryKind::Folders, failure);
+    if (failure != ERROR_SUCCESS) {
+        ReportUnlistedFolder(path, failure);
+        return;
+    }
+    for (const std::u16string& name : folders) {
         WalkFolder(path + name + PathDelimiter, mask);
         ShowResult();
         if (State.StopRequested)
@@ -158,9 +191,9 @@ std::u16string FolderScan::BackupNameFor(const std::u16string& fileName) const {
         return {};
     // Names come from directory listings below the starting folder, so the relative part holds
     // no ".." and cannot lead out of the backup folder.
-    const std::u16string relative =
-        fileName.compare(0, rootPrefix_.size(), rootPrefix_) == 0 ? fileName.substr(rootPrefix_.size())
-                                                                   : WideExtractFileName(fileName);
+    const std::u16string relative = fileName.compare(0, rootPrefix_.size(), rootPrefix_) == 0
+                                        ? fileName.substr(rootPrefix_.size())
+                                        : WideExtractFileName(fileName);
     return IncludeTrailingBackslash(State.BackupFolder) + relative;
 }
 
@@ -195,6 +228,21 @@ bool FolderScan::VisitFile(const std::u16string& fileName) {
         Hooks.FileProcessed(result);
     ShowResult();
     return !State.StopRequested;
+}
+
+void FolderScan::ReportUnlistedFolder(const std::u16string& path, std::uint32_t error) {
+    if (State.Counting)
+        return;
+    FileResult result;
+    result.Name = path.size() > 1 && path.back() == PathDelimiter ? path.substr(0, path.size() - 1) : path;
+    result.Outcome = error == ERROR_FILENAME_EXCED_RANGE ? FileOutcome::PathTooLong : FileOutcome::UnreadableFolder;
+    result.Reason = listingFailure(error);
+    result.Folder = true;
+    // In its place among the results of one job, which wait in the batch until it is committed.
+    if (batch_.empty() || Jobs > 1)
+        Report(result);
+    else
+        batch_.push_back({nullptr, std::move(result), false});
 }
 
 void FolderScan::Report(const FileResult& result) {

@@ -79,6 +79,8 @@ private:
     void ProcessInParallel();
     // Flushes, swaps and reports the documents waiting in the batch.
     void CommitBatch();
+    // The record of a folder that could not be listed (work pass only).
+    void ReportUnlistedFolder(const std::u16string& path, std::uint32_t error);
     void Report(const FileResult& result);
     // A document of the batch, already counted as examined and found when it joined it.
     void ReportPending(const FileResult& result);

@@ -19,6 +19,8 @@ namespace {
 cfb::CfbError storageError(const EFileError& error, FileOperation operation) {
     if (dynamic_cast<const EFileChanged*>(&error))
         return cfb::CfbError(cfb::result::NotCurrent, error.Message);
+    if (dynamic_cast<const EOwnerNotKept*>(&error))
+        return cfb::CfbError(cfb::result::InvalidOwner, error.Message);
     if (error.ErrorNumber == EMLINK)
         return cfb::CfbError(cfb::result::InvalidFunction, error.Message);
     return cfb::CfbError(StorageResultFromErrno(error.ErrorNumber, operation), error.Message);
@@ -126,6 +128,8 @@ void ReplacementDevice::settle() {
     }
 }
 
-std::u16string ReplacementDevice::targetName() const { return FromFilesystemPath(file_->target()); }
+std::u16string ReplacementDevice::targetName() const {
+    return FromFilesystemPath(file_->target());
+}
 
 } // namespace kelvamor

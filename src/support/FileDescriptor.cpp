@@ -2,6 +2,7 @@
 
 #include "support/FileError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <vector>
@@ -22,7 +23,34 @@ off_t toOffset(std::uint64_t offset, const std::string& what) {
 
 } // namespace
 
-FileDescriptor::~FileDescriptor() { closeQuietly(); }
+// Moves count bytes by calling step(bytes done so far, piece size) until all are moved, retrying
+// after signals and short transfers; one system call moves at most 1 GiB (Linux caps a transfer a
+// little below 2 GiB). Returns the bytes moved: fewer only when a read reaches the end of the
+// file. A write that moves nothing means the file is full (pwrite reports ENOSPC only on the next
+// call). Throws EFileError naming the read or write.
+template <typename Step> std::size_t FileDescriptor::transferAll(std::size_t count, bool writing, Step step) const {
+    constexpr std::size_t MaxTransfer = std::size_t{1} << 30;
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = step(done, std::min(count - done, MaxTransfer));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw EFileError((writing ? "cannot write " : "cannot read ") + what_, errno);
+        }
+        if (n == 0) {
+            if (writing)
+                throw EFileError("cannot write " + what_, ENOSPC);
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+FileDescriptor::~FileDescriptor() {
+    closeQuietly();
+}
 
 FileDescriptor::FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.fd_), what_(std::move(other.what_)) {
     other.fd_ = -1;
@@ -46,35 +74,30 @@ std::uint64_t FileDescriptor::size() const {
 }
 
 std::size_t FileDescriptor::readAt(std::uint64_t offset, std::span<std::uint8_t> data) const {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::pread(fd_, data.data() + done, data.size() - done, toOffset(offset + done, what_));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw EFileError("cannot read " + what_, errno);
-        }
-        if (n == 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
+    return transferAll(data.size(), false, [&](std::size_t done, std::size_t piece) {
+        return ::pread(fd_, data.data() + done, piece, toOffset(offset + done, what_));
+    });
 }
 
 void FileDescriptor::writeAt(std::uint64_t offset, std::span<const std::uint8_t> data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done, toOffset(offset + done, what_));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw EFileError("cannot write " + what_, errno);
-        }
-        // A regular file that accepts nothing is full; pwrite reports ENOSPC only on the next call.
-        if (n == 0)
-            throw EFileError("cannot write " + what_, ENOSPC);
-        done += static_cast<std::size_t>(n);
-    }
+    transferAll(data.size(), true, [&](std::size_t done, std::size_t piece) {
+        return ::pwrite(fd_, data.data() + done, piece, toOffset(offset + done, what_));
+    });
+}
+
+std::size_t FileDescriptor::read(std::span<std::uint8_t> data) {
+    return transferAll(data.size(), false,
+                       [&](std::size_t done, std::size_t piece) { return ::read(fd_, data.data() + done, piece); });
+}
+
+void FileDescriptor::write(std::span<const std::uint8_t> data) {
+    transferAll(data.size(), true,
+                [&](std::size_t done, std::size_t piece) { return ::write(fd_, data.data() + done, piece); });
+}
+
+void FileDescriptor::seek(std::uint64_t offset) {
+    if (::lseek(fd_, toOffset(offset, what_), SEEK_SET) < 0)
+        throw EFileError("cannot seek in " + what_, errno);
 }
 
 void FileDescriptor::truncate(std::uint64_t size) {

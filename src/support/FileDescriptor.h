@@ -7,9 +7,11 @@
 
 namespace kelvamor {
 
-// One open POSIX file descriptor, closed exactly once. Positional reads and writes retry after
-// signals and short transfers, so callers see either the whole transfer or an EFileError naming
-// the operation (`what` plus the failing call) and the system's error number.
+// One open POSIX file descriptor, closed exactly once: the program's only owner of descriptors
+// (TFileHandle wraps one for the UTF-16 file layer). Reads and writes, positional or at the file's
+// own position, retry after signals and short transfers, so callers see either the whole transfer
+// or an EFileError naming the operation (`what` plus the failing call) and the system's error
+// number.
 class FileDescriptor {
 public:
     FileDescriptor() = default;
@@ -29,6 +31,10 @@ public:
     // Reads up to data.size() bytes; fewer only at the end of the file.
     std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> data) const;
     void writeAt(std::uint64_t offset, std::span<const std::uint8_t> data);
+    // The same at the file's own position, which moves on.
+    std::size_t read(std::span<std::uint8_t> data);
+    void write(std::span<const std::uint8_t> data);
+    void seek(std::uint64_t offset);
     void truncate(std::uint64_t size);
     void sync();
     // Starts writing the file's data to disk without waiting; a later sync() waits for less.
@@ -39,6 +45,8 @@ public:
     void closeQuietly() noexcept;
 
 private:
+    template <typename Step> std::size_t transferAll(std::size_t count, bool writing, Step step) const;
+
     int fd_ = -1;
     std::string what_;
 };

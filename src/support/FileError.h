@@ -22,4 +22,12 @@ public:
     explicit EFileChanged(const std::string& what);
 };
 
+// A file whose owner or group the program may not give to the file that is to replace it (only
+// the superuser gives files away, and a user keeps only groups of their own): replacing it would
+// hand it to someone else, so it is left as it is. ErrorNumber is EPERM.
+class EOwnerNotKept : public EFileError {
+public:
+    explicit EOwnerNotKept(const std::string& what);
+};
+
 } // namespace kelvamor

@@ -1,5 +1,6 @@
 #include "support/ReplacementFile.h"
 
+#include "support/CreationMask.h"
 #include "support/FileError.h"
 #include "support/HeldFile.h"
 #include "support/ReadOnlyMode.h"
@@ -115,13 +116,22 @@ int renameBetween(const FileDescriptor& folder, const std::string& from, const s
 }
 
 // A file system (or kernel) that cannot do the flag at all, as opposed to a failing call.
-bool flagUnsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+bool flagUnsupported(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
 
-mode_t creationMask() {
-    // umask can only be read by setting it; the program is single-threaded where files are made.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
+// Gives the new file the original's owner and group. Only the superuser may give a file away, and
+// a user may give it only a group of their own: when that is not allowed, the original is not
+// replaced at all (EOwnerNotKept), so that it never changes hands behind its owner's back.
+void carryOwner(const FileDescriptor& copy, const struct stat& original, const std::string& what) {
+    if (::fchown(copy.get(), original.st_uid, original.st_gid) == 0)
+        return;
+    if (errno != EPERM)
+        throw EFileError("cannot set the owner of " + copy.what(), errno);
+    const struct stat now = statOf(copy);
+    if (now.st_uid != original.st_uid || now.st_gid != original.st_gid)
+        throw EOwnerNotKept(what + " belongs to " + std::to_string(original.st_uid) + ":" +
+                            std::to_string(original.st_gid));
 }
 
 } // namespace
@@ -133,6 +143,8 @@ ReplacementFile::ReplacementFile(const std::filesystem::path& target)
         original_ = &ownOriginal_;
         seen_ = FileIdentity::of(ownOriginal_);
         inPlaceForLinks_ = seen_.links > 1;
+        if (!inPlaceForLinks_)
+            carryOwner(temporary_.file(), statOf(ownOriginal_), target_.string());
         WaitPastChangeTime(seen_);
     }
 }
@@ -155,23 +167,30 @@ const HeldFile& replaceable(const HeldFile& original) {
 ReplacementFile::ReplacementFile(const HeldFile& original)
     : target_(replaceable(original).path()), leaf_(target_.filename().string()), original_(&original.file()),
       seen_(original.identity()), folder_(openFolder(target_.parent_path())),
-      temporary_(TemporaryFile::createLinkable(target_.parent_path())) {}
+      temporary_(TemporaryFile::createLinkable(target_.parent_path())) {
+    // Before anything is copied: a document that would change hands is not worth the copy.
+    carryOwner(temporary_.file(), statOf(*original_), target_.string());
+}
 
-ReplacementFile::~ReplacementFile() { abandon(); }
+ReplacementFile::~ReplacementFile() {
+    abandon();
+}
 
 void ReplacementFile::abandon() noexcept {
     temporary_.discard();
     ownOriginal_.closeQuietly();
 }
 
-void ReplacementFile::keepTimes(const timespec& accessed, const timespec& modified) { times_ = {accessed, modified}; }
+void ReplacementFile::keepTimes(const timespec& accessed, const timespec& modified) {
+    times_ = {accessed, modified};
+}
 
 void ReplacementFile::prepare() {
     if (prepared_)
         return;
     try {
         if (!original_) {
-            if (::fchmod(temporary_.file().get(), 0666 & ~creationMask()) != 0)
+            if (::fchmod(temporary_.file().get(), 0666 & ~CreationMask()) != 0)
                 throw EFileError("cannot set the permissions of " + temporary_.file().what(), errno);
         } else if (!inPlaceForLinks_) {
             copyOwnerAndAttributes();
@@ -305,8 +324,10 @@ void ReplacementFile::swapBack(const std::string& temporaryName) {
     // The other program's file keeps the temporary name; it must not be removed.
     const int error = errno;
     temporary_.forgetName();
-    throw EFileError(target_.string() + " changed while it was rewritten, and the other program's file could not be "
-                         "put back; it is " + (target_.parent_path() / temporaryName).string(),
+    throw EFileError(target_.string() +
+                         " changed while it was rewritten, and the other program's file could not be "
+                         "put back; it is " +
+                         (target_.parent_path() / temporaryName).string(),
                      named && !named->sameFile(created) ? EBUSY : error);
 }
 
@@ -343,13 +364,7 @@ void ReplacementFile::copyOwnerAndAttributes() {
     FileDescriptor& copy = temporary_.file();
     const struct stat info = statOf(*original_);
     // Owner first: changing it clears the set-user-id and set-group-id bits, which chmod restores.
-    // Only the superuser may give a file away; anyone may keep a group they belong to.
-    if (::fchown(copy.get(), info.st_uid, info.st_gid) != 0) {
-        if (errno != EPERM)
-            throw EFileError("cannot set the owner of " + copy.what(), errno);
-        if (::fchown(copy.get(), static_cast<uid_t>(-1), info.st_gid) != 0 && errno != EPERM)
-            throw EFileError("cannot set the group of " + copy.what(), errno);
-    }
+    carryOwner(copy, info, target_.string());
 
     // Every attribute goes over (user.*, ACLs as system.posix_acl_*, security labels). One that
     // cannot be set fails the replacement: silently dropping an ACL would widen or narrow who may

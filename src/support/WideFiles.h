@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "support/FileDescriptor.h"
 #include "support/FindRecord.h"
 #include "support/NativePath.h"
 
@@ -60,10 +61,11 @@ std::uint32_t WindowsErrorFromErrno(int errnoValue);
 // The code of the most recent failure of a function of this layer on this thread.
 std::uint32_t WideLastError();
 
-// An open file: owns one descriptor and closes it exactly once. Move-only. A handle whose
-// opening failed is not valid() and keeps the reason in error(); the I/O calls below set error()
-// on failure too. Reads and writes retry on interruption and report short counts only at the
-// end of the file.
+// An open file with the error codes of this layer: a FileDescriptor (which owns the descriptor
+// and does every transfer) that answers with results instead of exceptions. Move-only. A handle
+// whose opening failed is not valid() and keeps the reason in error(); the I/O calls below set
+// error() on failure too. Reads and writes retry on interruption and report short counts only at
+// the end of the file.
 class TFileHandle {
 public:
     TFileHandle() noexcept = default;
@@ -75,9 +77,9 @@ public:
     TFileHandle(const TFileHandle&) = delete;
     TFileHandle& operator=(const TFileHandle&) = delete;
 
-    bool valid() const noexcept { return descriptor_ >= 0; }
+    bool valid() const noexcept { return file_.isOpen(); }
     explicit operator bool() const noexcept { return valid(); }
-    int descriptor() const noexcept { return descriptor_; }
+    int descriptor() const noexcept { return file_.get(); }
     std::uint32_t error() const noexcept { return error_; }
 
     // Bytes read (fewer only at the end of the file), or -1 on failure.
@@ -97,8 +99,10 @@ public:
 
 private:
     bool fail(int errnoValue);
+    // Runs a FileDescriptor call; false (with error() set) when it throws.
+    template <typename Call> bool attempt(Call call);
 
-    int descriptor_ = -1;
+    FileDescriptor file_;
     std::uint32_t error_ = ERROR_INVALID_HANDLE;
 };
 

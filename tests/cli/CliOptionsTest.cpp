@@ -206,8 +206,8 @@ TEST(FileList, SplitsAtTheSeparatorOnlyAndSkipsEmptyEntries) {
         std::vector<std::string> entries;
     } cases[] = {
         {"", '\n', {}},
-        {"a\nb", '\n', {"a", "b"}},                                   // the last line may lack its break
-        {"\n a b \n\n\tc\r\n", '\n', {" a b ", "\tc\r"}},           // blanks, tabs and CR are name bytes
+        {"a\nb", '\n', {"a", "b"}},                                    // the last line may lack its break
+        {"\n a b \n\n\tc\r\n", '\n', {" a b ", "\tc\r"}},              // blanks, tabs and CR are name bytes
         {"one\0two\nlines\0\0-\0"s, '\0', {"one", "two\nlines", "-"}}, // find -print0
         {"no\0nul\n"s, '\n', {"no\0nul"s}},
     };

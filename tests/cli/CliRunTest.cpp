@@ -10,14 +10,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,7 +57,9 @@ Result compact(const std::string& arguments, const std::string& environment = ""
     return result;
 }
 
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+std::string quoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
 
 std::string readText(const fs::path& file) {
     const auto bytes = test::readBytes(file);
@@ -82,10 +88,12 @@ TEST(KelvamorCompact, CompactsReportsAndSetsTheExitStatus) {
     test::writeBytes(dir / "broken.bin", std::vector<std::uint8_t>(cfb::Signature.begin(), cfb::Signature.end()));
     Result failed = compact("-v " + quoted(dir / "broken.bin") + " " + quoted(dir / "sub"));
     EXPECT_EQ(failed.status, 1) << failed.output;
-    EXPECT_NE(failed.output.find("Files examined: 2\nCompound documents found: 2\nBytes saved: 512\n"), std::string::npos)
-        << failed.output;
-    EXPECT_NE(failed.output.find("not compacted (damaged): " + (dir / "broken.bin").string() + ": root storage open failed"),
+    EXPECT_NE(failed.output.find("Files examined: 2\nCompound documents found: 2\nBytes saved: 512\n"),
               std::string::npos)
+        << failed.output;
+    EXPECT_NE(
+        failed.output.find("not compacted (damaged): " + (dir / "broken.bin").string() + ": root storage open failed"),
+        std::string::npos)
         << failed.output;
 
     Result quiet = compact("-q " + quoted(dir.path()));
@@ -136,7 +144,8 @@ TEST(KelvamorCompact, SpeaksTheLanguageTheEnvironmentAsksFor) {
         {"LC_ALL=ru_RU.UTF-8 LANG=de_DE.UTF-8",
          "Проверено файлов: 3\nНайдено составных документов: 3\nСэкономлено байт: 3\u00A0584\n"
          "Пробный запуск: ни один документ не изменён.\n"},
-        {"LANGUAGE=ja", "調べたファイル: 3\n見つかった複合文書: 3\n削減したバイト数: 3,584\n試行: 文書は変更されていません。\n"},
+        {"LANGUAGE=ja",
+         "調べたファイル: 3\n見つかった複合文書: 3\n削減したバイト数: 3,584\n試行: 文書は変更されていません。\n"},
         // Languages without a file fall back to English.
         {"LANGUAGE=tlh LANG=xx_YY.UTF-8", english},
         {"LANGUAGE=pt_BR", english},
@@ -313,7 +322,8 @@ TEST(KelvamorCompact, TheReportHasARowForEveryStatus) {
     test::writeBytes(tree / "sub" / ".~lock.locked.doc#", {'x'});
     test::writeBytes(tree / "sub" / "read-only.doc", FixtureDocument::withFreeSectors(2));
     fs::permissions(tree / "sub" / "read-only.doc", fs::perms::owner_read | fs::perms::group_read);
-    test::writeBytes(tree / "sub" / "damaged.doc", std::vector<std::uint8_t>(cfb::Signature.begin(), cfb::Signature.end()));
+    test::writeBytes(tree / "sub" / "damaged.doc",
+                     std::vector<std::uint8_t>(cfb::Signature.begin(), cfb::Signature.end()));
     test::writeBytes(tree / "sub" / "backed-up.doc", FixtureDocument::withFreeSectors(4));
     test::writeBytes(tree / "notes\ttab.doc", {'h', 'i'});
     // An earlier backup of one document: never overwritten, so that document is not compacted.
@@ -328,9 +338,12 @@ TEST(KelvamorCompact, TheReportHasARowForEveryStatus) {
     EXPECT_EQ(rows.front(), "#path\tcompound\tsize_before\tsize_after\tbytes_saved\tstatus\treason");
     const std::string root = tree.string() + "/";
     const std::map<std::string, std::string> expected = {
-        {root + "compacted.doc", "compacted"},         {root + "minimal.doc", "already minimal"},
-        {root + "notes\\ttab.doc", "not compound"},    {root + "sub/backed-up.doc", "failed"},
-        {root + "sub/damaged.doc", "damaged"},         {root + "sub/locked.doc", "skipped-locked"},
+        {root + "compacted.doc", "compacted"},
+        {root + "minimal.doc", "already minimal"},
+        {root + "notes\\ttab.doc", "not compound"},
+        {root + "sub/backed-up.doc", "failed"},
+        {root + "sub/damaged.doc", "damaged"},
+        {root + "sub/locked.doc", "skipped-locked"},
         {root + "sub/read-only.doc", "skipped-read-only"},
     };
     std::map<std::string, std::string> statuses;
@@ -356,9 +369,11 @@ TEST(KelvamorCompact, TheReportHasARowForEveryStatus) {
     }
     EXPECT_EQ(statuses, expected);
     EXPECT_TRUE(std::is_sorted(paths.begin(), paths.end()));
-    EXPECT_EQ(rows.back(), "#summary\tfiles_examined=7\tcompound_found=6\tbytes_saved=1536\tcompacted=1\t"
-                           "already_minimal=1\tskipped_locked=1\tskipped_read_only=1\tdamaged=1\tfailed=1\t"
-                           "not_compound=1\tchanged_during_compaction=0\tskipped_hard_linked=0\tdry_run=no\tstopped=no");
+    EXPECT_EQ(rows.back(),
+              "#summary\tfiles_examined=7\tcompound_found=6\tbytes_saved=1536\tcompacted=1\t"
+              "already_minimal=1\tskipped_locked=1\tskipped_read_only=1\tdamaged=1\tfailed=1\t"
+              "not_compound=1\tchanged_during_compaction=0\tskipped_hard_linked=0\tskipped_owner=0\t"
+              "unreadable=0\tlocked_unread=0\tpath_too_long=0\tunreadable_folder=0\tdry_run=no\tstopped=no");
     // Backups: those replaced are kept with their relative path; the earlier one is untouched.
     EXPECT_EQ(test::readBytes(dir / "backup" / "compacted.doc"), FixtureDocument::withFreeSectors(3));
     // A document whose copy is byte for byte the same is not replaced, so it needs no backup.
@@ -381,11 +396,29 @@ TEST(KelvamorCompact, TheReportHasARowForEveryStatus) {
 
 TEST(KelvamorCompact, BackupsInsideTheTreeAndJsonWithoutAReportAreRefused) {
     test::TempDir dir;
-    for (const std::string& arguments : {"--backup " + quoted(dir / "b") + " " + quoted(dir.path()), std::string("--json x")}) {
+    for (const std::string& arguments :
+         {"--backup " + quoted(dir / "b") + " " + quoted(dir.path()), std::string("--json x")}) {
         SCOPED_TRACE(arguments);
         Result result = compact(arguments);
         EXPECT_EQ(result.status, 2) << result.output;
     }
+}
+
+// Times come back to the nanosecond the file system keeps, not cut to 100 ns. (The access time is
+// left out: reading the document may move it, as relatime allows.)
+TEST(KelvamorCompact, BackupsKeepTheDocumentsTimesToTheNanosecond) {
+    test::TempDir dir;
+    fs::create_directories(dir / "tree");
+    const fs::path document = dir / "tree" / "a.doc";
+    test::writeBytes(document, FixtureDocument::withFreeSectors(2));
+    const timespec times[2] = {{1600000000, 123456789}, {1500000000, 987654321}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, document.c_str(), times, 0), 0);
+    Result run = compact("--backup " + quoted(dir / "backup") + " " + quoted(dir / "tree"));
+    EXPECT_EQ(run.status, 0) << run.output;
+    struct stat backup {};
+    ASSERT_EQ(::stat((dir / "backup" / "a.doc").c_str(), &backup), 0);
+    EXPECT_EQ(backup.st_mtim.tv_sec, times[1].tv_sec);
+    EXPECT_EQ(backup.st_mtim.tv_nsec, times[1].tv_nsec);
 }
 
 // A generated tree: documents of several sizes and seeds in nested folders, one damaged, one not a
@@ -394,10 +427,12 @@ void makeTree(const fs::path& tree, int documents) {
     for (int i = 0; i < documents; ++i) {
         const fs::path folder = tree / ("d" + std::to_string(i % 5)) / (i % 2 ? "x" : "");
         fs::create_directories(folder);
-        test::writeBytes(folder / ("doc" + std::to_string(i) + ".doc"),
-                         FixtureDocument::withFreeSectors(static_cast<unsigned>(i % 7), static_cast<unsigned>(1 + i % 4)));
+        test::writeBytes(
+            folder / ("doc" + std::to_string(i) + ".doc"),
+            FixtureDocument::withFreeSectors(static_cast<unsigned>(i % 7), static_cast<unsigned>(1 + i % 4)));
     }
-    test::writeBytes(tree / "d1" / "broken.xls", std::vector<std::uint8_t>(cfb::Signature.begin(), cfb::Signature.end()));
+    test::writeBytes(tree / "d1" / "broken.xls",
+                     std::vector<std::uint8_t>(cfb::Signature.begin(), cfb::Signature.end()));
     test::writeBytes(tree / "d2" / "readme.txt", {'h', 'i'});
 }
 
@@ -420,10 +455,10 @@ TEST(KelvamorCompact, ParallelJobsGiveTheSameFilesAndReport) {
 }
 
 // Starts kelvamor-compact on a folder and, as soon as it is replacing its first document (its
-// temporary file shows up beside the documents), sends it Ctrl+C (SIGINT) `signals` times. Waiting
-// for that moment rather than for a fixed time keeps the test right on fast and slow machines.
+// temporary file shows up beside the documents), sends it `signal` `times` times. Waiting for that
+// moment rather than for a fixed time keeps the test right on fast and slow machines.
 int interruptedRun(const std::string& arguments, const std::filesystem::path& folder,
-                   const std::set<std::string>& known, int signals) {
+                   const std::set<std::string>& known, int signal, int times) {
     const char* program = std::getenv("KELVAMOR_COMPACT");
     const std::string command = std::string("exec ") + program + " " + arguments + " >/dev/null 2>&1";
     pid_t pid = 0;
@@ -440,43 +475,361 @@ int interruptedRun(const std::string& arguments, const std::filesystem::path& fo
         if (!working)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    for (int i = 0; i < signals; ++i) {
-        ::kill(pid, SIGINT);
+    for (int i = 0; i < times; ++i) {
+        ::kill(pid, signal);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(KelvamorCompact, CtrlCLeavesEveryDocumentWholeAndNoTemporaryFile) {
-    for (const int jobs : {1, 2}) {
-        for (const int signals : {1, 2}) {
-            SCOPED_TRACE("jobs " + std::to_string(jobs) + ", Ctrl+C " + std::to_string(signals) + " times");
-            test::TempDir dir;
-            std::map<std::string, std::vector<std::uint8_t>> originals;
-            for (unsigned i = 0; i < 12; ++i) {
-                const std::string name = "big" + std::to_string(i) + ".doc";
-                originals[name] = FixtureDocument::large((6u << 20) + 4096 * i, i + 1);
-                test::writeBytes(dir / name, originals[name]);
-            }
-            std::set<std::string> known{"report.tsv"};
-            for (const auto& [name, bytes] : originals)
-                known.insert(name);
-            const int status = interruptedRun("--jobs " + std::to_string(jobs) + " --report " +
-                                                  quoted(dir / "report.tsv") + " " + quoted(dir.path()),
-                                              dir.path(), known, signals);
-            EXPECT_TRUE(status == 0 || status == 1) << status;
-            std::vector<std::string> expectedNames{"report.tsv"};
-            for (const auto& [name, bytes] : originals) {
-                expectedNames.push_back(name);
-                EXPECT_TRUE(originalOrCompacted(test::readBytes(dir / name), bytes)) << name;
-            }
-            std::sort(expectedNames.begin(), expectedNames.end());
-            EXPECT_EQ(test::folderNames(dir.path()), expectedNames) << "a temporary file was left behind";
-            const std::string report = readText(dir / "report.tsv");
-            EXPECT_NE(report.find("\tstopped=yes"), std::string::npos) << "the run ended before the signal";
+// Ctrl+C once stops after the documents in hand; Ctrl+C twice, SIGTERM and SIGHUP (the terminal
+// closed) give them up at once. Every way, each document is whole (original or compacted), no
+// temporary file remains beside the documents or the report, the report is written and says the
+// run stopped, and the exit status is 130.
+TEST(KelvamorCompact, StoppedRunsLeaveEveryDocumentWholeAndExitWith130) {
+    const struct {
+        int jobs;
+        int signal;
+        int times;
+    } cases[] = {
+        {1, SIGINT, 1}, {2, SIGINT, 1}, {1, SIGINT, 2}, {2, SIGINT, 2}, {1, SIGTERM, 1}, {2, SIGHUP, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("jobs " + std::to_string(c.jobs) + ", signal " + std::to_string(c.signal) + " " +
+                     std::to_string(c.times) + " times");
+        test::TempDir dir;
+        const fs::path documents = dir / "documents";
+        fs::create_directories(documents);
+        fs::create_directories(dir / "out");
+        std::map<std::string, std::vector<std::uint8_t>> originals;
+        for (unsigned i = 0; i < 12; ++i) {
+            const std::string name = "big" + std::to_string(i) + ".doc";
+            originals[name] = FixtureDocument::large((6u << 20) + 4096 * i, i + 1);
+            test::writeBytes(documents / name, originals[name]);
+        }
+        std::set<std::string> known;
+        for (const auto& [name, bytes] : originals)
+            known.insert(name);
+        const int status = interruptedRun("--jobs " + std::to_string(c.jobs) + " --report " +
+                                              quoted(dir / "out" / "report.tsv") + " " + quoted(documents),
+                                          documents, known, c.signal, c.times);
+        EXPECT_EQ(status, 130);
+        std::vector<std::string> expectedNames;
+        for (const auto& [name, bytes] : originals) {
+            expectedNames.push_back(name);
+            EXPECT_TRUE(originalOrCompacted(test::readBytes(documents / name), bytes)) << name;
+        }
+        std::sort(expectedNames.begin(), expectedNames.end());
+        EXPECT_EQ(test::folderNames(documents), expectedNames) << "a temporary file was left behind";
+        EXPECT_EQ(test::folderNames(dir / "out"), std::vector<std::string>{"report.tsv"});
+        const std::string report = readText(dir / "out" / "report.tsv");
+        EXPECT_NE(report.find("\tstopped=yes"), std::string::npos) << "the run ended before the signal";
+    }
+}
+
+// Places for the report and the backups that would destroy or disturb what the run works on are
+// refused before anything is done: exit status 2, a message, every document as it was.
+TEST(KelvamorCompact, OutputPlacesThatWouldHarmTheRunAreRefused) {
+    test::TempDir dir;
+    const fs::path tree = dir / "tree";
+    fs::create_directories(tree / "sub");
+    test::writeBytes(tree / "a.doc", FixtureDocument::withFreeSectors(2));
+    test::writeBytes(tree / "sub" / "b.doc", FixtureDocument::withFreeSectors(2));
+    test::writeBytes(tree / "sub" / "old report.tsv", {'o', 'l', 'd'});
+    test::writeBytes(dir / "outside.doc", FixtureDocument::withFreeSectors(1));
+    test::writeBytes(dir / "notes.txt", {'h', 'i'});
+    const std::string t = quoted(tree);
+    const std::string cannotWrite =
+        "kelvamor-compact: " + (dir / "no-such" / "r.tsv").string() + ": cannot write the report\n";
+    const struct {
+        std::string arguments;
+        std::string message; // empty: the run goes ahead
+    } cases[] = {
+        {"--report " + quoted(dir / "outside.doc") + " " + t,
+         (dir / "outside.doc").string() + " is a compound document; the report would overwrite it"},
+        {"--report " + quoted(tree / "a.doc") + " -t xls " + t,
+         (tree / "a.doc").string() + " is a compound document; the report would overwrite it"},
+        {"--report " + quoted(tree / "sub" / "old report.tsv") + " " + t,
+         "the report " + (tree / "sub" / "old report.tsv").string() +
+             " would be examined by this run; write it outside the folders and documents being compacted"},
+        {"--report " + quoted(tree / "sub" / ".." / "new.tsv") + " " + t,
+         "the report " + (tree / "sub" / ".." / "new.tsv").string() +
+             " would be examined by this run; write it outside the folders and documents being compacted"},
+        {"--report " + quoted(dir / "notes.txt") + " " + quoted(dir / "notes.txt"),
+         "the report " + (dir / "notes.txt").string() +
+             " would be examined by this run; write it outside the folders and documents being compacted"},
+        {"--backup " + quoted(dir / "notes.txt") + " " + t,
+         "the backup folder " + (dir / "notes.txt").string() + " exists and is not a folder"},
+        {"--backup " + quoted(tree / "sub" / "keep") + " " + t, "the backup folder " +
+                                                                    (tree / "sub" / "keep").string() + " lies inside " +
+                                                                    tree.string() + ", which is compacted"},
+        {"--report " + quoted(dir / "no-such" / "r.tsv") + " " + t, "cannot write"},
+        // Where the run cannot reach: another type, no subfolders, outside the tree.
+        {"-t xls --report " + quoted(tree / "r.tsv") + " " + t, ""},
+        {"-n --report " + quoted(tree / "sub" / "new report.tsv") + " " + t, ""},
+        {"--dry-run --report " + quoted(dir / "notes.txt") + " " + quoted(tree / "a.doc"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        Result result = compact("--dry-run " + c.arguments);
+        if (c.message.empty()) {
+            EXPECT_NE(result.status, 2) << result.output;
+            continue;
+        }
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.output, c.message == "cannot write" ? cannotWrite : "kelvamor-compact: " + c.message + "\n");
+    }
+    // Nothing was written or changed by the refused runs.
+    EXPECT_EQ(test::readBytes(dir / "outside.doc"), FixtureDocument::withFreeSectors(1));
+    EXPECT_EQ(readText(tree / "sub" / "old report.tsv"), "old");
+    EXPECT_FALSE(fs::exists(tree / "new.tsv"));
+    EXPECT_FALSE(fs::exists(tree / "sub" / "keep"));
+    // A real run with a refused report touches no document either.
+    Result refused = compact("--report " + quoted(tree / "sub" / "old report.tsv") + " " + t);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(test::readBytes(tree / "a.doc"), FixtureDocument::withFreeSectors(2));
+}
+
+// -v shows names and reasons with control characters escaped as the report writes them, so that
+// a name holding ESC, BEL or a line break cannot steer the terminal or forge a line.
+TEST(KelvamorCompact, FailureListEscapesControlCharacters) {
+    test::TempDir dir;
+    const std::string name = "evil\x1B[2J\a\nnot compacted (damaged): fake.doc";
+    test::writeBytes(dir / name, std::vector<std::uint8_t>(cfb::Signature.begin(), cfb::Signature.end()));
+    Result result = compact("-q -v " + quoted(dir.path()));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, "not compacted (damaged): " + dir.path().string() +
+                                 "/evil\\x1B[2J\\x07\\nnot compacted (damaged): fake.doc: root storage open failed: "
+                                 "The file's header is not a valid compound file header (Invalid header (the file "
+                                 "holds 8 of the header's 512 bytes))\n")
+        << result.output;
+}
+
+// ---- Every file accounted for ----
+
+// A user other than the superuser, for the cases that the superuser would pass straight through
+// (it reads every file and may give files away): the tests' own user when they do not run as root,
+// else "nobody" through setpriv. Empty when root cannot make one (no such user, no setpriv, or that
+// user cannot run the program).
+struct OrdinaryUser {
+    uid_t uid = 0;
+    gid_t gid = 0;
+    std::string prefix;    // the command that runs kelvamor-compact as that user
+    bool underRoot = true; // the tests run as root: they can give files to that user and to others
+};
+
+std::optional<OrdinaryUser> ordinaryUser() {
+    if (::geteuid() != 0)
+        return OrdinaryUser{::geteuid(), ::getegid(), {}, false};
+    const passwd* entry = ::getpwnam("nobody");
+    if (entry == nullptr || entry->pw_uid == 0 || std::system("command -v setpriv >/dev/null 2>&1") != 0)
+        return std::nullopt;
+    OrdinaryUser user{entry->pw_uid, entry->pw_gid, {}, true};
+    user.prefix =
+        "setpriv --reuid=" + std::to_string(user.uid) + " --regid=" + std::to_string(user.gid) + " --clear-groups --";
+    // The program must be within that user's reach (a build below /root is not).
+    if (compact("--version", user.prefix).status != 0)
+        return std::nullopt;
+    return user;
+}
+
+// A chain of folders whose full path is longer than the system allows, made and removed through
+// descriptors (a path that long cannot be named in one call). Returns the first folder below base.
+class OverlongFolder {
+public:
+    explicit OverlongFolder(const fs::path& base) : base_(base) {
+        int folder = ::open(base.c_str(), O_RDONLY | O_DIRECTORY);
+        for (int depth = 0; depth < 24 && folder >= 0; ++depth) { // 24 * 201 bytes > PATH_MAX
+            ::mkdirat(folder, name_.c_str(), 0755);
+            const int inner = ::openat(folder, name_.c_str(), O_RDONLY | O_DIRECTORY);
+            ::close(folder);
+            folder = inner;
+        }
+        if (folder >= 0) {
+            const auto bytes = FixtureDocument::withFreeSectors(1);
+            const int file = ::openat(folder, "deep.doc", O_WRONLY | O_CREAT, 0644);
+            if (file >= 0 && ::write(file, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()))
+                made_ = true;
+            ::close(file);
+            ::close(folder);
         }
     }
+    ~OverlongFolder() { removeBelow(::open(base_.c_str(), O_RDONLY | O_DIRECTORY)); }
+    bool made() const { return made_; }
+    fs::path top() const { return base_ / name_; }
+
+private:
+    // Removes the chain below folder and closes it.
+    void removeBelow(int folder) {
+        if (folder < 0)
+            return;
+        const int inner = ::openat(folder, name_.c_str(), O_RDONLY | O_DIRECTORY);
+        if (inner >= 0) {
+            ::unlinkat(inner, "deep.doc", 0);
+            removeBelow(inner);
+            ::unlinkat(folder, name_.c_str(), AT_REMOVEDIR);
+        }
+        ::close(folder);
+    }
+
+    fs::path base_;
+    std::string name_ = std::string(200, 'd');
+    bool made_ = false;
+};
+
+// Each way a file or folder can escape being compacted gets its own status in the report and a
+// line in -v, and makes the exit status 1; the counts keep their meaning (a file whose signature
+// was not read is examined but not found). Cases that need an ordinary user run as "nobody" and
+// are skipped where the machine cannot make one.
+TEST(KelvamorCompact, EveryFileIsAccountedFor) {
+    const std::optional<OrdinaryUser> user = ordinaryUser();
+    test::TempDir dir;
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    const auto original = FixtureDocument::withFreeSectors(2);
+    struct Case {
+        const char* what;
+        bool asOrdinaryUser;
+        bool needsRoot; // to make a file that belongs to someone else
+        // Makes the case in its folder (owned by the user it runs as); returns the path that the
+        // report names, or empty to skip the case.
+        std::function<fs::path(const fs::path&)> make;
+        const char* status;  // in the report
+        const char* listed;  // the -v line's beginning, or empty for none
+        const char* summary; // the start of the #summary row
+        int exitStatus;
+        bool documentKept; // the file named is byte for byte as it was
+    };
+    const auto own = [&](const fs::path& path) {
+        if (user && user->underRoot)
+            ::chown(path.c_str(), user->uid, user->gid);
+    };
+    const std::vector<Case> cases = {
+        {"a document of another owner, writable by all", true, true,
+         [&](const fs::path& folder) {
+             test::writeBytes(folder / "theirs.doc", original);
+             ::chmod((folder / "theirs.doc").c_str(), 0666); // stays root's
+             return folder / "theirs.doc";
+         },
+         "skipped-owner", "not compacted (owner not kept): ", "files_examined=1\tcompound_found=1\tbytes_saved=0", 1,
+         true},
+        {"an own document in a group the user is not in", true, true,
+         [&](const fs::path& folder) {
+             test::writeBytes(folder / "group.doc", original);
+             own(folder / "group.doc");
+             ::chown((folder / "group.doc").c_str(), static_cast<uid_t>(-1), 0);
+             ::chmod((folder / "group.doc").c_str(), 0664);
+             return folder / "group.doc";
+         },
+         "skipped-owner", "not compacted (owner not kept): ", "files_examined=1\tcompound_found=1\tbytes_saved=0", 1,
+         true},
+        {"a folder that cannot be listed", true, false,
+         [&](const fs::path& folder) {
+             fs::create_directory(folder / "closed");
+             test::writeBytes(folder / "closed" / "inside.doc", original);
+             ::chmod((folder / "closed").c_str(), 0); // and root's when run as root
+             return folder / "closed";
+         },
+         "unreadable folder", "not examined (unreadable folder): ", "files_examined=0\tcompound_found=0\tbytes_saved=0",
+         1, false},
+        {"a file that cannot be read", true, false,
+         [&](const fs::path& folder) {
+             test::writeBytes(folder / "secret.doc", original);
+             ::chmod((folder / "secret.doc").c_str(), 0200); // stays root's
+             return folder / "secret.doc";
+         },
+         "unreadable", "not examined (unreadable): ", "files_examined=1\tcompound_found=0\tbytes_saved=0", 1, true},
+        {"a document another instance holds", false, false,
+         [&](const fs::path& folder) {
+             test::writeBytes(folder / "held.doc", original);
+             return folder / "held.doc";
+         },
+         "locked-unread", "not examined (locked, not read): ", "files_examined=1\tcompound_found=0\tbytes_saved=0", 1,
+         true},
+        {"a folder whose path is too long", false, false, [](const fs::path&) { return fs::path(); }, // made below
+         "path too long", "not examined (path too long): ", "files_examined=0\tcompound_found=0\tbytes_saved=0", 1,
+         false},
+        {"an own document, as an ordinary user", true, false,
+         [&](const fs::path& folder) {
+             test::writeBytes(folder / "mine.doc", original);
+             own(folder / "mine.doc");
+             return folder / "mine.doc";
+         },
+         "compacted", "", "files_examined=1\tcompound_found=1\tbytes_saved=1024", 0, false},
+    };
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        const Case& c = cases[index];
+        SCOPED_TRACE(c.what);
+        if ((c.asOrdinaryUser && !user) || (c.needsRoot && !(user && user->underRoot))) {
+            std::printf("[  SKIPPED ] %s: needs root, to make files of other users or to run as nobody\n", c.what);
+            continue;
+        }
+        const fs::path folder = dir / ("case" + std::to_string(index));
+        fs::create_directory(folder);
+        own(folder);
+        fs::path named = c.make(folder);
+        std::optional<OverlongFolder> overlong;
+        if (named.empty()) {
+            overlong.emplace(folder);
+            ASSERT_TRUE(overlong->made());
+            named = overlong->top();
+        }
+        int held = -1;
+        if (std::string(c.status) == "locked-unread") {
+            held = ::open(named.c_str(), O_RDONLY);
+            ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+        }
+        const fs::path report = folder / "report.tsv";
+        const std::string command = "-v -t doc --report " + quoted(report) + " " + quoted(folder);
+        Result run = compact(command, c.asOrdinaryUser ? user->prefix : "");
+        if (held >= 0)
+            ::close(held);
+        EXPECT_EQ(run.status, c.exitStatus) << run.output;
+        const std::string listed = std::string(c.listed) + named.string();
+        if (*c.listed)
+            EXPECT_NE(run.output.find(listed), std::string::npos) << run.output;
+        else
+            EXPECT_EQ(run.output.find("not "), std::string::npos) << run.output;
+        // One row for the file or folder named; for a chain of folders too long to reach, the
+        // first folder that cannot be listed.
+        const std::string text = readText(report);
+        std::vector<std::string> rows;
+        for (const std::string& line : lines(text))
+            if (line.rfind(named.string(), 0) == 0)
+                rows.push_back(line);
+        ASSERT_EQ(rows.size(), 1u) << text;
+        EXPECT_EQ(cells(rows[0])[5], c.status) << rows[0];
+        EXPECT_NE(text.find("#summary\t" + std::string(c.summary)), std::string::npos) << text;
+        if (c.documentKept) {
+            fs::permissions(named, fs::perms::owner_read, fs::perm_options::add); // the unreadable one
+            EXPECT_EQ(test::readBytes(named), original);
+        }
+        if (std::string(c.status) == "skipped-owner") {
+            struct stat info {};
+            ::stat(named.c_str(), &info);
+            EXPECT_EQ(info.st_uid, std::string(c.what).find("another owner") != std::string::npos ? 0u : user->uid);
+            EXPECT_EQ(info.st_gid, 0u);
+        }
+    }
+}
+
+// Times taken from the file system come back with its own precision, not cut to 100 ns.
+TEST(KelvamorCompact, DocumentsKeepTheirTimesToTheNanosecond) {
+    test::TempDir dir;
+    const fs::path document = dir / "a.doc";
+    test::writeBytes(document, FixtureDocument::withFreeSectors(2));
+    const timespec times[2] = {{1600000000, 123456789}, {1500000000, 987654321}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, document.c_str(), times, 0), 0);
+    Result run = compact(quoted(dir.path()));
+    EXPECT_EQ(run.status, 0) << run.output;
+    struct stat info {};
+    ASSERT_EQ(::stat(document.c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, static_cast<off_t>(FixtureDocument::minimal().size()));
+    EXPECT_EQ(info.st_mtim.tv_sec, times[1].tv_sec);
+    EXPECT_EQ(info.st_mtim.tv_nsec, times[1].tv_nsec);
+    EXPECT_EQ(info.st_atim.tv_sec, times[0].tv_sec);
+    EXPECT_EQ(info.st_atim.tv_nsec, times[0].tv_nsec);
 }
 
 } // namespace

@@ -26,7 +26,9 @@ using test::folderNames;
 using test::readBytes;
 using test::writeBytes;
 
-std::u16string wide(const fs::path& path) { return FromFilesystemPath(path); }
+std::u16string wide(const fs::path& path) {
+    return FromFilesystemPath(path);
+}
 
 cfb::Clsid classIdOf(const fs::path& file) {
     cfb::MemoryDevice device(readBytes(file));
@@ -67,42 +69,49 @@ std::vector<ProcessCase> processCases() {
     };
     std::vector<ProcessCase> cases;
     for (std::size_t length = 0; length < 8; ++length)
-        cases.push_back({"short file", bytes({signature.begin(), signature.begin() + static_cast<std::ptrdiff_t>(length)}),
+        cases.push_back({"short file",
+                         bytes({signature.begin(), signature.begin() + static_cast<std::ptrdiff_t>(length)}),
                          FileOutcome::NotCompound, false, true, 0});
-    cases.push_back({"text file", bytes({'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}), FileOutcome::NotCompound,
-                     false, true, 0});
-    cases.push_back({"free sectors", bytes(FixtureDocument::withFreeSectors(20)), FileOutcome::Compacted, true, false,
-                     20 * 512});
+    cases.push_back({"text file", bytes({'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}),
+                     FileOutcome::NotCompound, false, true, 0});
+    cases.push_back(
+        {"free sectors", bytes(FixtureDocument::withFreeSectors(20)), FileOutcome::Compacted, true, false, 20 * 512});
     cases.push_back({"already minimal", bytes(FixtureDocument::minimal()), FileOutcome::AlreadyMinimal, true, true, 0});
     cases.push_back({"signature only", bytes(signature), FileOutcome::Damaged, true, true, 0});
-    cases.push_back({"truncated", [](const fs::path& file) {
+    cases.push_back({"truncated",
+                     [](const fs::path& file) {
                          auto content = FixtureDocument::minimal();
                          content.resize(content.size() - 700);
                          writeBytes(file, content);
                      },
                      FileOutcome::Damaged, true, true, 0});
-    cases.push_back({"directory outside the file", [](const fs::path& file) {
+    cases.push_back({"directory outside the file",
+                     [](const fs::path& file) {
                          auto content = FixtureDocument::minimal();
                          content[cfb::header_offset::FirstDirectorySector] = 0x77;
                          writeBytes(file, content);
                      },
                      FileOutcome::Damaged, true, true, 0});
-    cases.push_back({"read-only", [](const fs::path& file) {
+    cases.push_back({"read-only",
+                     [](const fs::path& file) {
                          writeBytes(file, FixtureDocument::withFreeSectors(4));
                          fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
                      },
                      FileOutcome::SkippedReadOnly, true, true, 0});
-    cases.push_back({"LibreOffice has it open", [](const fs::path& file) {
+    cases.push_back({"LibreOffice has it open",
+                     [](const fs::path& file) {
                          writeBytes(file, FixtureDocument::withFreeSectors(4));
                          writeBytes(file.parent_path() / (".~lock." + file.filename().string() + "#"), {'x'});
                      },
                      FileOutcome::SkippedLocked, true, true, 0});
-    cases.push_back({"Word has it open (short name)", [](const fs::path& file) {
+    cases.push_back({"Word has it open (short name)",
+                     [](const fs::path& file) {
                          writeBytes(file, FixtureDocument::withFreeSectors(4));
                          writeBytes(file.parent_path() / ("~$" + file.filename().string()), {'x'});
                      },
                      FileOutcome::SkippedLocked, true, true, 0});
-    cases.push_back({"Word has it open (long name)", [](const fs::path& file) {
+    cases.push_back({"Word has it open (long name)",
+                     [](const fs::path& file) {
                          const fs::path longName = file.parent_path() / "Quarterly report.doc";
                          writeBytes(file, FixtureDocument::withFreeSectors(4));
                          fs::rename(file, longName);
@@ -158,8 +167,9 @@ TEST(ProcessFile, HandlesEveryKindOfFileAndCountsIt) {
 }
 
 TEST(ProcessFile, ADocumentHeldByAnotherHandleOfTheProgramIsLeftAlone) {
-    // Exclusive holders make even the signature test fail; one that lets others read lets the test
-    // pass and refuses the open for writing.
+    // An exclusive holder keeps even the signature from being read (the file is examined, not
+    // found, and reported as such); one that lets others read lets the test pass and refuses the
+    // open for writing.
     for (const std::uint32_t share : {0u, FILE_SHARE_READ}) {
         SCOPED_TRACE(share);
         test::TempDir dir;
@@ -170,7 +180,9 @@ TEST(ProcessFile, ADocumentHeldByAnotherHandleOfTheProgramIsLeftAlone) {
         ScanState state;
         const FileResult result = ProcessFile(wide(file), state);
         if (share == 0) {
-            EXPECT_EQ(result.Outcome, FileOutcome::NotCompound);
+            EXPECT_EQ(result.Outcome, FileOutcome::LockedUnread);
+            EXPECT_EQ(state.CompoundFound, 0);
+            EXPECT_EQ(state.FilesExamined, 1);
         } else {
             EXPECT_EQ(result.Outcome, FileOutcome::SkippedLocked) << result.Reason;
             EXPECT_EQ(state.CompoundFound, 1);

@@ -23,7 +23,9 @@ using test::folderNames;
 using test::readBytes;
 using test::writeBytes;
 
-std::u16string wide(const fs::path& path) { return FromFilesystemPath(path); }
+std::u16string wide(const fs::path& path) {
+    return FromFilesystemPath(path);
+}
 
 // Where a run of bytes lies in the minimal form of the fixture, which is what a compaction writes.
 std::uint64_t offsetInMinimal(const std::vector<std::uint8_t>& needle) {
@@ -41,16 +43,19 @@ ScopedWriteAlteration::Alteration flipByteAt(std::uint64_t target) {
     };
 }
 
-// ---- The hash: the published XXH64 values, whatever the pieces ----
+// ---- The hash: XXH3's values, whatever the pieces ----
 
 TEST(StreamHash, GivesTheAlgorithmsValuesInAnyPieces) {
-    // Reference values of XXH64 for the byte pattern (i * 131 + 7) mod 256, seed 0.
+    // XXH3 (64 bits, seed 0) of the byte pattern (i * 131 + 7) mod 256: the empty input's value is
+    // the one the algorithm's description publishes; the lengths cross its internal boundaries
+    // (the short-input cases up to 16, 128 and 240 bytes, then stripes of 64 bytes).
     const struct {
         std::size_t length;
         std::uint64_t value;
-    } cases[] = {{0, 0xEF46DB3751D8E999ull},  {1, 0xA96C7F0CE858BBB7ull},  {3, 0xBED43740EE6332BBull},
-                 {4, 0xFA212AE44B3BB23Dull},  {8, 0x994B676B71CE94DDull},  {31, 0x6711D55E306B5D8Full},
-                 {32, 0x07F7B8E3BC5D6E25ull}, {33, 0x09F85EEB4E1CBE9Full}, {1000, 0x0BF0BDBCC82EB373ull}};
+    } cases[] = {{0, 0x2D06800538D394C2ull},   {1, 0x4C5CCA45D0F4811Full},   {3, 0x6E3E2670E61106ACull},
+                 {4, 0x5C4C63133443D03Full},   {8, 0xF9FD4DD0B04D78F5ull},   {16, 0x86ABF6BACCEA0858ull},
+                 {17, 0xB58BF5DC5022D071ull},  {128, 0x10D17F72C0CCBA41ull}, {129, 0x1648BDC3DB49D1A2ull},
+                 {240, 0xB6CFAF343FAB81E6ull}, {241, 0x956CAE592C67279Eull}, {1000, 0x571D5CBFEF44331Bull}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);
         std::vector<std::uint8_t> bytes(c.length);
@@ -59,13 +64,15 @@ TEST(StreamHash, GivesTheAlgorithmsValuesInAnyPieces) {
         cfb::StreamHash hash;
         hash.update(bytes);
         EXPECT_EQ(hash.value(), c.value);
+        const cfb::StreamHash copy = hash; // a copy goes on from the same point
+        EXPECT_EQ(copy.value(), c.value);
     }
     std::vector<std::uint8_t> bytes(100003);
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<std::uint8_t>(i * 131 + 7);
     cfb::StreamHash whole;
     whole.update(bytes);
-    for (const std::size_t piece : {1u, 3u, 31u, 32u, 33u, 4096u}) {
+    for (const std::size_t piece : {1u, 3u, 63u, 64u, 65u, 240u, 1024u, 4096u}) {
         SCOPED_TRACE(piece);
         cfb::StreamHash pieces;
         for (std::size_t at = 0; at < bytes.size(); at += piece)

@@ -40,7 +40,8 @@ Header readHeader(ByteDevice& device, Validation validation) {
     const Header header = Header::decode(bytes);
     if (validation == Validation::Strict) {
         if (header.minorVersion != MinorVersion)
-            throw CfbError::invalidHeader("Invalid header (minor version " + text(header.minorVersion) + ")");
+            throw CfbError::invalidHeader("Invalid header (minor version " + hexText(header.minorVersion, 4) +
+                                          ", not " + hexText(MinorVersion, 4) + ")");
         const auto reserved = std::span<const std::uint8_t>(bytes).subspan(header_offset::Reserved, 6);
         if (std::any_of(reserved.begin(), reserved.end(), [](std::uint8_t b) { return b != 0; }))
             throw CfbError::invalidHeader("Invalid header (reserved bytes at offset 34 are not zero)");

@@ -4,11 +4,18 @@
 #include "compaction/cfb/LittleEndian.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 namespace kelvamor::cfb {
 
 namespace off = header_offset;
+
+std::string hexText(std::uint32_t value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%0*X", digits, static_cast<unsigned>(value));
+    return text;
+}
 
 Header Header::decode(std::span<const std::uint8_t, HeaderSize> bytes) {
     const std::uint8_t* p = bytes.data();
@@ -35,18 +42,18 @@ Header Header::decode(std::span<const std::uint8_t, HeaderSize> bytes) {
         h.difat[i] = le::load32(p + off::Difat + 4 * i);
 
     if (byteOrder != ByteOrderMark)
-        throw CfbError::invalidHeader("Invalid header (byte order mark 0x" + std::to_string(byteOrder) + ")");
+        throw CfbError::invalidHeader("Invalid header (byte order mark " + hexText(byteOrder, 4) + ", not " +
+                                      hexText(ByteOrderMark, 4) + ")");
     if (h.majorVersion != 3 && h.majorVersion != 4)
         throw CfbError::invalidHeader("Invalid header (major version " + std::to_string(h.majorVersion) + ")");
     const std::uint16_t expectedShift = h.majorVersion == 3 ? Version3SectorShift : Version4SectorShift;
     if (h.sectorShift != expectedShift)
-        throw CfbError::invalidHeader("Invalid header (sector shift " + std::to_string(h.sectorShift) +
-                                      " in version " + std::to_string(h.majorVersion) + ")");
+        throw CfbError::invalidHeader("Invalid header (sector shift " + std::to_string(h.sectorShift) + " in version " +
+                                      std::to_string(h.majorVersion) + ")");
     if (h.miniSectorShift != MiniSectorShift)
         throw CfbError::invalidHeader("Invalid header (mini sector shift " + std::to_string(h.miniSectorShift) + ")");
     if (h.miniStreamCutoff != MiniStreamCutoff)
-        throw CfbError::invalidHeader("Invalid header (mini stream cutoff " + std::to_string(h.miniStreamCutoff) +
-                                      ")");
+        throw CfbError::invalidHeader("Invalid header (mini stream cutoff " + std::to_string(h.miniStreamCutoff) + ")");
     return h;
 }
 

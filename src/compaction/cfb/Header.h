@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace kelvamor::cfb {
 
@@ -34,5 +35,9 @@ struct Header {
     static Header decode(std::span<const std::uint8_t, HeaderSize> bytes);
     void encode(std::span<std::uint8_t, HeaderSize> bytes) const;
 };
+
+// "0x" and the value in `digits` upper-case hexadecimal digits, as the header's fields are written
+// in messages: hexText(0xFFFE, 4) is "0xFFFE".
+std::string hexText(std::uint32_t value, int digits);
 
 } // namespace kelvamor::cfb

@@ -6,7 +6,7 @@
 namespace kelvamor::cfb {
 
 std::string_view resultText(HResult code) {
-    static constexpr std::array<std::pair<HResult, std::string_view>, 18> table{{
+    static constexpr std::array<std::pair<HResult, std::string_view>, 19> table{{
         {result::Ok, "The operation completed successfully"},
         {result::False, "The file exists but is not a compound file"},
         {result::Fail, "Unspecified failure"},
@@ -25,6 +25,7 @@ std::string_view resultText(HResult code) {
         {result::InvalidName, "The name is not a valid storage or stream name"},
         {result::NotCurrent, "The file was changed by another program since it was opened"},
         {result::DocfileCorrupt, "The compound file is corrupt"},
+        {result::InvalidOwner, "The file's owner or group cannot be given to another file by this user"},
     }};
     for (const auto& [value, text] : table)
         if (value == code)

@@ -1,19 +1,26 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
+
+struct XXH3_state_s; // xxhash.h, kept out of this header
 
 namespace kelvamor::cfb {
 
-// A fast 64-bit hash of a byte sequence fed in pieces of any size: the XXH64 algorithm, written
-// from its published description. It is there to catch a faulty write, not an adversary, so
-// speed counts for more than strength: it runs at several GB/s, well below the cost of the I/O
-// beside it. The result does not depend on how the bytes were split into pieces.
+// A fast 64-bit hash of a byte sequence fed in pieces of any size: XXH3 (64 bits) from the xxHash
+// library. It is there to catch a faulty write, not an adversary, so speed counts for more than
+// strength: it runs at several GB/s, well below the cost of the I/O beside it. The result does not
+// depend on how the bytes were split into pieces.
 class StreamHash {
 public:
     explicit StreamHash(std::uint64_t seed = 0);
+    ~StreamHash();
+    StreamHash(const StreamHash& other);
+    StreamHash& operator=(const StreamHash& other);
+    StreamHash(StreamHash&& other) noexcept = default;
+    StreamHash& operator=(StreamHash&& other) noexcept = default;
 
     void update(std::span<const std::uint8_t> data);
     // The hash of everything fed so far; feeding may go on afterwards.
@@ -21,12 +28,11 @@ public:
     std::uint64_t length() const { return length_; }
 
 private:
-    void consumeStripe(const std::uint8_t* stripe);
+    struct StateDeleter {
+        void operator()(XXH3_state_s* state) const noexcept;
+    };
 
-    std::uint64_t seed_;
-    std::array<std::uint64_t, 4> lanes_;
-    std::array<std::uint8_t, 32> pending_{};
-    std::size_t pendingSize_ = 0;
+    std::unique_ptr<XXH3_state_s, StateDeleter> state_;
     std::uint64_t length_ = 0;
 };
 

@@ -20,7 +20,7 @@ namespace ho = header_offset;
 
 // A memory device that counts the reads it serves.
 class CountingDevice : public MemoryDevice {
-  public:
+public:
     using MemoryDevice::MemoryDevice;
     std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> data) override {
         ++reads;
@@ -137,42 +137,47 @@ struct HeaderCase {
     std::uint32_t value;
     Validation validation;
     HResult code;
-    const char* message;
+    const char* message; // the whole message: numbers in their own notation, nothing cut off
 };
 
 TEST(HeaderDamage, EachFieldIsCheckedWithItsOwnMessage) {
     const HeaderCase cases[] = {
-        {"signature", ho::Signature, 1, 0xD1, Validation::Permissive, result::InvalidHeader, "signature missing"},
-        {"byte order", ho::ByteOrder, 2, 0xFEFF, Validation::Permissive, result::InvalidHeader, "byte order mark"},
-        {"major version 2", ho::MajorVersion, 2, 2, Validation::Permissive, result::InvalidHeader, "major version 2"},
+        {"signature", ho::Signature, 1, 0xD1, Validation::Permissive, result::InvalidHeader,
+         "Invalid header (signature missing)"},
+        {"byte order", ho::ByteOrder, 2, 0xFEFF, Validation::Permissive, result::InvalidHeader,
+         "Invalid header (byte order mark 0xFEFF, not 0xFFFE)"},
+        {"major version 2", ho::MajorVersion, 2, 2, Validation::Permissive, result::InvalidHeader,
+         "Invalid header (major version 2)"},
         {"version 3 with 4096-byte sectors", ho::SectorShift, 2, 12, Validation::Permissive, result::InvalidHeader,
-         "sector shift 12 in version 3"},
+         "Invalid header (sector shift 12 in version 3)"},
         {"mini sector shift", ho::MiniSectorShift, 2, 7, Validation::Permissive, result::InvalidHeader,
-         "mini sector shift 7"},
+         "Invalid header (mini sector shift 7)"},
         {"mini stream cutoff", ho::MiniStreamCutoff, 4, 8192, Validation::Permissive, result::InvalidHeader,
-         "mini stream cutoff 8192"},
+         "Invalid header (mini stream cutoff 8192)"},
         {"FAT sector count past the file", ho::FatSectorCount, 4, 1000, Validation::Permissive, result::DocfileCorrupt,
-         "1000 FAT sectors in a file of 14 sectors"},
+         "Malformed DIFAT (1000 FAT sectors in a file of 14 sectors)"},
         {"FAT sector past the end", ho::Difat, 4, 500, Validation::Permissive, result::DocfileCorrupt,
-         "FAT sector 0 of 1 is 500"},
+         "Malformed FAT (FAT sector 0 of 1 is 500, the file holds 14 sectors)"},
         {"FAT sector is a marker", ho::Difat, 4, FreeSector, Validation::Permissive, result::DocfileCorrupt,
-         "is 0xFFFFFFFF (free)"},
+         "Malformed FAT (FAT sector 0 of 1 is 0xFFFFFFFF (free), the file holds 14 sectors)"},
         {"no directory", ho::FirstDirectorySector, 4, EndOfChain, Validation::Permissive, result::DocfileCorrupt,
-         "chain of the directory ends after 0 of 1 sectors"},
+         "Malformed FAT (chain of the directory ends after 0 of 1 sectors)"},
         {"directory past the end", ho::FirstDirectorySector, 4, 77, Validation::Permissive, result::DocfileCorrupt,
-         "reaches sector 77, past the 14 sectors"},
-        {"minor version", ho::MinorVersion, 2, 0x3B, Validation::Strict, result::InvalidHeader, "minor version 59"},
-        {"reserved bytes", ho::Reserved + 2, 1, 1, Validation::Strict, result::InvalidHeader, "reserved bytes"},
+         "Malformed FAT (chain of the directory reaches sector 77, past the 14 sectors the FAT describes)"},
+        {"minor version", ho::MinorVersion, 2, 0x3B, Validation::Strict, result::InvalidHeader,
+         "Invalid header (minor version 0x003B, not 0x003E)"},
+        {"reserved bytes", ho::Reserved + 2, 1, 1, Validation::Strict, result::InvalidHeader,
+         "Invalid header (reserved bytes at offset 34 are not zero)"},
         {"transaction signature", ho::TransactionSignature, 4, 3, Validation::Strict, result::InvalidHeader,
-         "transaction signature 3"},
+         "Invalid header (transaction signature 3)"},
         {"version 3 directory sector count", ho::DirectorySectorCount, 4, 1, Validation::Strict, result::DocfileCorrupt,
-         "version 3 header counts 1 directory sectors"},
+         "Malformed directory (version 3 header counts 1 directory sectors, not 0)"},
         {"DIFAT slot past the count", ho::Difat + 4, 4, 5, Validation::Strict, result::DocfileCorrupt,
-         "header slot 1 beyond the 1 FAT sectors holds 5"},
+         "Malformed DIFAT (header slot 1 beyond the 1 FAT sectors holds 5)"},
         {"DIFAT sector count", ho::DifatSectorCount, 4, 1, Validation::Strict, result::DocfileCorrupt,
-         "header counts 1 DIFAT sectors, 0 needed"},
+         "Malformed DIFAT (header counts 1 DIFAT sectors, 0 needed for 1 FAT sectors)"},
         {"mini FAT sector count", ho::MiniFatSectorCount, 4, 2, Validation::Strict, result::DocfileCorrupt,
-         "chain of the MiniFAT ends after 1 of 2 sectors"},
+         "Malformed FAT (chain of the MiniFAT ends after 1 of 2 sectors)"},
     };
     for (const HeaderCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -189,7 +194,7 @@ TEST(HeaderDamage, EachFieldIsCheckedWithItsOwnMessage) {
             ADD_FAILURE() << "accepted";
         } catch (const CfbError& e) {
             EXPECT_EQ(e.code(), c.code) << e.what();
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()), c.message);
         }
     }
 }

@@ -309,7 +309,7 @@ TEST(Leniency, PermissiveReadsWhatRealFilesGetWrongStrictRefusesIt) {
         {"orphaned entry", 4, [](F& f) { f.put8(f.entry(9, eo::ObjectType), 2); },
          "entry 9 of type 2 is not reachable"},
         {"minor version 0x3B (most older Office files)", 3, [](F& f) { f.put16(ho::MinorVersion, 0x3B); },
-         "minor version 59", result::InvalidHeader},
+         "minor version 0x003B, not 0x003E", result::InvalidHeader},
         {"transaction signature (the AAF files)", 3, [](F& f) { f.put32(ho::TransactionSignature, 1); },
          "transaction signature 1", result::InvalidHeader},
         {"root name length 2 (deb-r-cran-gdata_iris.xls)", 3,
