@@ -1,7 +1,11 @@
 #include "app/FormAbout.h"
 
+#include <QFontMetrics>
 #include <QPainter>
+#include <QStyle>
+
 #include <QResizeEvent>
+#include <algorithm>
 
 #include "app/AboutFacts.h"
 #include "app/AuthorLinks.h"
@@ -240,7 +244,21 @@ void TFormAbout::ApplyLanguage() {
     }
     ListAbout->EndUpdate();
     ListAbout->AutoFitColumns();
+    FitCaptionColumn();
     SetBorderStyle(bsSizeable);
+}
+
+void TFormAbout::FitCaptionColumn() {
+    // The header's fit measures only the rows the view has laid out, none while the window is
+    // still hidden: the caption column is measured over every caption here, with the cell margins
+    // and half a spacing unit before the value column.
+    const QFontMetrics metrics(ListAbout->font());
+    int width = 0;
+    for (int i = 0; i < ListAbout->Items.Count(); ++i) {
+        width = std::max(width, metrics.horizontalAdvance(ListAbout->Items.Item(i).Caption));
+    }
+    const int margin = ListAbout->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ListAbout) + 1;
+    ListAbout->setColumnWidth(0, width + 2 * margin + AppSettings().ScaledSpacing() / 2);
 }
 
 void TFormAbout::AddAboutRow(const QString& caption, const QString& value) {

@@ -26,7 +26,7 @@ class TWideTabSheet;
 // Enter and Escape close it.
 class TFormAbout : public TFormBase {
     Q_OBJECT
-  public:
+public:
     explicit TFormAbout(QWidget* owner = nullptr);
     ~TFormAbout() override;
 
@@ -57,14 +57,15 @@ class TFormAbout : public TFormBase {
     TWideButton* ButtonWebSite = nullptr;
     TWideButton* ButtonMail = nullptr;
 
-  protected:
+protected:
     void DoCreate() override;
     void FormCreate() override;
     void resizeEvent(QResizeEvent* event) override;
 
-  private:
+private:
     void FormResize();
     void AddAboutRow(const QString& caption, const QString& value);
+    void FitCaptionColumn();
     void PaintBoxLabyrinthPaint();
 
     bool ResizeHandlerSet = false;

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModel>
 #include <QAccessible>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QScreen>
@@ -53,7 +54,7 @@ void WriteUtf16Lines(const fs::path& file, const std::u16string& prefix, int cou
 // A program folder with the English and German language files; English has a help file of 120
 // lines and a history of 12, German a help file of 30 lines and no history or thanks.
 class WindowsTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         AppSettings().ScaleM = 100;
         AppSettings().ScaleD = 100;
@@ -149,6 +150,8 @@ TEST_F(WindowsTest, AboutListHasTheEightFactRows) {
     EXPECT_EQ(CellText(list, 7, 1), QString::fromStdU16String(AuthorMail));
     EXPECT_EQ(form->ButtonWebSite->Hint(), QString::fromStdU16String(AuthorWebSite));
     EXPECT_EQ(form->Caption(), QStringLiteral("About Kelvamor"));
+    // The caption column holds its longest caption whole, also before the window is shown.
+    EXPECT_GT(list->columnWidth(0), QFontMetrics(list->font()).horizontalAdvance(QStringLiteral("Description")));
 
     // A language change refills the list; the rows are not doubled.
     Select(u"German");
