@@ -1,12 +1,11 @@
 #include "localization/LanguagesFolder.h"
 
-#include "support/WideFiles.h"
-#include "support/WidePaths.h"
+#include "support/ProgramPaths.h"
 
 namespace kelvamor {
 
 std::u16string LanguagesFolder() {
-    return WideExtractFilePath(ApplicationFileName()) + u"Languages/";
+    return ProgramDataFolder() + std::u16string(LanguageFolderName) + u"/";
 }
 
 } // namespace kelvamor
