@@ -17,7 +17,7 @@ class TWideStringList;
 // A language change while it is open shows the other language's help file.
 class TFormHelp : public TFormBase {
     Q_OBJECT
-  public:
+public:
     explicit TFormHelp(QWidget* owner = nullptr);
     ~TFormHelp() override;
 
@@ -29,10 +29,10 @@ class TFormHelp : public TFormBase {
     // The lines shown (for tests).
     const TWideStringList* Lines() const { return HelpLines.get(); }
 
-  protected:
+protected:
     void resizeEvent(QResizeEvent* event) override;
 
-  private:
+private:
     void ButtonCloseClick();
     void FormResize();
     void ListHelpGetText(PVirtualNode node, QString& text) const;

@@ -16,7 +16,7 @@ class TVirtualStringList;
 // One row of an information list: the first column's caption and the texts of the further
 // columns. Creating an item appends its row; destroying it removes the row.
 class TVirtualItem {
-  public:
+public:
     explicit TVirtualItem(TVirtualItems& owner);
     ~TVirtualItem();
     TVirtualItem(const TVirtualItem&) = delete;
@@ -32,7 +32,7 @@ class TVirtualItem {
 
 // The rows of an information list, in order; each row's node carries its item's index.
 class TVirtualItems {
-  public:
+public:
     explicit TVirtualItems(TVirtualStringList& tree);
     ~TVirtualItems();
     TVirtualItems(const TVirtualItems&) = delete;
@@ -50,20 +50,20 @@ class TVirtualItems {
 
     TVirtualStringList& Tree;
 
-  private:
+private:
     std::vector<std::unique_ptr<TVirtualItem>> ItemList;
 };
 
 // A tree view used as a flat multi-column list whose rows are TVirtualItem objects: column 0 (or
 // the only column) shows the caption, column k the item's k-th column text.
 class TVirtualStringList : public TVirtualStringTree {
-  public:
+public:
     explicit TVirtualStringList(QWidget* parent = nullptr);
     ~TVirtualStringList() override;
 
     TVirtualItems Items;
 
-  protected:
+protected:
     // The item's caption for column 0 (and for a tree without columns), its column texts after;
     // a column it has no text for keeps the tree's default text.
     void DoGetText(PVirtualNode node, int column, QString& text) override;

@@ -12,7 +12,7 @@ class TWideTabSheet;
 // Ctrl+Tab and Ctrl+Shift+Tab, while the focus is inside the control, go to the next and the
 // previous page whose tab shows.
 class TWidePageControl : public TWideTabControl {
-  public:
+public:
     explicit TWidePageControl(QWidget* parent = nullptr);
     ~TWidePageControl() override;
 
@@ -34,14 +34,14 @@ class TWidePageControl : public TWideTabControl {
 
     bool DialogChar(char16_t character) override;
 
-  protected:
+protected:
     bool CanShowTab(int index) const override;
     int GetImageIndex(int index) const override;
     void Change() override;
     void AlignPages() override;
     virtual void UpdateActivePage();
 
-  private:
+private:
     friend class TWideTabSheet;
 
     void InsertPage(TWideTabSheet* page);

@@ -34,10 +34,10 @@ bool IsVertical(QTabBar::Shape shape) {
 // The strip: Qt's tab bar with fixed tab sizes, button styles, owner drawing and accelerators
 // that ask the control first.
 class TWideTabBar : public QTabBar {
-  public:
+public:
     explicit TWideTabBar(TWideTabControl& control) : QTabBar(&control), Control(control) {}
 
-  protected:
+protected:
     QSize tabSizeHint(int index) const override {
         QSize size = QTabBar::tabSizeHint(index);
         const bool vertical = IsVertical(shape());
@@ -100,7 +100,7 @@ class TWideTabBar : public QTabBar {
         }
     }
 
-  private:
+private:
     void DrawLabel(QStylePainter& painter, const QStyleOptionTab& tab) {
         QRect rect = tab.rect;
         if (!tab.icon.isNull()) {

@@ -8,8 +8,8 @@
 #include <QList>
 #include <QWidget>
 
-#include "controls/DialogKeys.h"
 #include "controls/ControlErrors.h"
+#include "controls/DialogKeys.h"
 #include "controls/WideControl.h"
 #include "controls/WideTabStrings.h"
 
@@ -29,7 +29,7 @@ class TWideTabBar;
 // TabIndex does not). OnChanging can refuse the change before it happens. Alt with a tab's
 // accelerator picks that tab.
 class TWideTabControl : public TWideWinControl<QWidget>, public TAccessibleControl, public TDialogKeyTarget {
-  public:
+public:
     using TNotifyEvent = std::function<void(QObject* sender)>;
     using TTabChangingEvent = std::function<void(QObject* sender, bool& allowChange)>;
     using TDrawTabEvent =
@@ -96,7 +96,7 @@ class TWideTabControl : public TWideWinControl<QWidget>, public TAccessibleContr
     // show and OnChanging allows). True when a tab matched, changed or not.
     bool DialogChar(char16_t character) override;
 
-  protected:
+protected:
     virtual bool CanShowTab(int index) const;
     virtual void DrawTab(int index, QPainter& painter, const QRect& rect, bool active);
     virtual int GetImageIndex(int index) const;
@@ -116,7 +116,7 @@ class TWideTabControl : public TWideWinControl<QWidget>, public TAccessibleContr
     void RefreshTabImages();
     bool Updating() const { return TabsUpdating; }
 
-  private:
+private:
     friend class TWideTabStrings;
     friend class TWideTabBar;
 

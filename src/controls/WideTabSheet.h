@@ -14,7 +14,7 @@ class TWidePageControl;
 // One page of a page control, with the UTF-16 caption its tab shows. A sheet belongs to at most
 // one page control; only the active page is visible.
 class TWideTabSheet : public TWideWinControl<QWidget>, public TAccessibleControl {
-  public:
+public:
     using TNotifyEvent = std::function<void(QObject* sender)>;
 
     explicit TWideTabSheet(QWidget* parent = nullptr);
@@ -47,11 +47,11 @@ class TWideTabSheet : public TWideWinControl<QWidget>, public TAccessibleControl
     TNotifyEvent OnShow;
     TNotifyEvent OnHide;
 
-  protected:
+protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
-  private:
+private:
     friend class TWidePageControl;
 
     void UpdateTabShowing();

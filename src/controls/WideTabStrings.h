@@ -10,7 +10,7 @@ class TWideTabControl;
 // every list operation reads or changes the strip's tabs, and an index the strip does not have
 // raises EListError.
 class TWideTabStrings : public TWideStringList {
-  public:
+public:
     explicit TWideTabStrings(TWideTabControl& control) : Control(control) {}
 
     void InsertItem(int index, const std::u16string& text) override;
@@ -23,7 +23,7 @@ class TWideTabStrings : public TWideStringList {
     void Clear() override;
     void Delete(int index) override;
 
-  private:
+private:
     TWideTabControl& Control;
 };
 

@@ -27,7 +27,7 @@ struct TRayHit {
 // cell before a wall and turns in steps of 10 degrees until a direction not yet tried opens.
 // Each frame is cast one ray per pixel column and drawn in three plain fills per column.
 class TLabyrinth {
-  public:
+public:
     static constexpr int FieldSize = 256;
     static constexpr std::int32_t CellUnits = 65536;
     static constexpr std::int32_t HalfCell = 32768;
@@ -86,7 +86,7 @@ class TLabyrinth {
     std::array<bool, 4> Tried{};
     TRandomGenerator Generator;
 
-  private:
+private:
     void SetUpColors(QColor buttonFace, QColor buttonShadow, int screenDepth);
     void FillCells();
     void Walk();

@@ -10,7 +10,7 @@ namespace kelvamor {
 
 // The system refused a timer.
 class EOutOfResources : public Exception {
-  public:
+public:
     using Exception::Exception;
 };
 
@@ -18,7 +18,7 @@ class EOutOfResources : public Exception {
 // an interval other than 0 and a handler; every change of these re-arms it. A handler that throws
 // is reported and the timer goes on.
 class TQTimer : public QObject {
-  public:
+public:
     using TTimerEvent = std::function<void(TQTimer* sender)>;
     using TExceptionHandler = std::function<void(const std::exception& error)>;
 
@@ -42,10 +42,10 @@ class TQTimer : public QObject {
     // Where the exceptions of handlers go (the program's error reporting); by default to the log.
     static void SetExceptionHandler(TExceptionHandler handler);
 
-  protected:
+protected:
     void timerEvent(QTimerEvent* event) override;
 
-  private:
+private:
     void UpdateTimer();
 
     bool TimerEnabled = true;

@@ -8,7 +8,7 @@ namespace kelvamor {
 // below n is the high 32 bits of the 64-bit product of the new seed and n. The sequence for a
 // given seed is fixed, which the labyrinth's tests rely on.
 class TRandomGenerator {
-  public:
+public:
     explicit TRandomGenerator(std::uint32_t seed = 0) : Seed(seed) {}
 
     // Seeds from the current UTC time of day in milliseconds:

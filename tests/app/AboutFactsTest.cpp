@@ -29,7 +29,7 @@ std::u16string Folder(const std::filesystem::path& path) {
 
 // The shipped languages, one of them selected by name.
 class ShippedLanguages {
-  public:
+public:
     explicit ShippedLanguages(const std::u16string& name) {
         CreateLanguageManager(Folder(ProgramFolder / "Languages"), u"*.txt");
         Select(name);
@@ -47,7 +47,7 @@ class ShippedLanguages {
 };
 
 class TimeZoneOverride {
-  public:
+public:
     explicit TimeZoneOverride(const char* zone) {
         if (const char* old = std::getenv("TZ")) {
             Old = old;
@@ -64,7 +64,7 @@ class TimeZoneOverride {
         tzset();
     }
 
-  private:
+private:
     std::optional<std::string> Old;
 };
 

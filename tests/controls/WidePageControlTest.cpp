@@ -173,7 +173,7 @@ TEST_F(TabControlTest, OwnerDrawnAndButtonTabsPaint) {
 
 // Three pages A, B, C (with a line edit each).
 class PageControlTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Window = std::make_unique<QWidget>();
         Window->resize(400, 300);

@@ -21,7 +21,7 @@ struct THintInfo {
 // bottom), on the platform's tooltip colours. It never takes the focus; the platform's window
 // manager gives it the shadow tooltips have there.
 class TZuHintWindow : public QWidget {
-  public:
+public:
     TZuHintWindow();
 
     // The window's size for the text: the wrapped text's size plus both margins and the border.
@@ -37,7 +37,7 @@ class TZuHintWindow : public QWidget {
 
     QString HintText;
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
@@ -48,7 +48,7 @@ void AdjustHint(const QString& hintText, THintInfo& info);
 // after the platform's hover delay, below the mouse pointer, until the hint's timeout passes or
 // the mouse leaves the control.
 class THintController : public QObject {
-  public:
+public:
     explicit THintController(QObject* parent = nullptr);
     ~THintController() override;
 
@@ -61,10 +61,10 @@ class THintController : public QObject {
     bool ShowHint(QWidget* control, const QPoint& globalPosition);
     void CancelHint();
 
-  protected:
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-  private:
+private:
     TZuHintWindow* HintWindow;
     QPointer<QWidget> Control;
     QTimer HideTimer;

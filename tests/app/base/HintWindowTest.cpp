@@ -18,7 +18,7 @@ namespace {
 
 // Sets the user scale for one test.
 class ScaleOverride {
-  public:
+public:
     ScaleOverride(int m, int d) : OldM(AppSettings().ScaleM), OldD(AppSettings().ScaleD) {
         AppSettings().ScaleM = m;
         AppSettings().ScaleD = d;
@@ -28,7 +28,7 @@ class ScaleOverride {
         AppSettings().ScaleD = OldD;
     }
 
-  private:
+private:
     int OldM;
     int OldD;
 };
