@@ -61,12 +61,21 @@ measure() {
   tail -1 "$work/time.txt" | awk '{printf "%s %s %s %.2f\n", $1, $2, $3, $4 + $5}'
 }
 
+# The old file of a replaced large document is closed by a detached process of kelvamor-compact's
+# once it has reported and ended (its blocks are freed then); waits for that, so that the freeing
+# never falls into the next contender's time, and prints how long it took after the end.
+released() {
+  local start=$EPOCHREALTIME
+  while pgrep -f -- "$compact" >/dev/null; do sleep 0.005; done
+  python3 -c "print(f'{$EPOCHREALTIME - $start:.2f}')"
+}
+
 echo "machine: $(nproc) cores, load average at start $(load)"
 
 # One round of the big-document comparison; prints the medians.
 compare_big() { # label source [runs]
   local label=$1 source=$2 n=${3:-$runs}
-  local -a t_cp t_v t_u t_g t_rm c_cp c_v c_u c_g
+  local -a t_cp t_v t_u t_g t_rm t_free c_cp c_v c_u c_g
   local rss_v=0 rss_u=0 rss_g=0 out_v=0 after=0
   for ((i = 0; i < n; i++)); do
     rm -f "$work/cp.doc"; sync
@@ -81,6 +90,7 @@ compare_big() { # label source [runs]
       cp "$source" "$work/doc.doc"; sync
       flags=(-q); [[ $mode == unverified ]] && flags+=(--no-verify)
       read -r s r o c < <(measure "$compact" "${flags[@]}" "$work/doc.doc")
+      t_free+=("$(released)")
       if [[ $mode == verified ]]; then t_v+=("$s"); c_v+=("$c"); ((r > rss_v)) && rss_v=$r; out_v=$o
       else t_u+=("$s"); c_u+=("$c"); ((r > rss_u)) && rss_u=$r; fi
       after=$(stat -c %s "$work/doc.doc")
@@ -98,6 +108,7 @@ compare_big() { # label source [runs]
   echo "  cp + sync                       ${cp} s   CPU $(median "${c_cp[@]}") s   (removing such a file afterwards: $(median "${t_rm[@]}") s)"
   echo "  kelvamor-compact (verified)     ${v} s   $(ratio "$v" "$cp") x cp+sync   CPU $(median "${c_v[@]}") s   peak RSS $((rss_v / 1024)) MiB   written $(python3 -c "print(f'{$out_v * 512 / $after:.2f}')") x its size"
   echo "  kelvamor-compact --no-verify    ${u} s   $(ratio "$u" "$cp") x cp+sync   CPU $(median "${c_u[@]}") s   peak RSS $((rss_u / 1024)) MiB"
+  echo "  (kelvamor's old file freed by its detached process $(median "${t_free[@]}") s after the program ended)"
   if [[ -n $gsf && ${#t_g[@]} -gt 0 ]]; then
     local g; g=$(median "${t_g[@]}")
     echo "  libgsf rewrite (+ fsync)        ${g} s   $(ratio "$g" "$cp") x cp+sync   CPU $(median "${c_g[@]}") s   peak RSS $((rss_g / 1024)) MiB   kelvamor verified is $(ratio "$g" "$v") x faster"

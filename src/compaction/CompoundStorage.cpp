@@ -83,7 +83,10 @@ cfb::HResult CompoundStorage::Verify(const cfb::TreeDigest& expected) {
             }
             cfb::CompoundFileReader reader(whole ? static_cast<cfb::ByteDevice&>(*whole) : device,
                                            cfb::Validation::Strict);
-            difference = expected.differenceFrom(cfb::TreeDigest::read(reader.root(), reader));
+            // A new file of ours is read by position through its own descriptor (or from memory),
+            // which serves two threads at once.
+            difference =
+                expected.differenceFrom(cfb::TreeDigest::read(reader.root(), reader, replacement_ != nullptr));
         } catch (const cfb::CfbError& error) {
             if (AbandonRequested())
                 throw;

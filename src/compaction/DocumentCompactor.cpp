@@ -5,6 +5,7 @@
 #include "compaction/FileAccessHooks.h"
 #include "compaction/OfficeLock.h"
 #include "compaction/PendingReplacement.h"
+#include "compaction/ReplacedFileRelease.h"
 #include "compaction/Storage.h"
 #include "compaction/SystemResult.h"
 #include "compaction/cfb/Constants.h"
@@ -172,12 +173,15 @@ bool IsCompoundFile(const std::u16string& fileName) {
 }
 
 void CompactDocument(const std::u16string& fileName, const CompactionSettings& settings) {
-    const std::unique_ptr<HeldFile> document = holdDocument(fileName);
-    const std::unique_ptr<PendingReplacement> pending = prepareReplacement(*document, settings);
-    if (pending)
-        swapIn(*pending, true);
-    else
+    std::unique_ptr<HeldFile> document = holdDocument(fileName);
+    std::unique_ptr<PendingReplacement> pending = prepareReplacement(*document, settings);
+    if (!pending) {
         document->restoreAccessTime();
+        return;
+    }
+    swapIn(*pending, true);
+    pending.reset();
+    ReplacedFileRelease::hand(std::move(document));
 }
 
 std::uint64_t MeasureCompaction(const std::u16string& fileName) {
@@ -318,6 +322,7 @@ FileResult SettleReplacement(PendingReplacement& pending) {
             pending.Backup->keep();
         pending.Destination.reset();
         pending.Backup.reset();
+        ReplacedFileRelease::hand(std::move(pending.Document));
     }
     return pending.Result;
 }
@@ -331,9 +336,11 @@ bool FlushReplacement(PendingReplacement& pending) {
 }
 
 FileResult FinishReplacement(PendingReplacement& pending) {
-    runStep(pending, [&] { swapIn(pending, true); });
+    const bool replaced = runStep(pending, [&] { swapIn(pending, true); });
     pending.Destination.reset();
     pending.Backup.reset();
+    if (replaced)
+        ReplacedFileRelease::hand(std::move(pending.Document));
     return pending.Result;
 }
 

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <vector>
 
+#include <fcntl.h>
+
 namespace kelvamor {
 
 namespace {
@@ -76,12 +78,22 @@ void ReplacementDevice::writeAt(std::uint64_t offset, std::span<const std::uint8
             std::vector<std::uint8_t> altered(data.begin(), data.end());
             alterDeviceWrite({DeviceRole::Replacement, offset, data.size()}, altered);
             file_->file().writeAt(offset, altered);
-            return;
+        } else {
+            file_->file().writeAt(offset, data);
         }
-        file_->file().writeAt(offset, data);
     } catch (const EFileError& error) {
         throw storageError(error, FileOperation::Write);
     }
+    // The writer goes front to back; a jump back (a patched class id) needs nothing here.
+    if (offset + data.size() >= writebackFrom_ + WritebackStep)
+        startWriteback(offset + data.size());
+}
+
+void ReplacementDevice::startWriteback(std::uint64_t end) {
+    // Advice only: the flush before the swap still decides that the content is on disk.
+    ::sync_file_range(file_->file().get(), static_cast<off64_t>(writebackFrom_),
+                      static_cast<off64_t>(end - writebackFrom_), SYNC_FILE_RANGE_WRITE);
+    writebackFrom_ = end;
 }
 
 void ReplacementDevice::flush() {

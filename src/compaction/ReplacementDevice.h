@@ -44,10 +44,16 @@ public:
     // The file the device replaces (links resolved).
     std::u16string targetName() const;
 
+    // Bytes written before the disk is asked to take what came so far: a large file goes to disk
+    // while it is still being written, so that the flush before the swap waits for little.
+    static constexpr std::uint64_t WritebackStep = std::uint64_t{8} << 20;
+
 private:
     explicit ReplacementDevice(std::unique_ptr<ReplacementFile> file);
+    void startWriteback(std::uint64_t end);
 
     std::unique_ptr<ReplacementFile> file_;
+    std::uint64_t writebackFrom_ = 0; // the new file's bytes before it are on their way to disk
 };
 
 } // namespace kelvamor

@@ -116,10 +116,24 @@ struct CompoundFile::State {
         phase = Phase::Readable;
     }
 
+    // A file written by a copy that is to be verified gets its reader only when it is needed (the
+    // verification reads the file back on its own, more strictly).
+    CompoundFileReader& ensureReader() {
+        if (!reader) {
+            try {
+                attachReader();
+            } catch (...) {
+                phase = Phase::Broken;
+                throw;
+            }
+        }
+        return *reader;
+    }
+
     // The class id is a field of the root entry, which is the first entry of the directory's
     // first sector; in both versions sector n starts at (n + 1) * sector size.
     void patchRootClsid(const Clsid& clsid) {
-        const Header& h = reader->header();
+        const Header& h = ensureReader().header();
         const std::uint64_t rootEntry = (std::uint64_t{h.firstDirectorySector} + 1) * h.sectorSize();
         device->writeAt(rootEntry + entry_offset::Clsid, clsid);
         rootClsid = clsid;
@@ -188,19 +202,28 @@ void CompoundFile::copyTo(CompoundFile& destination, TreeDigest* sourceDigest) {
             if (sourceDigest)
                 *sourceDigest = TreeDigest::read(root, none);
         } else if (sourceDigest) {
-            TreeDigest::Recorder recorder(*src.reader);
-            writer.write(src.reader->root(), recorder);
-            *sourceDigest = TreeDigest::fromCopy(src.reader->root(), recorder);
+            CompoundFileReader& reader = src.ensureReader();
+            TreeDigest::Recorder recorder(reader);
+            writer.write(reader.root(), recorder);
+            *sourceDigest = TreeDigest::fromCopy(reader.root(), recorder);
             sourceDigest->setRootClassId(src.rootClsid);
         } else {
-            writer.write(src.reader->root(), *src.reader);
+            CompoundFileReader& reader = src.ensureReader();
+            writer.write(reader.root(), reader);
         }
     } catch (...) {
         dst.phase = State::Phase::Broken;
         throw;
     }
-    dst.phase = State::Phase::Broken; // until the reader accepts what was written
-    dst.attachReader();
+    if (sourceDigest) {
+        // To be verified: the file is read back then, strictly; parsing it here as well would only
+        // double the reads.
+        dst.phase = State::Phase::Readable;
+        dst.rootClsid = src.phase == State::Phase::Readable ? src.reader->root().clsid : src.rootClsid;
+    } else {
+        dst.phase = State::Phase::Broken; // until the reader accepts what was written
+        dst.attachReader();
+    }
     dst.minimalSize = dst.device->size();
     if (src.phase == State::Phase::Readable && src.rootClsid != dst.rootClsid)
         dst.patchRootClsid(src.rootClsid); // this file's class id was changed after it was opened
@@ -213,11 +236,12 @@ bool CompoundFile::matchesOwnCopy() {
     const std::uint64_t size = s.device->size();
     // Only a file of exactly the minimal size can be its own copy; the layout says so without
     // reading a stream.
-    if (minimumFileSize(s.reader->root()) != size)
+    CompoundFileReader& reader = s.ensureReader();
+    if (minimumFileSize(reader.root()) != size)
         return false;
     ComparingDevice comparison(*s.device);
     try {
-        CompoundFileWriter(comparison).write(s.reader->root(), *s.reader);
+        CompoundFileWriter(comparison).write(reader.root(), reader);
     } catch (const ComparingDevice::Differs&) {
         return false;
     }
@@ -229,7 +253,8 @@ std::uint64_t CompoundFile::measureCopy() {
     if (s.phase != State::Phase::Readable)
         throw CfbError(result::InvalidFunction, "Only an opened compound file can be measured");
     MeasuringDevice measure;
-    return CompoundFileWriter(measure).write(s.reader->root(), *s.reader).fileSize();
+    CompoundFileReader& reader = s.ensureReader();
+    return CompoundFileWriter(measure).write(reader.root(), reader).fileSize();
 }
 
 void CompoundFile::close() {

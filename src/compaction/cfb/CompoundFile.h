@@ -35,7 +35,8 @@ public:
     // Copies every element reachable from this file's root into destination, which must be a
     // created file not yet written: storages, streams and their bytes, class identifiers, state
     // bits and times. The destination is written at once, in minimal form. With sourceDigest, the
-    // digest of what was copied is taken from the bytes as they pass (see TreeDigest).
+    // digest of what was copied is taken from the bytes as they pass (see TreeDigest), and the
+    // destination is not parsed again here: the caller reads it back to verify it.
     void copyTo(CompoundFile& destination, TreeDigest* sourceDigest = nullptr);
 
     // True when copying this (opened) file would write exactly the bytes it already holds: it is

@@ -1,6 +1,11 @@
 #include "compaction/cfb/TreeDigest.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace kelvamor::cfb {
@@ -119,23 +124,89 @@ TreeDigest TreeDigest::fromCopy(const TreeNode& root, const Recorder& recorder) 
     });
 }
 
-TreeDigest TreeDigest::read(const TreeNode& root, StreamSource& source) {
+namespace {
+
+HashResult hashStream(const TreeNode& stream, StreamSource& source, std::vector<std::uint8_t>& buffer) {
+    StreamHash hash;
+    if (stream.size > 0) {
+        buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(stream.size, 1u << 20)));
+        const std::unique_ptr<StreamReader> reader = source.openStream(stream);
+        while (hash.length() < stream.size) {
+            const std::size_t want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), stream.size - hash.length()));
+            const std::size_t got = reader->read(std::span(buffer).first(want));
+            if (got == 0 || got > want)
+                break;
+            hash.update(std::span(buffer).first(got));
+        }
+    }
+    return HashResult{hash.value(), hash.length() == stream.size};
+}
+
+// Streams this large are worth a thread's start.
+constexpr std::uint64_t SharedStreamSize = std::uint64_t{4} << 20;
+
+// Hashes the large streams below root with two threads; empty when there are fewer than two.
+std::unordered_map<const TreeNode*, HashResult> hashLargeStreams(const TreeNode& root, StreamSource& source) {
+    std::vector<const TreeNode*> large;
+    std::vector<const TreeNode*> pending{&root};
+    while (!pending.empty()) {
+        const TreeNode* node = pending.back();
+        pending.pop_back();
+        if (node != &root && node->type == ObjectType::Stream && node->size >= SharedStreamSize)
+            large.push_back(node);
+        for (const TreeNode& child : node->children)
+            pending.push_back(&child);
+    }
+    std::unordered_map<const TreeNode*, HashResult> hashed;
+    if (large.size() < 2)
+        return hashed;
+    std::vector<HashResult> results(large.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        std::vector<std::uint8_t> buffer;
+        for (std::size_t i; (i = next.fetch_add(1)) < large.size();)
+            results[i] = hashStream(*large[i], source, buffer);
+    };
+    std::exception_ptr helperFailure;
+    std::optional<std::thread> helper;
+    try {
+        helper.emplace([&] {
+            try {
+                work();
+            } catch (...) {
+                helperFailure = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) {
+        // No second thread to be had: this one reads them all.
+    }
+    try {
+        work();
+    } catch (...) {
+        next = large.size(); // the helper stops after the stream in hand
+        if (helper)
+            helper->join();
+        throw;
+    }
+    if (helper)
+        helper->join();
+    if (helperFailure)
+        std::rethrow_exception(helperFailure);
+    for (std::size_t i = 0; i < large.size(); ++i)
+        hashed.emplace(large[i], results[i]);
+    return hashed;
+}
+
+} // namespace
+
+TreeDigest TreeDigest::read(const TreeNode& root, StreamSource& source, bool twoReaders) {
+    const std::unordered_map<const TreeNode*, HashResult> hashed =
+        twoReaders ? hashLargeStreams(root, source) : std::unordered_map<const TreeNode*, HashResult>{};
     std::vector<std::uint8_t> buffer;
     return collect(root, [&](const TreeNode& stream) {
-        StreamHash hash;
-        if (stream.size > 0) {
-            buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(stream.size, 1u << 20)));
-            const std::unique_ptr<StreamReader> reader = source.openStream(stream);
-            while (hash.length() < stream.size) {
-                const std::size_t want = static_cast<std::size_t>(
-                    std::min<std::uint64_t>(buffer.size(), stream.size - hash.length()));
-                const std::size_t got = reader->read(std::span(buffer).first(want));
-                if (got == 0 || got > want)
-                    break;
-                hash.update(std::span(buffer).first(got));
-            }
-        }
-        return HashResult{hash.value(), hash.length() == stream.size};
+        const auto found = hashed.find(&stream);
+        return found != hashed.end() ? found->second : hashStream(stream, source, buffer);
     });
 }
 

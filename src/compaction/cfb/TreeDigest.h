@@ -49,8 +49,11 @@ public:
     // The digest of a tree whose streams passed through recorder while it was copied. A stream
     // the copy did not read whole is marked so and never matches.
     static TreeDigest fromCopy(const TreeNode& root, const Recorder& recorder);
-    // The digest of a tree, reading every stream from source.
-    static TreeDigest read(const TreeNode& root, StreamSource& source);
+    // The digest of a tree, reading every stream from source. With twoReaders, the large streams
+    // are read by this thread and one more at once (a large file is verified in about half the
+    // time where a second core is free); source and its streams must then allow reads from two
+    // threads at the same time.
+    static TreeDigest read(const TreeNode& root, StreamSource& source, bool twoReaders = false);
 
     // The root's class identifier as it is to be, when it was changed after the tree was read.
     void setRootClassId(const Clsid& clsid);
