@@ -11,4 +11,10 @@ class EInvalidOperation : public Exception {
     using Exception::Exception;
 };
 
+// A list operation on a control's items that the control refused (an index it does not have).
+class EListError : public Exception {
+  public:
+    using Exception::Exception;
+};
+
 } // namespace kelvamor

@@ -2,6 +2,7 @@
 
 #include "app/base/AppSettings.h"
 #include "app/base/ConfigFileInstance.h"
+#include "app/base/HintWindow.h"
 #include "app/base/RedrawLock.h"
 #include "app/base/ScreenBounds.h"
 #include "controls/ControlScale.h"
@@ -52,6 +53,8 @@ class TUpdateLockScope {
 
 TFormBase::TFormBase(QWidget* owner) : QDialog(owner) {
     InstallControlLibrary();
+    // The program's hint window shows every control's hint from the first window on.
+    InstallHintWindow();
     setWindowFlags(Qt::Window);
     if (TLanguageManager* manager = LanguageManager())
         manager->AddListener(TNotifyMethod::Of<&TFormBase::LanguageChanged>(this));

@@ -1,0 +1,161 @@
+#include "app/AboutFacts.h"
+#include "app/AuthorLinks.h"
+#include "app/LanguageTextFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "localization/GlobalLanguageManager.h"
+#include "localization/LanguageManager.h"
+#include "support/DesktopServices.h"
+#include "support/NativePath.h"
+#include "support/WideStringList.h"
+#include "testsupport/TempDir.h"
+
+namespace kelvamor {
+namespace {
+
+const std::filesystem::path ProgramFolder = std::filesystem::path(KELVAMOR_SOURCE_DIR) / "resources";
+
+std::u16string Folder(const std::filesystem::path& path) {
+    return FromFilesystemPath(path) + u"/";
+}
+
+// The shipped languages, one of them selected by name.
+class ShippedLanguages {
+public:
+    explicit ShippedLanguages(const std::u16string& name) {
+        CreateLanguageManager(Folder(ProgramFolder / "Languages"), u"*.txt");
+        Select(name);
+    }
+    ~ShippedLanguages() { FreeLanguageManager(); }
+    void Select(const std::u16string& name) {
+        for (int i = 0; i < LanguageManager()->LanguageCount(); ++i) {
+            if (LanguageManager()->LanguageAt(i).Name == name) {
+                LanguageManager()->SelectLanguage(i);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no such language";
+    }
+};
+
+class TimeZoneOverride {
+public:
+    explicit TimeZoneOverride(const char* zone) {
+        if (const char* old = std::getenv("TZ")) {
+            Old = old;
+        }
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~TimeZoneOverride() {
+        if (Old) {
+            setenv("TZ", Old->c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+    }
+
+private:
+    std::optional<std::string> Old;
+};
+
+TEST(AboutFactsTest, EightRowsInTheCurrentLanguage) {
+    ShippedLanguages languages(u"English");
+    const std::vector<TAboutRow> rows = AboutRows();
+    ASSERT_EQ(rows.size(), 8u);
+    EXPECT_EQ(rows[0].Caption, u"Program");
+    EXPECT_EQ(rows[0].Value, u"Kelvamor");
+    EXPECT_EQ(rows[1].Value, u"Makes compound documents smaller");
+    EXPECT_EQ(rows[2].Caption, u"Version");
+    EXPECT_EQ(rows[2].Value, u"1.3");
+    EXPECT_EQ(rows[3].Caption, u"Date");
+    EXPECT_EQ(rows[4].Caption, u"");
+    EXPECT_EQ(rows[4].Value, u"");
+    EXPECT_EQ(rows[5].Caption, u"Author");
+    EXPECT_EQ(rows[6].Value, u"http://www.kelvamor.example/");
+    EXPECT_EQ(rows[7].Value, u"author@kelvamor.example");
+
+    languages.Select(u"German");
+    const std::vector<TAboutRow> german = AboutRows();
+    EXPECT_EQ(german[2].Value, u"1.3");
+    EXPECT_EQ(german[3].Value, u"18.05.2005");
+    EXPECT_NE(german[0].Caption, rows[0].Caption);
+}
+
+// The day is a calendar day, not an instant: west and east of Greenwich it stays the 18th.
+TEST(AboutFactsTest, ReleaseDateIgnoresTheTimeZone) {
+    ShippedLanguages languages(u"German");
+    for (const char* zone : {"America/Los_Angeles", "Pacific/Kiritimati", "UTC"}) {
+        TimeZoneOverride override(zone);
+        EXPECT_EQ(ReleaseDateText(), u"18.05.2005") << zone;
+    }
+    languages.Select(u"English");
+    TimeZoneOverride west("America/New_York");
+    const std::u16string english = ReleaseDateText();
+    EXPECT_NE(english.find(u"18"), std::u16string::npos);
+    EXPECT_NE(english.find(u"2005"), std::u16string::npos);
+}
+
+TEST(AboutFactsTest, LanguageTextFileLoadsLinesOrLeavesTheListAlone) {
+    test::TempDir folder;
+    std::filesystem::create_directories(folder / "Languages" / "Help");
+    std::u16string text = u"\uFEFF";
+    for (int i = 0; i < 120; ++i) {
+        text += u"line " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) + u" \u0416\r\n";
+    }
+    std::string bytes(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+    test::writeFileBytes(folder / "Languages" / "Help" / "Test.txt", bytes);
+
+    TWideStringList lines;
+    ASSERT_TRUE(LoadLanguageTextFile(Folder(folder.path()), u"Languages/Help/Test.txt", lines));
+    ASSERT_EQ(lines.GetCount(), 120);
+    EXPECT_EQ(lines.Get(0), u"line A \u0416");
+    EXPECT_EQ(lines.Get(119), u"line P \u0416");
+
+    EXPECT_FALSE(LoadLanguageTextFile(Folder(folder.path()), u"Languages/Help/Missing.txt", lines));
+    EXPECT_FALSE(LoadLanguageTextFile(Folder(folder.path()), u"", lines));
+    EXPECT_FALSE(LoadLanguageTextFile(Folder(folder.path()), u"Languages/Help", lines)); // a folder
+    EXPECT_EQ(lines.GetCount(), 120);
+}
+
+// The shipped languages name their text files relative to the folder above "Languages/".
+TEST(AboutFactsTest, CurrentLanguageTextFilesAreFoundBesideTheLanguages) {
+    ShippedLanguages languages(u"English");
+    EXPECT_EQ(LanguageBaseFolder(), Folder(ProgramFolder));
+    TWideStringList help;
+    ASSERT_TRUE(LoadCurrentLanguageTextFile(LanguageManager()->CurrentLanguage().HelpFile, help));
+    EXPECT_GT(help.GetCount(), 50);
+    EXPECT_EQ(help.Get(0), u"KELVAMOR HELP");
+    languages.Select(u"Russian");
+    TWideStringList russian;
+    ASSERT_TRUE(LoadCurrentLanguageTextFile(LanguageManager()->CurrentLanguage().ThanksFile, russian));
+    EXPECT_GT(russian.GetCount(), 0);
+}
+
+TEST(AboutFactsTest, LinksGoToTheOpenerAsOneArgument) {
+    std::vector<std::u16string> opened;
+    SetShellExecuteFunction([&](const std::u16string& target) {
+        opened.push_back(target);
+        return true;
+    });
+    EXPECT_TRUE(OpenWebSite());
+    EXPECT_TRUE(SendMail());
+    EXPECT_TRUE(OpenLink(u"http://x.example/a b\";rm -rf ~"));
+    SetShellExecuteFunction(nullptr);
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[0], u"http://www.kelvamor.example/");
+    EXPECT_EQ(opened[1], u"mailto:author@kelvamor.example");
+    EXPECT_EQ(opened[2], u"http://x.example/a b\";rm -rf ~");
+}
+
+} // namespace
+} // namespace kelvamor
