@@ -12,10 +12,10 @@
 
 include(GNUInstallDirs)
 
-set(KELVAMOR_HOMEPAGE_URL "https://kelvamor.example.org/" CACHE STRING "The program's web site")
+set(KELVAMOR_HOMEPAGE_URL "http://www.kelvamor.example/" CACHE STRING "The program's web site")
 set(KELVAMOR_SCREENSHOT_URL "${KELVAMOR_HOMEPAGE_URL}docs/screenshots/main-window.png"
     CACHE STRING "Where the web site publishes docs/screenshots/main-window.png of the repository")
-set(KELVAMOR_MAINTAINER "The Kelvamor authors <kelvamor@example.org>" CACHE STRING "Package maintainer")
+set(KELVAMOR_MAINTAINER "The Kelvamor authors <author@kelvamor.example>" CACHE STRING "Package maintainer")
 # SPDX identifier. The repository carries no licence grant yet; change this when it does.
 set(KELVAMOR_LICENSE "LicenseRef-proprietary" CACHE STRING "The program's licence (SPDX)")
 # The date of this version, for the release list and the manual pages (not the build date, so that

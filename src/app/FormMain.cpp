@@ -242,12 +242,6 @@ void TFormMain::FormCreate() {
     ActionStop->setEnabled(false);
     ButtonStart->setEnabled(true);
     ButtonStop->setEnabled(false);
-    // Commands whose windows and links other parts of the program provide.
-    ButtonBrowse->setEnabled(BrowseCommandAvailable());
-    ItemContents->setEnabled(ContentsCommandAvailable());
-    ItemAbout->setEnabled(AboutCommandAvailable());
-    ItemWebSite->setEnabled(WebSiteCommandAvailable());
-    ItemSendMail->setEnabled(SendMailCommandAvailable());
     // The first start opens the window in the middle of the screen; later starts where it was.
     if (ConfigFile() && !ConfigFile()->Params().Find(PlacementPrefix() + "Left")) {
         const QRect area = WorkArea();
@@ -412,7 +406,7 @@ void TFormMain::EnableControls(bool idle) {
          {static_cast<QWidget*>(ComboMask), static_cast<QWidget*>(ComboFolder), static_cast<QWidget*>(CheckSubfolders),
           static_cast<QWidget*>(LabelMask), static_cast<QWidget*>(LabelFolder)})
         input->setEnabled(idle);
-    ButtonBrowse->setEnabled(idle && BrowseCommandAvailable());
+    ButtonBrowse->setEnabled(idle);
     Progress->SetPosition(0);
     Progress->setVisible(!idle);
     UpdateDetailsButton();

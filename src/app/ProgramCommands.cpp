@@ -1,35 +1,33 @@
 #include "app/ProgramCommands.h"
 
+#include "app/AuthorLinks.h"
+#include "app/FormAbout.h"
+#include "app/FormHelp.h"
 #include "dialogs/FormSelectFolder.h"
 #include "localization/GlobalLanguageManager.h"
 
 namespace kelvamor {
 
-bool BrowseCommandAvailable() {
-    return true;
-}
-
 bool ExecuteBrowseCommand(const TImageList* images, QString& folder) {
     return ExecuteSelectFolder(images, QString::fromStdU16String(GetLangText(u"SSelectFolder")), folder);
 }
 
-// Not available yet: the help and about windows are not part of the program so far.
-bool ContentsCommandAvailable() {
-    return false;
-}
-bool AboutCommandAvailable() {
-    return false;
-}
-bool WebSiteCommandAvailable() {
-    return false;
-}
-bool SendMailCommandAvailable() {
-    return false;
+void ExecuteContentsCommand(QWidget* mainWindow) {
+    ShowHelpWindow(mainWindow);
 }
 
-void ExecuteContentsCommand(QWidget*) {}
-void ExecuteAboutCommand(QWidget*) {}
-void ExecuteWebSiteCommand(QWidget*) {}
-void ExecuteSendMailCommand(QWidget*) {}
+void ExecuteAboutCommand(QWidget* mainWindow) {
+    ShowAboutWindow(mainWindow);
+}
+
+// The links go to the desktop's opener; when none is installed nothing happens, as with a
+// browser that does not start.
+void ExecuteWebSiteCommand(QWidget*) {
+    OpenWebSite();
+}
+
+void ExecuteSendMailCommand(QWidget*) {
+    SendMail();
+}
 
 } // namespace kelvamor

@@ -10,13 +10,7 @@ class TImageList;
 
 // The commands of the main window whose windows and links live elsewhere in the program: the
 // select-folder dialog (Browse), the help window (Contents), the about window, the author's web
-// site and a new mail to the author. Each is one function, so that wiring a command in is a
-// change here only. A command that is not available yet is shown disabled.
-bool BrowseCommandAvailable();
-bool ContentsCommandAvailable();
-bool AboutCommandAvailable();
-bool WebSiteCommandAvailable();
-bool SendMailCommandAvailable();
+// site and a new mail to the author.
 
 // Browse: lets the user pick a folder in the select-folder dialog, starting at folder; true (and
 // the chosen folder in folder) on OK. images: the drive and folder pictures.

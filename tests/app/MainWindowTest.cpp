@@ -686,6 +686,24 @@ TEST_F(MainWindow, BrowseOpensTheSelectFolderDialogOnTheFolderAndTakesItsChoice)
     EXPECT_EQ(window->ComboFolder->Text().toStdString(), folder.path().string());
 }
 
+TEST_F(MainWindow, ContentsAndAboutOpenTheHelpAndAboutWindowsAndEscapeClosesThem) {
+    Open();
+    for (TMenuItem* item : {window->ItemContents, window->ItemAbout}) {
+        ASSERT_TRUE(item->isEnabled());
+        QString shownClass;
+        QTimer::singleShot(200, [&] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                shownClass = dialog->metaObject()->className();
+                QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Escape);
+            }
+        });
+        item->trigger();
+        EXPECT_EQ(shownClass.toStdString(),
+                  item == window->ItemContents ? "kelvamor::TFormHelp" : "kelvamor::TFormAbout");
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
 TEST_F(MainWindow, EveryControlHasAnAccessibleName) {
     Open();
     for (QWidget* control : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
