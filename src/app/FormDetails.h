@@ -20,7 +20,7 @@ std::u16string LeftDocumentReason(const TLeftDocument& document);
 class TFormDetails : public TFormBase {
     Q_OBJECT
 
-  public:
+public:
     explicit TFormDetails(QWidget* parent = nullptr);
 
     void SetDocuments(const std::vector<TLeftDocument>& documents);
@@ -34,10 +34,10 @@ class TFormDetails : public TFormBase {
     TWideButton* ButtonCopy = nullptr;
     TWideButton* ButtonClose = nullptr;
 
-  protected:
+protected:
     void keyPressEvent(QKeyEvent* event) override;
 
-  private:
+private:
     std::vector<TLeftDocument> documents_;
     void FillList();
 };

@@ -28,7 +28,7 @@ class TFormDetails;
 class TFormMain : public TFormBase {
     Q_OBJECT
 
-  public:
+public:
     // Builds the controls and runs the window's creation steps: placement, scale, texts, then
     // FormCreate.
     explicit TFormMain(QWidget* parent = nullptr);
@@ -112,7 +112,7 @@ class TFormMain : public TFormBase {
     // Puts a dropped folder, or the folder of a dropped document, into the folder box.
     bool DropPath(const QString& path);
 
-  protected:
+protected:
     // The creation handler: colour theme, pictures, layout, drives, the saved scan settings.
     void FormCreate() override;
     // Never refuses for good: during a run the window stays until the document in hand is done
@@ -121,7 +121,7 @@ class TFormMain : public TFormBase {
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
-  private:
+private:
     void CreateControls();
     void CreateMenus();
     void FillDriveList();

@@ -12,7 +12,7 @@ class TSubMenuItem;
 // The Language sub-menu: one item per language file (its name beside its flag), the current
 // language shown as the default (bold) item; clicking another switches the program's language.
 class TLanguageMenu {
-  public:
+public:
     TLanguageMenu() = delete;
 
     // Called every time the sub-menu is about to open. Fills it on the first call (and again as

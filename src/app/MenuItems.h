@@ -17,7 +17,7 @@ class TImageList;
 // MenuCheckImages names (a check box for an item on its own, a radio button for an item of a radio
 // group); until those indexes are set, or without a list, the underlying style draws its own marks.
 class TMenuStyle : public QProxyStyle {
-  public:
+public:
     TMenuStyle();
     void SetMarkImages(const TImageList* images, const TImageList* disabledImages);
     // The size of menu pictures, which grows with the user's scale (16 at 100 %).
@@ -27,7 +27,7 @@ class TMenuStyle : public QProxyStyle {
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget = nullptr) const override;
 
-  private:
+private:
     int iconSize_ = 16;
     const TImageList* markImages_ = nullptr;
     const TImageList* disabledMarkImages_ = nullptr;
@@ -40,7 +40,7 @@ class TMenuStyle : public QProxyStyle {
 class TMenuItem : public QAction {
     Q_OBJECT
 
-  public:
+public:
     explicit TMenuItem(QObject* owner = nullptr);
 
     QString Caption() const { return text(); }
@@ -63,7 +63,7 @@ class TMenuItem : public QAction {
     void LinkTo(QAction* action);
     void RefreshImage();
 
-  private:
+private:
     const TImageList* images_ = nullptr;
     const TImageList* disabledImages_ = nullptr;
     int imageIndex_ = -1;
@@ -76,7 +76,7 @@ class TMenuItem : public QAction {
 class TSubMenuItem : public QMenu {
     Q_OBJECT
 
-  public:
+public:
     explicit TSubMenuItem(QWidget* parent = nullptr);
 
     QString Caption() const { return title(); }
@@ -98,7 +98,7 @@ class TSubMenuItem : public QMenu {
     // Re-reads the pictures of every item (after the list changed).
     void RefreshImages();
 
-  private:
+private:
     const TImageList* images_ = nullptr;
     const TImageList* disabledImages_ = nullptr;
     int imageIndex_ = -1;

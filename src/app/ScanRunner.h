@@ -41,7 +41,7 @@ struct TLeftDocument {
 class TScanRunner : public QObject {
     Q_OBJECT
 
-  public:
+public:
     explicit TScanRunner(QObject* parent = nullptr);
     // Waits for a run in hand, giving up the document being compacted.
     ~TScanRunner() override;
@@ -66,13 +66,13 @@ class TScanRunner : public QObject {
     // For tests: called on the scan's thread when it begins, before the scan looks at anything.
     std::function<void()> ScanThreadStarted;
 
-  signals:
+signals:
     // New counts are there (several changes may arrive as one signal).
     void CountsChanged();
     // The run has ended (completed, stopped or failed); the thread is gone.
     void Finished();
 
-  private:
+private:
     void Work(std::u16string folder, std::u16string mask, bool includeSubfolders);
     // On the scan thread, after every file and folder.
     void TakeCounts();

@@ -15,9 +15,13 @@ ScopedAbandonFlag::ScopedAbandonFlag(const std::atomic<bool>* flag) : previous_(
     installedFlag = flag;
 }
 
-ScopedAbandonFlag::~ScopedAbandonFlag() { installedFlag = previous_; }
+ScopedAbandonFlag::~ScopedAbandonFlag() {
+    installedFlag = previous_;
+}
 
-bool AbandonRequested() { return installedFlag && installedFlag->load(std::memory_order_relaxed); }
+bool AbandonRequested() {
+    return installedFlag && installedFlag->load(std::memory_order_relaxed);
+}
 
 void ThrowIfAbandoned() {
     if (AbandonRequested())

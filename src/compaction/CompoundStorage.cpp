@@ -22,8 +22,7 @@ namespace {
 thread_local std::string lastDetail;
 
 // Runs one call of the engine and answers with its result code.
-template <typename Call>
-cfb::HResult resultOf(Call&& call) {
+template <typename Call> cfb::HResult resultOf(Call&& call) {
     lastDetail.clear();
     try {
         call();
@@ -57,7 +56,9 @@ std::uint32_t fileShare(std::uint32_t mode) {
 
 } // namespace
 
-const std::string& StorageErrorDetail() { return lastDetail; }
+const std::string& StorageErrorDetail() {
+    return lastDetail;
+}
 
 CompoundStorage::CompoundStorage(std::unique_ptr<cfb::CompoundFile> file, ReplacementDevice* replacement)
     : file_(std::move(file)), replacement_(replacement) {}
@@ -85,8 +86,7 @@ cfb::HResult CompoundStorage::Verify(const cfb::TreeDigest& expected) {
                                            cfb::Validation::Strict);
             // A new file of ours is read by position through its own descriptor (or from memory),
             // which serves two threads at once.
-            difference =
-                expected.differenceFrom(cfb::TreeDigest::read(reader.root(), reader, replacement_ != nullptr));
+            difference = expected.differenceFrom(cfb::TreeDigest::read(reader.root(), reader, replacement_ != nullptr));
         } catch (const cfb::CfbError& error) {
             if (AbandonRequested())
                 throw;
@@ -153,7 +153,9 @@ cfb::HResult CompoundStorage::Settle() {
     });
 }
 
-std::uint64_t CompoundStorage::Size() { return file_->device().size(); }
+std::uint64_t CompoundStorage::Size() {
+    return file_->device().size();
+}
 
 cfb::HResult CompoundStorage::MatchesOwnCopy(bool& matches) {
     return resultOf([&] { matches = file_->matchesOwnCopy(); });
@@ -183,7 +185,8 @@ cfb::HResult StgOpenStorage(const std::u16string& name, std::uint32_t mode, std:
     });
 }
 
-cfb::HResult StgCreateDocfile(const std::u16string& name, std::uint32_t mode, std::unique_ptr<CompoundStorage>& storage) {
+cfb::HResult StgCreateDocfile(const std::u16string& name, std::uint32_t mode,
+                              std::unique_ptr<CompoundStorage>& storage) {
     storage.reset();
     lastDetail.clear();
     if (mode & storage_mode::Transacted)

@@ -99,7 +99,8 @@ cfb::HResult StgOpenStorage(const std::u16string& name, std::uint32_t mode, std:
 // An empty name makes a temporary storage that leaves nothing behind. A name with the create flag
 // prepares the replacement of that file (see Release); without the flag an existing file is
 // refused.
-cfb::HResult StgCreateDocfile(const std::u16string& name, std::uint32_t mode, std::unique_ptr<CompoundStorage>& storage);
+cfb::HResult StgCreateDocfile(const std::u16string& name, std::uint32_t mode,
+                              std::unique_ptr<CompoundStorage>& storage);
 
 // The compound file in a file the caller holds open (see HeldFile), read from that very descriptor;
 // the file is never written through it. Damaged files are refused here, as a whole.

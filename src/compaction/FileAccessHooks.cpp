@@ -25,19 +25,25 @@ ScopedSwapHook::ScopedSwapHook(Hook hook) : previous_(std::move(installedSwapHoo
     installedSwapHook() = std::move(hook);
 }
 
-ScopedSwapHook::~ScopedSwapHook() { installedSwapHook() = std::move(previous_); }
+ScopedSwapHook::~ScopedSwapHook() {
+    installedSwapHook() = std::move(previous_);
+}
 
 ScopedWriteAlteration::ScopedWriteAlteration(Alteration alteration) : previous_(std::move(installedAlteration())) {
     installedAlteration() = std::move(alteration);
 }
 
-ScopedWriteAlteration::~ScopedWriteAlteration() { installedAlteration() = std::move(previous_); }
+ScopedWriteAlteration::~ScopedWriteAlteration() {
+    installedAlteration() = std::move(previous_);
+}
 
 ScopedFileAccessHooks::ScopedFileAccessHooks(FileAccessHooks hooks) : previous_(std::move(installed())) {
     installed() = std::move(hooks);
 }
 
-ScopedFileAccessHooks::~ScopedFileAccessHooks() { installed() = std::move(previous_); }
+ScopedFileAccessHooks::~ScopedFileAccessHooks() {
+    installed() = std::move(previous_);
+}
 
 void notifyFileOpened(const std::u16string& name) {
     if (installed().opened)
@@ -54,7 +60,9 @@ void notifyBeforeSwap(const std::u16string& name) {
         installedSwapHook()(name);
 }
 
-bool writeAlterationInstalled() { return static_cast<bool>(installedAlteration()); }
+bool writeAlterationInstalled() {
+    return static_cast<bool>(installedAlteration());
+}
 
 void alterDeviceWrite(const DeviceWrite& write, std::vector<std::uint8_t>& bytes) {
     if (installedAlteration())

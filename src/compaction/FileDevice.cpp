@@ -7,7 +7,8 @@
 
 namespace kelvamor {
 
-std::unique_ptr<FileDevice> FileDevice::open(const std::u16string& name, std::uint32_t access, std::uint32_t shareMode) {
+std::unique_ptr<FileDevice> FileDevice::open(const std::u16string& name, std::uint32_t access,
+                                             std::uint32_t shareMode) {
     notifyFileOpened(name);
     TFileHandle handle = WideCreateFile(name, access, shareMode, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
     if (!handle.valid())

@@ -45,7 +45,8 @@ std::size_t HeldFileDevice::readAt(std::uint64_t offset, std::span<std::uint8_t>
 }
 
 void HeldFileDevice::writeAt(std::uint64_t, std::span<const std::uint8_t>) {
-    throw cfb::CfbError(cfb::result::AccessDenied, "A document is replaced, never written over: " + file_.file().what());
+    throw cfb::CfbError(cfb::result::AccessDenied,
+                        "A document is replaced, never written over: " + file_.file().what());
 }
 
 } // namespace kelvamor

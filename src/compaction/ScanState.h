@@ -13,7 +13,7 @@ struct ScanState {
     // Set from outside the run (a Stop button, a signal handler); tested after every file and
     // every folder.
     std::atomic<bool> StopRequested{false};
-    bool Counting = false;       // true during the first (counting) pass
+    bool Counting = false;          // true during the first (counting) pass
     std::int32_t FilesCounted = 0;  // matching files seen by the counting pass
     std::int32_t FilesExamined = 0; // files handled by the work pass
     std::int32_t CompoundFound = 0; // files of the work pass that carry the signature

@@ -30,7 +30,9 @@ std::string SysErrorText(cfb::HResult code) {
 TStorage::TStorage() = default;
 
 // Destroying the storage drops it: a created document that was not released is abandoned.
-TStorage::~TStorage() { name_.clear(); }
+TStorage::~TStorage() {
+    name_.clear();
+}
 
 void TStorage::Check(const std::string& operation) {
     if (lastResult_ != cfb::result::Ok)
@@ -102,7 +104,9 @@ std::uint64_t TStorage::MeasureCopy() {
     return size;
 }
 
-std::uint64_t TStorage::Size() const { return storage_->Size(); }
+std::uint64_t TStorage::Size() const {
+    return storage_->Size();
+}
 
 TRootStorage::TRootStorage(const std::u16string& name, std::uint8_t access, std::uint8_t share, bool transacted,
                            bool create) {

@@ -9,7 +9,7 @@ int MulDiv(int number, int numerator, int denominator);
 // The user's scale as the controls see it. The application settings object provides it; the
 // controls library cannot reach that object (it sits above this library), so it registers here.
 class TControlScale {
-  public:
+public:
     virtual ~TControlScale() = default;
     // A length designed for scale 1, at the user's scale.
     virtual int Scale(int value) const = 0;

@@ -45,10 +45,10 @@ bool IsDialogKey(int key) {
 // control sees it (an edit would otherwise type the character); Enter and Escape only when they
 // reach the window after the focused control and the controls between left them unhandled.
 class TDialogKeyFilter : public QObject {
-  public:
+public:
     using QObject::QObject;
 
-  protected:
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
             return false;

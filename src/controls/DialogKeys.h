@@ -9,7 +9,7 @@ namespace kelvamor {
 // A control that answers keys its window's focused control left alone: Enter and Escape (the
 // default and cancel buttons) and Alt+character (accelerators of labels, buttons, check boxes).
 class TDialogKeyTarget {
-  public:
+public:
     virtual ~TDialogKeyTarget() = default;
     // True when the control took the key.
     virtual bool DialogKey(int key, Qt::KeyboardModifiers modifiers);

@@ -12,7 +12,7 @@ namespace {
 // Widths of single characters, measured once per call: a table for the units of the basic plane,
 // a map for the characters made of two units.
 class TCharWidths {
-  public:
+public:
     TCharWidths(const QPainter& canvas, const QString& text) : Canvas(canvas), Text(text), Units(65536, -1) {}
 
     // Units of the character at index: 2 for a surrogate pair, else 1.
@@ -43,7 +43,7 @@ class TCharWidths {
         return sum;
     }
 
-  private:
+private:
     const QPainter& Canvas;
     const QString& Text;
     std::vector<int> Units;

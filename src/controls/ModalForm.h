@@ -18,7 +18,7 @@ inline constexpr TModalResult mrNo = 7;
 // A window that a button's ModalResult can end: the window base class implements it. Setting a
 // result other than mrNone ends the window's modal run (ShowModal) with that result.
 class TModalForm {
-  public:
+public:
     virtual ~TModalForm() = default;
     virtual TModalResult ModalResult() const = 0;
     virtual void SetModalResult(TModalResult value) = 0;

@@ -9,7 +9,7 @@ namespace kelvamor {
 // check box's box grows with its caption. Install once: QApplication::setStyle(new TScaledStyle).
 class TScaledStyle : public QProxyStyle {
     Q_OBJECT
-  public:
+public:
     using QProxyStyle::QProxyStyle;
 
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,

@@ -29,7 +29,7 @@ TVirtualNode::~TVirtualNode() = default;
 // tree's events. Calls from the view are counted, so that nothing the view is not ready for (an
 // expansion, a relayout) happens while it asks.
 class TVirtualTreeModel final : public QAbstractItemModel {
-  public:
+public:
     explicit TVirtualTreeModel(TVirtualStringTree* tree) : QAbstractItemModel(tree), Tree(tree) {}
 
     QModelIndex index(int row, int column, const QModelIndex& parent) const override {
@@ -193,7 +193,7 @@ class TVirtualTreeModel final : public QAbstractItemModel {
         emit layoutChanged(parents, QAbstractItemModel::VerticalSortHint);
     }
 
-  private:
+private:
     struct ViewCall {
         explicit ViewCall(TVirtualStringTree* tree) : Tree(tree) { ++Tree->ModelCallDepth; }
         ~ViewCall() { --Tree->ModelCallDepth; }
@@ -212,7 +212,7 @@ class TVirtualTreeModel final : public QAbstractItemModel {
 // The view's selection model, with the focus-changing event in front of every change of the
 // current row. When the event refuses, the selection that would come with the move is refused too.
 class TVirtualSelectionModel final : public QItemSelectionModel {
-  public:
+public:
     TVirtualSelectionModel(QAbstractItemModel* model, TVirtualStringTree* tree)
         : QItemSelectionModel(model, tree), Tree(tree) {}
 
@@ -240,7 +240,7 @@ class TVirtualSelectionModel final : public QItemSelectionModel {
         Internal = false;
     }
 
-  private:
+private:
     TVirtualStringTree* Tree;
     bool Refused = false;
     bool Internal = false;
@@ -249,7 +249,7 @@ class TVirtualSelectionModel final : public QItemSelectionModel {
 namespace {
 
 class EVirtualTreeError : public Exception {
-  public:
+public:
     using Exception::Exception;
 };
 

@@ -19,14 +19,14 @@ class TVirtualSelectionModel;
 // One node of a TVirtualStringTree. Nodes are created and freed by the tree only; the owner of the
 // tree keeps its own data in the node's data area (GetNodeData).
 class TVirtualNode {
-  public:
+public:
     TVirtualNode(const TVirtualNode&) = delete;
     TVirtualNode& operator=(const TVirtualNode&) = delete;
 
     // Position among the siblings, from 0.
     unsigned Index() const { return IndexValue; }
 
-  private:
+private:
     friend class TVirtualStringTree;
     friend class TVirtualTreeModel;
 
@@ -91,7 +91,7 @@ using TVTImageSource = std::function<QPixmap(int imageIndex)>;
 class TVirtualStringTree : public QTreeView {
     Q_OBJECT
 
-  public:
+public:
     explicit TVirtualStringTree(QWidget* parent = nullptr);
     ~TVirtualStringTree() override;
 
@@ -189,7 +189,7 @@ class TVirtualStringTree : public QTreeView {
     QModelIndex IndexOfNode(PVirtualNode node, int column = 0) const;
     PVirtualNode NodeOfIndex(const QModelIndex& index) const;
 
-  protected:
+protected:
     // The text of a cell: the default text, then the get-text event. A list that keeps its own
     // texts overrides this.
     virtual void DoGetText(PVirtualNode node, int column, QString& text);
@@ -203,7 +203,7 @@ class TVirtualStringTree : public QTreeView {
     void paintEvent(QPaintEvent* event) override;
     void updateGeometries() override;
 
-  private:
+private:
     friend class TVirtualTreeModel;
     friend class TVirtualSelectionModel;
 

@@ -15,7 +15,7 @@ namespace kelvamor {
 // modal run of a TModalForm window), then runs OnClick.
 class TWideButton : public TWideButtonControl<QPushButton> {
     Q_OBJECT
-  public:
+public:
     explicit TWideButton(QWidget* parent = nullptr);
     ~TWideButton() override;
 
@@ -35,12 +35,12 @@ class TWideButton : public TWideButtonControl<QPushButton> {
 
     std::function<void()> OnClick;
 
-  protected:
+protected:
     // Draws the button as the default one or not.
     virtual void SetButtonStyle(bool asDefault);
     void keyPressEvent(QKeyEvent* event) override;
 
-  private:
+private:
     // Re-evaluates, for the focus of this button's window, which button is the default one.
     void UpdateActive();
 

@@ -15,7 +15,7 @@ namespace kelvamor {
 // whose "&" accelerator the window's Alt+key dispatch serves (Qt's own mnemonic shortcut is left
 // out, so that every accelerator follows one rule).
 template <class QtButton> class TWideButtonControl : public TWideWinControl<QtButton>, public TDialogKeyTarget {
-  public:
+public:
     explicit TWideButtonControl(QWidget* parent = nullptr) : TWideWinControl<QtButton>(parent) {
         this->setFocusPolicy(Qt::StrongFocus);
     }

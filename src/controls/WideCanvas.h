@@ -41,14 +41,14 @@ int WideDrawText(QPainter& canvas, const QString& text, int length, bool adjustW
 
 // A canvas for measuring outside painting (the screen's resolution, nothing visible).
 class TMeasureCanvas {
-  public:
+public:
     explicit TMeasureCanvas(const QFont& font);
     TMeasureCanvas(const TMeasureCanvas&) = delete;
     TMeasureCanvas& operator=(const TMeasureCanvas&) = delete;
 
     QPainter& Canvas() { return Painter; }
 
-  private:
+private:
     QImage Surface;
     QPainter Painter;
 };

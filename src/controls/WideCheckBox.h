@@ -16,7 +16,7 @@ enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
 // change of State, from the user or from code, runs OnClick. The caption is bold while checked.
 class TWideCheckBox : public TWideButtonControl<QCheckBox> {
     Q_OBJECT
-  public:
+public:
     explicit TWideCheckBox(QWidget* parent = nullptr);
 
     // taRightJustify (the default) puts the caption right of the box, taLeftJustify left of it.
@@ -38,11 +38,11 @@ class TWideCheckBox : public TWideButtonControl<QCheckBox> {
 
     std::function<void()> OnClick;
 
-  protected:
+protected:
     void nextCheckState() override;
     void changeEvent(QEvent* event) override;
 
-  private:
+private:
     void ApplyCheckedFont();
     void ApplyAlignment();
 

@@ -18,7 +18,7 @@ namespace {
 
 // Hands the painting and measuring of the list's items to the combo box's owner drawing.
 class TOwnerDrawDelegate : public QStyledItemDelegate {
-  public:
+public:
     explicit TOwnerDrawDelegate(TWideComboBox& combo) : QStyledItemDelegate(&combo), Combo(combo) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -40,7 +40,7 @@ class TOwnerDrawDelegate : public QStyledItemDelegate {
         return QSize(option.rect.width(), height);
     }
 
-  private:
+private:
     TWideComboBox& Combo;
 };
 

@@ -31,7 +31,7 @@ inline constexpr TOwnerDrawState odComboBoxEdit = 0x1000;
 // go no further (no default or cancel button sees them).
 class TWideComboBox : public TWideWinControl<QComboBox> {
     Q_OBJECT
-  public:
+public:
     explicit TWideComboBox(QWidget* parent = nullptr);
     ~TWideComboBox() override;
 
@@ -87,14 +87,14 @@ class TWideComboBox : public TWideWinControl<QComboBox> {
     // Inserts an item without changing the edit text or the selection.
     void InsertItemQuietly(int index, const QString& text);
 
-  protected:
+protected:
     virtual void Change();
     virtual void DropDown();
     virtual void Click();
     void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
-  private:
+private:
     void ApplyStyle();
     void ItemChosen(int index);
 

@@ -11,7 +11,7 @@ class TWideComboBox;
 // fill the control directly. Adding to a sorted combo puts the item in its place (ignoring case);
 // adding or clearing never changes the edit text or the selection on its own.
 class TWideComboBoxStrings : public TWideStringList {
-  public:
+public:
     explicit TWideComboBoxStrings(TWideComboBox& combo) : Combo(combo) {}
 
     void InsertItem(int index, const std::u16string& text) override;
@@ -30,7 +30,7 @@ class TWideComboBoxStrings : public TWideStringList {
     int IndexOf(const std::u16string& text) const override;
     void Insert(int index, const std::u16string& text) override;
 
-  private:
+private:
     TWideComboBox& Combo;
 };
 

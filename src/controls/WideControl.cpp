@@ -17,7 +17,7 @@ namespace {
 // A self-drawn control as screen readers see it: its role, its accessible name, and for a label
 // the relation to the control it labels.
 class TSelfDrawnAccessible : public QAccessibleWidget {
-  public:
+public:
     TSelfDrawnAccessible(QWidget* widget, const TAccessibleControl& control)
         : QAccessibleWidget(widget, control.AccessibleRole()), Control(control) {}
 
@@ -31,7 +31,7 @@ class TSelfDrawnAccessible : public QAccessibleWidget {
         return result;
     }
 
-  private:
+private:
     const TAccessibleControl& Control;
 };
 

@@ -9,7 +9,7 @@ namespace kelvamor {
 // What every control and window of the library offers to the text routines below: its live text
 // (the text it shows) and the text-changed notification.
 class TWideTextOwner {
-  public:
+public:
     virtual ~TWideTextOwner() = default;
     // The text the control shows now.
     virtual QString WindowText() const = 0;
@@ -39,7 +39,7 @@ void InstallControlLibrary();
 // QPushButton, QCheckBox, QComboBox, QProgressBar for the ones Qt provides) with a UTF-16
 // `Caption` and `Hint`.
 template <class QtBase> class TWideWinControl : public QtBase, public TWideTextOwner {
-  public:
+public:
     explicit TWideWinControl(QWidget* parent = nullptr) : QtBase(parent) { InstallControlLibrary(); }
 
     // The stored caption (not the live text).
@@ -62,14 +62,14 @@ template <class QtBase> class TWideWinControl : public QtBase, public TWideTextO
     QString WindowText() const override { return CaptionValue; }
     void SetWindowText(const QString& text) override { CaptionValue = text; }
 
-  protected:
+protected:
     QString CaptionValue;
 };
 
 // How a self-drawn control presents itself to screen readers; its name is its accessible name,
 // which each control keeps equal to its caption without accelerator markers.
 class TAccessibleControl {
-  public:
+public:
     virtual ~TAccessibleControl() = default;
     virtual QAccessible::Role AccessibleRole() const = 0;
     // The control this one is the label of (screen readers get the "label for" relation), or nullptr.
@@ -79,7 +79,7 @@ class TAccessibleControl {
 // A self-painting control that can hold children and take the focus when asked to.
 class TWideCustomControl : public TWideWinControl<QWidget>, public TAccessibleControl {
     Q_OBJECT
-  public:
+public:
     explicit TWideCustomControl(QWidget* parent = nullptr);
     QAccessible::Role AccessibleRole() const override { return QAccessible::Pane; }
 };
@@ -87,7 +87,7 @@ class TWideCustomControl : public TWideWinControl<QWidget>, public TAccessibleCo
 // A self-painting control that never takes the focus (a label, a paint box).
 class TWideGraphicControl : public TWideWinControl<QWidget>, public TAccessibleControl {
     Q_OBJECT
-  public:
+public:
     explicit TWideGraphicControl(QWidget* parent = nullptr);
     QAccessible::Role AccessibleRole() const override { return QAccessible::Graphic; }
 };

@@ -32,7 +32,7 @@ QString InCase(const QString& text, TEditCharCase charCase) {
 // Turns whatever is typed or set into the forced letter case; the length never changes, so the
 // caret stays where it is.
 class TCharCaseValidator final : public QValidator {
-  public:
+public:
     TCharCaseValidator(TEditCharCase charCase, QObject* parent) : QValidator(parent), CharCase(charCase) {}
 
     State validate(QString& input, int&) const override {
@@ -40,7 +40,7 @@ class TCharCaseValidator final : public QValidator {
         return Acceptable;
     }
 
-  private:
+private:
     TEditCharCase CharCase;
 };
 

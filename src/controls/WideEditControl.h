@@ -21,7 +21,7 @@ using TEditChangeEvent = std::function<void(TWideEditControl* sender)>;
 class TWideEditControl : public TWideWinControl<QLineEdit> {
     Q_OBJECT
 
-  public:
+public:
     explicit TWideEditControl(QWidget* parent = nullptr);
 
     // Fires after every change of the text, typed or set, but not while the control applies its
@@ -85,12 +85,12 @@ class TWideEditControl : public TWideWinControl<QLineEdit> {
     QString WindowText() const override { return text(); }
     void SetWindowText(const QString& value) override { SetText(value); }
 
-  protected:
+protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
 
-  private:
+private:
     // From the anchor towards the caret: a negative length runs backwards.
     struct TSelection {
         int Start = 0;

@@ -17,7 +17,7 @@ namespace kelvamor {
 // the other. With AutoSize it takes the size of its text but never gets lower than it is.
 class TWideLabel : public TWideGraphicControl, public TDialogKeyTarget {
     Q_OBJECT
-  public:
+public:
     explicit TWideLabel(QWidget* parent = nullptr);
 
     QWidget* FocusControl() const { return FocusControlValue.data(); }
@@ -56,7 +56,7 @@ class TWideLabel : public TWideGraphicControl, public TDialogKeyTarget {
     std::function<void()> OnClick;
     std::function<void()> OnDblClick;
 
-  protected:
+protected:
     // Resizes to the text when AutoSize is on: keeps the top (and the right edge when right
     // aligned), never lowers the label.
     virtual void AdjustBounds();
@@ -69,7 +69,7 @@ class TWideLabel : public TWideGraphicControl, public TDialogKeyTarget {
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
-  private:
+private:
     void UpdateAccessibleNames();
 
     QPointer<QWidget> FocusControlValue;

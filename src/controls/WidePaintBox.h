@@ -13,7 +13,7 @@ namespace kelvamor {
 // font and brush. Without OnPaint it paints nothing, not even a background.
 class TWidePaintBox : public TWideGraphicControl {
     Q_OBJECT
-  public:
+public:
     explicit TWidePaintBox(QWidget* parent = nullptr);
 
     // ParentColor (the default) takes the parent's window colour.
@@ -24,10 +24,10 @@ class TWidePaintBox : public TWideGraphicControl {
 
     std::function<void(QPainter& canvas)> OnPaint;
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
 
-  private:
+private:
     bool ParentColorValue = true;
     QColor ColorValue;
 };

@@ -15,7 +15,7 @@ enum TPanelBorderStyle { bsPanelNone, bsPanelSingle };
 // With ParentColor it shows its parent's background instead of its own Color.
 class TWidePanel : public TWideCustomControl {
     Q_OBJECT
-  public:
+public:
     explicit TWidePanel(QWidget* parent = nullptr);
 
     TBevelCut BevelInner() const { return BevelInnerValue; }
@@ -46,11 +46,11 @@ class TWidePanel : public TWideCustomControl {
 
     void TextChanged() override;
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-  private:
+private:
     void Realign();
     int FrameWidth() const;
 

@@ -15,7 +15,7 @@ enum TProgressBarOrientation { pbHorizontal, pbVertical };
 // everything as it was.
 class TWideProgressBar : public TWideWinControl<QProgressBar> {
     Q_OBJECT
-  public:
+public:
     explicit TWideProgressBar(QWidget* parent = nullptr);
 
     int Min() const { return minimum(); }
@@ -38,10 +38,10 @@ class TWideProgressBar : public TWideWinControl<QProgressBar> {
     // 0 to 65535.
     bool ThirtyTwoBitMode() const { return ThirtyTwoBitModeValue; }
 
-  protected:
+protected:
     void SetThirtyTwoBitMode(bool value) { ThirtyTwoBitModeValue = value; }
 
-  private:
+private:
     void CheckSixteenBit(int value) const;
 
     int StepValue = 10;

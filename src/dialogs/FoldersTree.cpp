@@ -23,25 +23,25 @@ bool IsSubfolderEntry(const TFindRecord& record) {
 
 // Ends the tree's update block on every way out.
 class TTreeUpdate {
-  public:
+public:
     explicit TTreeUpdate(TVirtualStringTree* tree) : Tree(tree) { Tree->BeginUpdate(); }
     ~TTreeUpdate() { Tree->EndUpdate(); }
     TTreeUpdate(const TTreeUpdate&) = delete;
     TTreeUpdate& operator=(const TTreeUpdate&) = delete;
 
-  private:
+private:
     TVirtualStringTree* Tree;
 };
 
 // Closes a directory search on every way out.
 class TFindScope {
-  public:
+public:
     explicit TFindScope(TFindRecord& record) : Record(record) {}
     ~TFindScope() { WideFindClose(Record); }
     TFindScope(const TFindScope&) = delete;
     TFindScope& operator=(const TFindScope&) = delete;
 
-  private:
+private:
     TFindRecord& Record;
 };
 

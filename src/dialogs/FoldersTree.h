@@ -35,7 +35,7 @@ struct TFolderItem {
 // per drive under it, and the sub-folders of each drive and folder, listed only when the tree
 // asks for a node's children. The dialog forwards the tree's events to the operations below.
 class TFoldersTree {
-  public:
+public:
     explicit TFoldersTree(TVirtualStringTree* tree) : Tree(tree) {}
     TFoldersTree(const TFoldersTree&) = delete;
     TFoldersTree& operator=(const TFoldersTree&) = delete;
@@ -61,7 +61,7 @@ class TFoldersTree {
 
     TFolderItem* ItemOf(PVirtualNode node) const;
 
-  private:
+private:
     PVirtualNode AddItem(PVirtualNode parent, TFolderItemKind kind, std::u16string path, bool isLink = false,
                          bool remote = false);
     // The child whose Path begins the target: the same spelling first, then the same letters in

@@ -19,7 +19,7 @@ bool IsValidNewFolderName(const QString& name);
 class TFormCreateFolder : public TFormBase {
     Q_OBJECT
 
-  public:
+public:
     explicit TFormCreateFolder(QWidget* owner = nullptr);
 
     TWideButton* ButtonOkay;
@@ -34,10 +34,10 @@ class TFormCreateFolder : public TFormBase {
     void SetParentPath(const QString& path);
     void EditFolderChange();
 
-  protected:
+protected:
     void FormCreate() override;
 
-  private:
+private:
     // Places the controls for the current scale and texts; the height follows the path's lines.
     void ArrangeControls();
 };

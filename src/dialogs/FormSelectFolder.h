@@ -18,7 +18,7 @@ class TWideButton;
 class TFormSelectFolder : public TFormBase {
     Q_OBJECT
 
-  public:
+public:
     explicit TFormSelectFolder(QWidget* owner = nullptr);
     ~TFormSelectFolder() override;
 
@@ -37,11 +37,11 @@ class TFormSelectFolder : public TFormBase {
     // Asks for a name and creates that folder below the focused one; the tree is rebuilt on it.
     void ButtonNewFolderClick();
 
-  protected:
+protected:
     void FormCreate() override;
     void resizeEvent(QResizeEvent* event) override;
 
-  private:
+private:
     void ListFoldersGetText(PVirtualNode node, QString& text);
     void ListFoldersGetImageIndex(PVirtualNode node, TVTImageKind kind, int& imageIndex);
     void ListFoldersInitNode(PVirtualNode node, TVirtualNodeInitStates& initialStates);

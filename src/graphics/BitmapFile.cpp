@@ -16,7 +16,9 @@ constexpr std::uint32_t BI_BITFIELDS = 3;
 constexpr qsizetype FileHeaderSize = 14;
 constexpr qsizetype InfoHeaderSize = 40;
 
-[[noreturn]] void NotValid() { throw EGraphicsError("Bitmap image is not valid"); }
+[[noreturn]] void NotValid() {
+    throw EGraphicsError("Bitmap image is not valid");
+}
 
 std::uint32_t U32(const QByteArray& bytes, qsizetype offset) {
     if (offset < 0 || offset + 4 > bytes.size())

@@ -156,7 +156,9 @@ QColor NearestScreenColor(const QColor& color, int colorDepth) {
     return QColor(red, green, blue);
 }
 
-const TMenuCheckImages& MenuCheckImages() { return CheckImages; }
+const TMenuCheckImages& MenuCheckImages() {
+    return CheckImages;
+}
 
 int MenuCheckImageIndex(bool checked, int groupIndex) {
     if (groupIndex > 0)

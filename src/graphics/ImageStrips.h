@@ -16,20 +16,20 @@ class TImageList;
 // Cells of the menu strip "MENUIMAGES" (16 x 16 each): the image indexes of the main window's
 // menu items and of the check and radio marks.
 enum TMenuImage : int {
-    MenuImageStart = 0,      // coloured blocks
-    MenuImageStop = 1,       // red no-entry sign
-    MenuImageExit = 2,       // red power box
-    MenuImageLanguage = 3,   // letters of two scripts
-    MenuImageFont = 4,       // letter A with arrows
-    MenuImageColor = 5,      // cup of pencils
-    MenuImageContents = 6,   // blue question mark
-    MenuImageWebSite = 7,    // house
-    MenuImageSendMail = 8,   // envelope
-    MenuImageAbout = 9,      // "i" in a speech bubble
-    MenuImageCheckOff = 10,  // empty check box
-    MenuImageCheckOn = 11,   // ticked check box
-    MenuImageRadioOff = 12,  // empty radio button
-    MenuImageRadioOn = 13,   // radio button with a green dot
+    MenuImageStart = 0,     // coloured blocks
+    MenuImageStop = 1,      // red no-entry sign
+    MenuImageExit = 2,      // red power box
+    MenuImageLanguage = 3,  // letters of two scripts
+    MenuImageFont = 4,      // letter A with arrows
+    MenuImageColor = 5,     // cup of pencils
+    MenuImageContents = 6,  // blue question mark
+    MenuImageWebSite = 7,   // house
+    MenuImageSendMail = 8,  // envelope
+    MenuImageAbout = 9,     // "i" in a speech bubble
+    MenuImageCheckOff = 10, // empty check box
+    MenuImageCheckOn = 11,  // ticked check box
+    MenuImageRadioOff = 12, // empty radio button
+    MenuImageRadioOn = 13,  // radio button with a green dot
     MenuImageCount = 14
 };
 

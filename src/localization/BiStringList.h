@@ -14,7 +14,7 @@ int CompareLanguageKeys(std::string_view a, std::string_view b);
 // One string table of a language: 8-bit keys with their 8-bit values, sorted by key so that a
 // lookup is a binary search. Values stay undecoded; the language decides their code page.
 class TBiStringList {
-  public:
+public:
     // Replaces the contents with the pairs (keys[i], values[i]) and sorts them by key; the values
     // travel with their keys, and duplicate keys are kept in their given order.
     // std::invalid_argument when the two lists differ in length.
@@ -29,7 +29,7 @@ class TBiStringList {
     const std::vector<std::string>& KeyList() const { return Keys; }
     const std::vector<std::string>& ValueList() const { return Values; }
 
-  private:
+private:
     std::vector<std::string> Keys;
     std::vector<std::string> Values;
 };

@@ -8,7 +8,7 @@ namespace kelvamor {
 // which sets it on the program's fonts. An interface, so that the language manager needs no
 // widget or font class.
 class TCharsetTarget {
-  public:
+public:
     virtual ~TCharsetTarget() = default;
     virtual void SetCharset(std::uint8_t charset) = 0;
 };

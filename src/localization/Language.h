@@ -16,7 +16,7 @@ inline constexpr std::size_t MaximumLanguageFileSize = 16u * 1024u * 1024u;
 
 // One language file: its header fields, read at start-up, and the way to load its strings.
 class TLanguage {
-  public:
+public:
     std::u16string FileFolder; // with a trailing separator
     std::u16string FileName;   // without folder
     std::u16string Name;

@@ -27,7 +27,7 @@ struct TLanguagePunctuation {
 // Every language file of the languages folder, the current language's strings and the English
 // strings behind them, and the windows to tell when the language changes.
 class TLanguageManager {
-  public:
+public:
     explicit TLanguageManager(TCharsetTarget* charsetTarget = nullptr);
     TLanguageManager(const TLanguageManager&) = delete;
     TLanguageManager& operator=(const TLanguageManager&) = delete;
@@ -73,7 +73,7 @@ class TLanguageManager {
     // The user's interface language as a Windows language identifier.
     static std::uint32_t SystemUiLanguage();
 
-  private:
+private:
     static bool LanguageOrder(const std::unique_ptr<TLanguage>& a, const std::unique_ptr<TLanguage>& b);
 
     std::vector<std::unique_ptr<TLanguage>> Languages;

@@ -9,13 +9,13 @@ namespace {
 // Clears the busy flag when a notification ends, also when a listener throws, so that one
 // failing window does not silence every later language change.
 class BusyScope {
-  public:
+public:
     explicit BusyScope(bool& busy) : Busy(busy) { Busy = true; }
     ~BusyScope() { Busy = false; }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
 
-  private:
+private:
     bool& Busy;
 };
 

@@ -23,7 +23,7 @@ struct TNotifyMethod {
     void operator()(void* sender) const { Function(Object, sender); }
     bool operator==(const TNotifyMethod&) const = default;
 
-  private:
+private:
     template <class T, auto Method> static void CallMember(void* object, void* sender) {
         (static_cast<T*>(object)->*Method)(sender);
     }
@@ -32,7 +32,7 @@ struct TNotifyMethod {
 // The list of methods to call after an event, in registration order, with a guard that drops a
 // notification started from inside a listener.
 class TMultipleNotify {
-  public:
+public:
     // A method without code, or one already registered, is ignored; others go to the end.
     void Add(TNotifyMethod method);
     // Removes the equal entry; a method that is not registered is ignored.
@@ -45,7 +45,7 @@ class TMultipleNotify {
     std::size_t Count() const { return Items.size(); }
     bool Busy() const { return IsBusy; }
 
-  private:
+private:
     std::vector<TNotifyMethod> Items;
     bool IsBusy = false;
 };

@@ -17,8 +17,7 @@ namespace {
 
 // iconv's name for the locale's character set; "UTF-8" when it is plain ASCII (the C locale),
 // because names and texts on such systems are UTF-8 in practice.
-std::string systemCharset()
-{
+std::string systemCharset() {
     std::string charset = "UTF-8";
     if (locale_t environment = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr))) {
         const char* name = nl_langinfo_l(CODESET, environment);
@@ -30,8 +29,7 @@ std::string systemCharset()
     return charset;
 }
 
-std::string iconvName(unsigned codePage)
-{
+std::string iconvName(unsigned codePage) {
     switch (codePage) {
     case CP_ACP:
         return systemCharset();
@@ -56,9 +54,9 @@ std::string iconvName(unsigned codePage)
     default:
         break;
     }
-    if ((codePage >= 1250 && codePage <= 1258) || codePage == 874 || codePage == 932 || codePage == 936
-        || codePage == 949 || codePage == 950 || codePage == 437 || codePage == 850 || codePage == 852
-        || codePage == 866) {
+    if ((codePage >= 1250 && codePage <= 1258) || codePage == 874 || codePage == 932 || codePage == 936 ||
+        codePage == 949 || codePage == 950 || codePage == 437 || codePage == 850 || codePage == 852 ||
+        codePage == 866) {
         return "CP" + std::to_string(codePage);
     }
     if (codePage >= 28591 && codePage <= 28605 && codePage != 28600 && codePage != 28601 && codePage != 28602) {
@@ -70,8 +68,7 @@ std::string iconvName(unsigned codePage)
 // Both directions of one code page, opened once per thread and reused (iconv_open loads tables).
 class TConverterCache {
 public:
-    ~TConverterCache()
-    {
+    ~TConverterCache() {
         for (auto& [codePage, pair] : converters_) {
             closeIfOpen(pair.first);
             closeIfOpen(pair.second);
@@ -79,8 +76,7 @@ public:
     }
 
     // The descriptor from UTF-16LE to the code page (toPage) or back; (iconv_t)-1 when unknown.
-    iconv_t get(unsigned codePage, bool toPage)
-    {
+    iconv_t get(unsigned codePage, bool toPage) {
         auto it = converters_.find(codePage);
         if (it == converters_.end()) {
             const std::string name = iconvName(codePage);
@@ -102,8 +98,7 @@ public:
     static iconv_t invalid() { return reinterpret_cast<iconv_t>(-1); }
 
 private:
-    static void closeIfOpen(iconv_t cd)
-    {
+    static void closeIfOpen(iconv_t cd) {
         if (cd != invalid()) {
             iconv_close(cd);
         }
@@ -112,14 +107,12 @@ private:
     std::map<unsigned, std::pair<iconv_t, iconv_t>> converters_;
 };
 
-TConverterCache& converters()
-{
+TConverterCache& converters() {
     thread_local TConverterCache cache;
     return cache;
 }
 
-void setFlag(bool* flag, bool value)
-{
+void setFlag(bool* flag, bool value) {
     if (flag != nullptr) {
         *flag = value;
     }
@@ -128,8 +121,7 @@ void setFlag(bool* flag, bool value)
 // Runs iconv over all of `in`; `onInvalid` is called for input it cannot convert and returns how
 // many input bytes to skip (0 stops), after appending its replacement to `out`.
 template <typename OnInvalid>
-void convertAll(iconv_t cd, const std::string& in, std::string& out, OnInvalid onInvalid)
-{
+void convertAll(iconv_t cd, const std::string& in, std::string& out, OnInvalid onInvalid) {
     char* inPtr = const_cast<char*>(in.data());
     std::size_t inLeft = in.size();
     std::string buffer(4096, '\0');
@@ -159,8 +151,7 @@ void convertAll(iconv_t cd, const std::string& in, std::string& out, OnInvalid o
     out.append(buffer.data(), buffer.size() - outLeft);
 }
 
-std::string toUtf16LeBytes(std::u16string_view text)
-{
+std::string toUtf16LeBytes(std::u16string_view text) {
     std::string bytes;
     bytes.reserve(text.size() * 2);
     for (const char16_t unit : text) {
@@ -170,27 +161,24 @@ std::string toUtf16LeBytes(std::u16string_view text)
     return bytes;
 }
 
-std::u16string fromUtf16LeBytes(const std::string& bytes)
-{
+std::u16string fromUtf16LeBytes(const std::string& bytes) {
     std::u16string text;
     text.reserve(bytes.size() / 2);
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i])
-                                             | (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+        text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                             (static_cast<unsigned char>(bytes[i + 1]) << 8)));
     }
     return text;
 }
 
 } // namespace
 
-bool IsCodePageSupported(unsigned codePage)
-{
-    return converters().get(codePage, true) != TConverterCache::invalid()
-        && converters().get(codePage, false) != TConverterCache::invalid();
+bool IsCodePageSupported(unsigned codePage) {
+    return converters().get(codePage, true) != TConverterCache::invalid() &&
+           converters().get(codePage, false) != TConverterCache::invalid();
 }
 
-std::string WideToCodePage(std::u16string_view text, unsigned codePage, bool* lossy)
-{
+std::string WideToCodePage(std::u16string_view text, unsigned codePage, bool* lossy) {
     setFlag(lossy, false);
     if (text.empty()) {
         return {};
@@ -220,8 +208,7 @@ std::string WideToCodePage(std::u16string_view text, unsigned codePage, bool* lo
     return out;
 }
 
-std::u16string CodePageToWide(std::string_view bytes, unsigned codePage, bool* lossy)
-{
+std::u16string CodePageToWide(std::string_view bytes, unsigned codePage, bool* lossy) {
     setFlag(lossy, false);
     if (bytes.empty()) {
         return {};

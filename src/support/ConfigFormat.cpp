@@ -35,12 +35,24 @@ bool ReadValue(TByteReader& reader, TConfigKind kind, TConfigParam& value) {
 
 void StoreValue(const TConfigParam& from, TConfigParam& to) {
     switch (from.Kind) {
-    case TConfigKind::Bool: to.BoolValue = from.BoolValue; break;
-    case TConfigKind::Integer: to.IntValue = from.IntValue; break;
-    case TConfigKind::Extended: to.ExtendedValue = from.ExtendedValue; break;
-    case TConfigKind::Ansi: to.AnsiValue = from.AnsiValue; break;
-    case TConfigKind::Quad: to.QuadValue = from.QuadValue; break;
-    case TConfigKind::Wide: to.WideValue = from.WideValue; break;
+    case TConfigKind::Bool:
+        to.BoolValue = from.BoolValue;
+        break;
+    case TConfigKind::Integer:
+        to.IntValue = from.IntValue;
+        break;
+    case TConfigKind::Extended:
+        to.ExtendedValue = from.ExtendedValue;
+        break;
+    case TConfigKind::Ansi:
+        to.AnsiValue = from.AnsiValue;
+        break;
+    case TConfigKind::Quad:
+        to.QuadValue = from.QuadValue;
+        break;
+    case TConfigKind::Wide:
+        to.WideValue = from.WideValue;
+        break;
     }
 }
 

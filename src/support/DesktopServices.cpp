@@ -17,19 +17,16 @@ struct THooks {
     TShellExecuteFunction ShellExecute;
 };
 
-THooks& hooks()
-{
+THooks& hooks() {
     static THooks instance;
     return instance;
 }
 
-QString toQString(const std::u16string& text)
-{
+QString toQString(const std::u16string& text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-int unattendedMessageBox(const std::u16string& text, const std::u16string& caption, unsigned flags)
-{
+int unattendedMessageBox(const std::u16string& text, const std::u16string& caption, unsigned flags) {
     const QByteArray line = (toQString(caption) + QStringLiteral(": ") + toQString(text)).toUtf8();
     std::fprintf(stderr, "%s\n", line.constData());
     std::fflush(stderr);
@@ -38,8 +35,7 @@ int unattendedMessageBox(const std::u16string& text, const std::u16string& capti
 
 // The desktop's opener, started detached with the target as its only argument; no shell sees
 // the text, so quotes, blanks or ";" in a link cannot become commands.
-bool openWithDesktop(const std::u16string& target)
-{
+bool openWithDesktop(const std::u16string& target) {
     // A target that looks like an option would be read as one by the opener.
     if (target.empty() || target.front() == u'-') {
         return false;
@@ -49,8 +45,7 @@ bool openWithDesktop(const std::u16string& target)
 
 } // namespace
 
-int UnattendedMessageBoxAnswer(unsigned flags)
-{
+int UnattendedMessageBoxAnswer(unsigned flags) {
     // Nobody can answer: take the choice that closes the question. Answering Retry would make
     // a retry loop (the settings file's) spin for ever.
     switch (flags & MB_TYPEMASK) {
@@ -68,8 +63,8 @@ int UnattendedMessageBoxAnswer(unsigned flags)
     }
 }
 
-int SystemMessageBox(TMessageBoxOwner owner, const std::u16string& text, const std::u16string& caption, unsigned flags)
-{
+int SystemMessageBox(TMessageBoxOwner owner, const std::u16string& text, const std::u16string& caption,
+                     unsigned flags) {
     TMessageBoxFunction function;
     {
         std::lock_guard guard(hooks().Lock);
@@ -78,14 +73,12 @@ int SystemMessageBox(TMessageBoxOwner owner, const std::u16string& text, const s
     return function ? function(owner, text, caption, flags) : unattendedMessageBox(text, caption, flags);
 }
 
-void SetMessageBoxFunction(TMessageBoxFunction function)
-{
+void SetMessageBoxFunction(TMessageBoxFunction function) {
     std::lock_guard guard(hooks().Lock);
     hooks().MessageBox = std::move(function);
 }
 
-bool WideShellExecute(const std::u16string& target)
-{
+bool WideShellExecute(const std::u16string& target) {
     TShellExecuteFunction function;
     {
         std::lock_guard guard(hooks().Lock);
@@ -94,8 +87,7 @@ bool WideShellExecute(const std::u16string& target)
     return function ? function(target) : openWithDesktop(target);
 }
 
-void SetShellExecuteFunction(TShellExecuteFunction function)
-{
+void SetShellExecuteFunction(TShellExecuteFunction function) {
     std::lock_guard guard(hooks().Lock);
     hooks().ShellExecute = std::move(function);
 }

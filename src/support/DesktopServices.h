@@ -42,8 +42,8 @@ inline constexpr int IDCONTINUE = 11;
 
 // The owner window as the GUI knows it (a QWidget*), or nullptr.
 using TMessageBoxOwner = void*;
-using TMessageBoxFunction =
-    std::function<int(TMessageBoxOwner owner, const std::u16string& text, const std::u16string& caption, unsigned flags)>;
+using TMessageBoxFunction = std::function<int(TMessageBoxOwner owner, const std::u16string& text,
+                                              const std::u16string& caption, unsigned flags)>;
 using TShellExecuteFunction = std::function<bool(const std::u16string& target)>;
 
 // Shows a modal message box and returns the answer (IDOK, IDRETRY ...). Without an installed

@@ -15,16 +15,15 @@ namespace {
 // Kernel and helper file systems that hold no user files.
 // Read-only package images (squashfs under /snap) are not places for documents either.
 constexpr std::array<std::string_view, 26> PseudoFileSystems = {
-    "proc", "sysfs", "cgroup", "cgroup2", "devpts", "devtmpfs", "securityfs", "debugfs", "tracefs",
-    "pstore", "bpf", "mqueue", "hugetlbfs", "configfs", "fusectl", "autofs", "binfmt_misc", "efivarfs",
-    "nsfs", "rpc_pipefs", "selinuxfs", "nfsd", "fuse.gvfsd-fuse", "fuse.portal", "fuse.lxcfs", "squashfs"};
+    "proc",    "sysfs",           "cgroup",      "cgroup2",    "devpts",  "devtmpfs",   "securityfs",
+    "debugfs", "tracefs",         "pstore",      "bpf",        "mqueue",  "hugetlbfs",  "configfs",
+    "fusectl", "autofs",          "binfmt_misc", "efivarfs",   "nsfs",    "rpc_pipefs", "selinuxfs",
+    "nfsd",    "fuse.gvfsd-fuse", "fuse.portal", "fuse.lxcfs", "squashfs"};
 constexpr std::array<std::string_view, 16> RemoteFileSystems = {
-    "nfs", "nfs4", "cifs", "smb3", "smbfs", "sshfs", "fuse.sshfs", "9p", "afs", "ceph",
-    "glusterfs", "fuse.glusterfs", "davfs", "fuse.davfs2", "fuse.rclone", "ncpfs"};
+    "nfs", "nfs4", "cifs",      "smb3",           "smbfs", "sshfs",       "fuse.sshfs",  "9p",
+    "afs", "ceph", "glusterfs", "fuse.glusterfs", "davfs", "fuse.davfs2", "fuse.rclone", "ncpfs"};
 
-template <std::size_t N>
-bool contains(const std::array<std::string_view, N>& list, std::string_view value)
-{
+template <std::size_t N> bool contains(const std::array<std::string_view, N>& list, std::string_view value) {
     for (const std::string_view item : list) {
         if (item == value) {
             return true;
@@ -33,25 +32,23 @@ bool contains(const std::array<std::string_view, N>& list, std::string_view valu
     return false;
 }
 
-bool startsWith(std::string_view text, std::string_view prefix)
-{
+bool startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
 
 // Under a folder (or that folder itself).
-bool isAtOrBelow(std::string_view path, std::string_view folder)
-{
+bool isAtOrBelow(std::string_view path, std::string_view folder) {
     return path == folder || (startsWith(path, folder) && path.size() > folder.size() && path[folder.size()] == '/');
 }
 
 // mountinfo writes blanks, tabs, new lines and backslashes in paths as three octal digits.
-std::string unescapeMountField(std::string_view field)
-{
+std::string unescapeMountField(std::string_view field) {
     std::string out;
     for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3'
-            && field[i + 2] >= '0' && field[i + 2] <= '7' && field[i + 3] >= '0' && field[i + 3] <= '7') {
-            out.push_back(static_cast<char>(((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) | (field[i + 3] - '0')));
+        if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3' &&
+            field[i + 2] >= '0' && field[i + 2] <= '7' && field[i + 3] >= '0' && field[i + 3] <= '7') {
+            out.push_back(
+                static_cast<char>(((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) | (field[i + 3] - '0')));
             i += 3;
         } else {
             out.push_back(field[i]);
@@ -69,8 +66,7 @@ struct TMountLine {
 
 // One line of /proc/self/mountinfo: "id parent major:minor root mount-point options [optional
 // fields] - type source super-options". False for a line that does not have that shape.
-bool parseMountLine(const std::string& line, TMountLine& mount)
-{
+bool parseMountLine(const std::string& line, TMountLine& mount) {
     std::istringstream fields(line);
     std::string id, parent, numbers, root, mountPoint, options, word;
     if (!(fields >> id >> parent >> numbers >> root >> mountPoint >> options)) {
@@ -89,8 +85,7 @@ bool parseMountLine(const std::string& line, TMountLine& mount)
     return true;
 }
 
-std::u16string rootPathOf(const std::string& mountPoint)
-{
+std::u16string rootPathOf(const std::string& mountPoint) {
     std::u16string path = FromNativePath(mountPoint);
     if (path.empty() || path.back() != u'/') {
         path.push_back(u'/');
@@ -100,23 +95,22 @@ std::u16string rootPathOf(const std::string& mountPoint)
 
 } // namespace
 
-unsigned ClassifyMount(std::string_view fileSystemType, std::string_view mountPoint, std::string_view device)
-{
+unsigned ClassifyMount(std::string_view fileSystemType, std::string_view mountPoint, std::string_view device) {
     if (contains(PseudoFileSystems, fileSystemType) || fileSystemType.empty()) {
         return DRIVE_UNKNOWN;
     }
     // The system's own trees (shared memory, cgroup and run-time folders are tmpfs mounts there)
     // hold no documents; only the removable-media folder below /run counts.
-    if (isAtOrBelow(mountPoint, "/proc") || isAtOrBelow(mountPoint, "/sys") || isAtOrBelow(mountPoint, "/dev")
-        || (isAtOrBelow(mountPoint, "/run") && !isAtOrBelow(mountPoint, "/run/media"))) {
+    if (isAtOrBelow(mountPoint, "/proc") || isAtOrBelow(mountPoint, "/sys") || isAtOrBelow(mountPoint, "/dev") ||
+        (isAtOrBelow(mountPoint, "/run") && !isAtOrBelow(mountPoint, "/run/media"))) {
         return DRIVE_UNKNOWN;
     }
-    if (contains(RemoteFileSystems, fileSystemType) || startsWith(device, "//")
-        || (device.find(":/") != std::string_view::npos && !startsWith(device, "/"))) {
+    if (contains(RemoteFileSystems, fileSystemType) || startsWith(device, "//") ||
+        (device.find(":/") != std::string_view::npos && !startsWith(device, "/"))) {
         return DRIVE_REMOTE;
     }
-    if (fileSystemType == "iso9660" || fileSystemType == "udf" || startsWith(device, "/dev/sr")
-        || startsWith(device, "/dev/cdrom")) {
+    if (fileSystemType == "iso9660" || fileSystemType == "udf" || startsWith(device, "/dev/sr") ||
+        startsWith(device, "/dev/cdrom")) {
         return DRIVE_CDROM;
     }
     if (fileSystemType == "tmpfs" || fileSystemType == "ramfs") {
@@ -129,8 +123,7 @@ unsigned ClassifyMount(std::string_view fileSystemType, std::string_view mountPo
     return DRIVE_FIXED;
 }
 
-std::vector<TDrive> WideDriveList()
-{
+std::vector<TDrive> WideDriveList() {
     std::vector<TDrive> drives;
     std::ifstream mountInfo("/proc/self/mountinfo");
     std::string line;
@@ -157,8 +150,7 @@ std::vector<TDrive> WideDriveList()
     return drives;
 }
 
-unsigned WideGetDriveType(const std::u16string& rootPath)
-{
+unsigned WideGetDriveType(const std::u16string& rootPath) {
     if (rootPath.empty()) {
         return DRIVE_NO_ROOT_DIR;
     }

@@ -13,13 +13,11 @@ namespace kelvamor {
 
 namespace {
 
-std::uint64_t fileTimeOf(const struct statx_timestamp& time)
-{
+std::uint64_t fileTimeOf(const struct statx_timestamp& time) {
     return FileTimeFromUnix(time.tv_sec, time.tv_nsec);
 }
 
-bool statEntry(int folderFd, const char* path, bool follow, struct statx& info)
-{
+bool statEntry(int folderFd, const char* path, bool follow, struct statx& info) {
     const int flags = AT_NO_AUTOMOUNT | AT_STATX_SYNC_AS_STAT | (follow ? 0 : AT_SYMLINK_NOFOLLOW);
     for (;;) {
         if (statx(folderFd, path, flags, STATX_BASIC_STATS | STATX_BTIME, &info) == 0) {
@@ -33,8 +31,7 @@ bool statEntry(int folderFd, const char* path, bool follow, struct statx& info)
 
 } // namespace
 
-std::uint32_t AttributesFromMode(unsigned mode, const std::u16string& name)
-{
+std::uint32_t AttributesFromMode(unsigned mode, const std::u16string& name) {
     std::uint32_t attributes = 0;
     if (S_ISDIR(mode)) {
         attributes |= FILE_ATTRIBUTE_DIRECTORY;
@@ -52,8 +49,7 @@ std::uint32_t AttributesFromMode(unsigned mode, const std::u16string& name)
     return attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
 }
 
-bool ReadEntryInfo(int folderFd, const char* path, std::u16string name, TFindData& data, std::uint32_t& error)
-{
+bool ReadEntryInfo(int folderFd, const char* path, std::u16string name, TFindData& data, std::uint32_t& error) {
     struct statx info {};
     if (!statEntry(folderFd, path, false, info)) {
         error = WindowsErrorFromErrno(errno);

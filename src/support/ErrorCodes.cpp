@@ -10,8 +10,7 @@ namespace {
 thread_local std::uint32_t lastError = ERROR_SUCCESS;
 }
 
-std::uint32_t WindowsErrorFromErrno(int errnoValue)
-{
+std::uint32_t WindowsErrorFromErrno(int errnoValue) {
     switch (errnoValue) {
     case 0:
         return ERROR_SUCCESS;
@@ -62,13 +61,11 @@ std::uint32_t WindowsErrorFromErrno(int errnoValue)
     }
 }
 
-std::uint32_t WideLastError()
-{
+std::uint32_t WideLastError() {
     return lastError;
 }
 
-void SetWideLastError(std::uint32_t error)
-{
+void SetWideLastError(std::uint32_t error) {
     lastError = error;
 }
 

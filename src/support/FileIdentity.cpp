@@ -32,7 +32,9 @@ bool before(const timespec& a, const timespec& b) {
 
 } // namespace
 
-bool operator==(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+bool operator==(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
 
 FileIdentity FileIdentity::of(const FileDescriptor& file) {
     struct stat info {};

@@ -15,8 +15,7 @@ namespace kelvamor {
 
 struct TFindState {
     explicit TFindState(std::u16string_view mask) : Mask(mask) {}
-    ~TFindState()
-    {
+    ~TFindState() {
         if (Folder != nullptr) {
             closedir(Folder);
         }
@@ -28,23 +27,20 @@ struct TFindState {
     TFileMask Mask;
 };
 
-void TFindStateCloser::operator()(TFindState* state) const noexcept
-{
+void TFindStateCloser::operator()(TFindState* state) const noexcept {
     delete state;
 }
 
 namespace {
 
-void fillRecord(TFindRecord& record, TFindData data)
-{
+void fillRecord(TFindRecord& record, TFindData data) {
     record.FindData = std::move(data);
     record.Name = record.FindData.FileName;
     record.Size = record.FindData.FileSize;
     record.IsDirectory = (record.FindData.Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-void clearRecord(TFindRecord& record)
-{
+void clearRecord(TFindRecord& record) {
     record.Name.clear();
     record.Size = 0;
     record.IsDirectory = false;
@@ -52,8 +48,7 @@ void clearRecord(TFindRecord& record)
 }
 
 // The next entry of the open folder that matches the mask; false at the end.
-bool readNextMatch(TFindState& state, TFindData& data)
-{
+bool readNextMatch(TFindState& state, TFindData& data) {
     for (;;) {
         errno = 0;
         const dirent* entry = readdir(state.Folder);
@@ -75,8 +70,7 @@ bool readNextMatch(TFindState& state, TFindData& data)
 
 } // namespace
 
-bool WideFindFirst(const std::u16string& pattern, TFindRecord& record)
-{
+bool WideFindFirst(const std::u16string& pattern, TFindRecord& record) {
     record.FindHandle.reset();
     clearRecord(record);
     const std::size_t split = LastDelimiter(PathDelimiters, pattern);
@@ -113,8 +107,7 @@ bool WideFindFirst(const std::u16string& pattern, TFindRecord& record)
     return true;
 }
 
-bool WideFindNext(TFindRecord& record)
-{
+bool WideFindNext(TFindRecord& record) {
     if (!record.FindHandle) {
         SetWideLastError(ERROR_INVALID_HANDLE);
         return false;
@@ -132,8 +125,7 @@ bool WideFindNext(TFindRecord& record)
     return true;
 }
 
-void WideFindClose(TFindRecord& record)
-{
+void WideFindClose(TFindRecord& record) {
     record.FindHandle.reset();
 }
 

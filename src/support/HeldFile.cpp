@@ -49,7 +49,8 @@ HeldFile HeldFile::open(const std::filesystem::path& name) {
     std::error_code error;
     struct stat entry {};
     const bool link = ::lstat(name.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode);
-    std::filesystem::path path = link ? std::filesystem::canonical(name, error) : std::filesystem::absolute(name, error);
+    std::filesystem::path path =
+        link ? std::filesystem::canonical(name, error) : std::filesystem::absolute(name, error);
     if (error)
         throw EFileError("cannot find " + name.string(), error.value());
 

@@ -9,8 +9,7 @@ namespace {
 // Lone surrogates U+DC80..U+DCFF stand for the undecodable bytes 0x80..0xFF of a name.
 constexpr char16_t EscapedByteBase = 0xDC00;
 
-void appendUtf8(std::string& out, std::uint32_t codePoint)
-{
+void appendUtf8(std::string& out, std::uint32_t codePoint) {
     if (codePoint < 0x80) {
         out.push_back(static_cast<char>(codePoint));
     } else if (codePoint < 0x800) {
@@ -30,8 +29,7 @@ void appendUtf8(std::string& out, std::uint32_t codePoint)
 
 // Length of the well-formed UTF-8 sequence at `pos`, or 0 when the bytes there are not one
 // (overlong forms, surrogates and values above U+10FFFF included).
-std::size_t validSequenceLength(std::string_view bytes, std::size_t pos, std::uint32_t& codePoint)
-{
+std::size_t validSequenceLength(std::string_view bytes, std::size_t pos, std::uint32_t& codePoint) {
     const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
     const unsigned char lead = at(pos);
     std::size_t length = 0;
@@ -69,15 +67,14 @@ std::size_t validSequenceLength(std::string_view bytes, std::size_t pos, std::ui
 
 } // namespace
 
-std::string ToNativePath(std::u16string_view path)
-{
+std::string ToNativePath(std::u16string_view path) {
     std::string out;
     out.reserve(path.size());
     for (std::size_t i = 0; i < path.size(); ++i) {
         const char16_t unit = path[i];
         if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < path.size() && path[i + 1] >= 0xDC00 && path[i + 1] <= 0xDFFF) {
-            const std::uint32_t codePoint = 0x10000 + ((static_cast<std::uint32_t>(unit) - 0xD800) << 10)
-                + (static_cast<std::uint32_t>(path[i + 1]) - 0xDC00);
+            const std::uint32_t codePoint = 0x10000 + ((static_cast<std::uint32_t>(unit) - 0xD800) << 10) +
+                                            (static_cast<std::uint32_t>(path[i + 1]) - 0xDC00);
             appendUtf8(out, codePoint);
             ++i;
         } else if (unit >= EscapedByteBase + 0x80 && unit <= EscapedByteBase + 0xFF) {
@@ -91,8 +88,7 @@ std::string ToNativePath(std::u16string_view path)
     return out;
 }
 
-std::u16string FromNativePath(std::string_view nativePath)
-{
+std::u16string FromNativePath(std::string_view nativePath) {
     std::u16string out;
     out.reserve(nativePath.size());
     std::size_t pos = 0;
@@ -120,13 +116,11 @@ std::u16string FromNativePath(std::string_view nativePath)
     return out;
 }
 
-std::filesystem::path ToFilesystemPath(std::u16string_view path)
-{
+std::filesystem::path ToFilesystemPath(std::u16string_view path) {
     return std::filesystem::path(ToNativePath(path));
 }
 
-std::u16string FromFilesystemPath(const std::filesystem::path& path)
-{
+std::u16string FromFilesystemPath(const std::filesystem::path& path) {
     return FromNativePath(path.native());
 }
 

@@ -4,13 +4,11 @@ namespace kelvamor {
 
 namespace {
 
-std::u16string asciiToWide(const std::string& text)
-{
+std::u16string asciiToWide(const std::string& text) {
     return std::u16string(text.begin(), text.end());
 }
 
-std::u16string grouped(std::int64_t value)
-{
+std::u16string grouped(std::int64_t value) {
     const std::u16string digits = Int64ToWide(value);
     const std::size_t first = (!digits.empty() && digits.front() == u'-') ? 1 : 0;
     std::u16string out = digits.substr(0, first);
@@ -26,23 +24,19 @@ std::u16string grouped(std::int64_t value)
 
 } // namespace
 
-std::u16string IntToWide(std::int32_t value)
-{
+std::u16string IntToWide(std::int32_t value) {
     return asciiToWide(std::to_string(value));
 }
 
-std::u16string Int64ToWide(std::int64_t value)
-{
+std::u16string Int64ToWide(std::int64_t value) {
     return asciiToWide(std::to_string(value));
 }
 
-std::u16string IntToWideGrouped(std::int32_t value)
-{
+std::u16string IntToWideGrouped(std::int32_t value) {
     return grouped(value);
 }
 
-std::u16string Int64ToWideGrouped(std::int64_t value)
-{
+std::u16string Int64ToWideGrouped(std::int64_t value) {
     return grouped(value);
 }
 

@@ -94,8 +94,8 @@ private:
 
     std::filesystem::path target_;
     std::string leaf_;
-    FileDescriptor ownOriginal_;                // when the object opened the original itself
-    const FileDescriptor* original_ = nullptr;  // null when the target did not exist
+    FileDescriptor ownOriginal_;               // when the object opened the original itself
+    const FileDescriptor* original_ = nullptr; // null when the target did not exist
     FileIdentity seen_;
     FileDescriptor folder_;
     TemporaryFile temporary_;

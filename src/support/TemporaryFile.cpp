@@ -25,7 +25,9 @@ std::filesystem::path folderOf(const std::filesystem::path& file) {
     return parent.empty() ? std::filesystem::path(".") : parent;
 }
 
-bool isNameCharacter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+bool isNameCharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
 
 // mkostemp: O_EXCL and mode 0600 are part of its contract; O_CLOEXEC keeps the file from leaking
 // into programs started meanwhile.
@@ -42,7 +44,9 @@ FileDescriptor makeNamed(const std::filesystem::path& folder, std::filesystem::p
 
 // Older kernels and some file systems (network, FUSE) lack O_TMPFILE; anything else is a real
 // failure (no such folder, no access, disk full).
-bool lacksUnnamedFiles(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+bool lacksUnnamedFiles(int error) {
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
 
 std::string randomName() {
     static thread_local std::mt19937_64 generator{std::random_device{}()};
@@ -110,7 +114,9 @@ bool TemporaryFile::IsTemporaryName(std::string_view fileName) {
     return true;
 }
 
-TemporaryFile::~TemporaryFile() { discard(); }
+TemporaryFile::~TemporaryFile() {
+    discard();
+}
 
 TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
     : file_(std::move(other.file_)), path_(std::move(other.path_)), linkable_(other.linkable_) {
@@ -170,7 +176,9 @@ void TemporaryFile::renameOver(const std::filesystem::path& target) {
     }
 }
 
-void TemporaryFile::forgetName() noexcept { path_.clear(); }
+void TemporaryFile::forgetName() noexcept {
+    path_.clear();
+}
 
 void TemporaryFile::discard() noexcept {
     file_.closeQuietly();

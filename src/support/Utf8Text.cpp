@@ -5,8 +5,7 @@
 
 namespace kelvamor {
 
-std::string WideToUtf8(std::u16string_view text)
-{
+std::string WideToUtf8(std::u16string_view text) {
     std::string out;
     out.reserve(text.size() * 3);
     for (const char16_t unit : text) {
@@ -24,17 +23,21 @@ std::string WideToUtf8(std::u16string_view text)
     return out;
 }
 
-std::u16string Utf8ToWide(std::string_view bytes)
-{
+std::u16string Utf8ToWide(std::string_view bytes) {
     // What the lead byte's bits added, subtracted again at the end (by number of bytes that follow).
-    static constexpr std::array<std::uint32_t, 6> offsets = {0x0u, 0x3080u, 0xE2080u, 0x3C82080u, 0xFA082080u,
-                                                             0x82082080u};
+    static constexpr std::array<std::uint32_t, 6> offsets = {0x0u,       0x3080u,     0xE2080u,
+                                                             0x3C82080u, 0xFA082080u, 0x82082080u};
     std::u16string out;
     out.reserve(bytes.size());
     std::size_t pos = 0;
     while (pos < bytes.size()) {
         const auto lead = static_cast<unsigned char>(bytes[pos]);
-        const std::size_t following = lead < 0xC0 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : lead < 0xF8 ? 3 : lead < 0xFC ? 4 : 5;
+        const std::size_t following = lead < 0xC0   ? 0
+                                      : lead < 0xE0 ? 1
+                                      : lead < 0xF0 ? 2
+                                      : lead < 0xF8 ? 3
+                                      : lead < 0xFC ? 4
+                                                    : 5;
         if (bytes.size() - pos <= following) {
             // Cut off by the end of the input: the incomplete sequence stands for one unknown
             // character, and there is nothing after it.

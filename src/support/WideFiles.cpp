@@ -17,15 +17,13 @@ namespace kelvamor {
 
 namespace {
 
-TFileHandle failWith(std::uint32_t error)
-{
+TFileHandle failWith(std::uint32_t error) {
     SetWideLastError(error);
     return TFileHandle::failed(error);
 }
 
 // ENOENT means a missing file when the folder is there, a missing path otherwise.
-std::uint32_t notFoundError(const std::string& nativeName)
-{
+std::uint32_t notFoundError(const std::string& nativeName) {
     const std::size_t slash = nativeName.find_last_of('/');
     if (slash == std::string::npos) {
         return ERROR_FILE_NOT_FOUND;
@@ -35,13 +33,11 @@ std::uint32_t notFoundError(const std::string& nativeName)
     return (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
 }
 
-std::uint32_t openError(int errnoValue, const std::string& nativeName)
-{
+std::uint32_t openError(int errnoValue, const std::string& nativeName) {
     return errnoValue == ENOENT ? notFoundError(nativeName) : WindowsErrorFromErrno(errnoValue);
 }
 
-int openRetrying(const char* name, int flags, mode_t mode)
-{
+int openRetrying(const char* name, int flags, mode_t mode) {
     for (;;) {
         const int fd = ::open(name, flags, mode);
         if (fd >= 0 || errno != EINTR) {
@@ -54,8 +50,7 @@ int openRetrying(const char* name, int flags, mode_t mode)
 // readers that let others read share the lock; a handle that writes, or that lets nobody read,
 // holds it alone. This errs on the safe side: two writers that would share everything exclude
 // each other here, but no write ever gets past a handle that denies writing.
-int lockOperation(std::uint32_t access, std::uint32_t shareMode)
-{
+int lockOperation(std::uint32_t access, std::uint32_t shareMode) {
     const bool othersMayRead = (shareMode & FILE_SHARE_READ) != 0;
     const bool writes = (access & GENERIC_WRITE) != 0;
     return (writes || !othersMayRead) ? LOCK_EX : LOCK_SH;
@@ -64,8 +59,7 @@ int lockOperation(std::uint32_t access, std::uint32_t shareMode)
 } // namespace
 
 TFileHandle WideCreateFile(const std::u16string& name, std::uint32_t access, std::uint32_t shareMode,
-                           std::uint32_t creationDisposition, std::uint32_t flagsAndAttributes)
-{
+                           std::uint32_t creationDisposition, std::uint32_t flagsAndAttributes) {
     if (name.empty()) {
         return failWith(ERROR_PATH_NOT_FOUND);
     }
@@ -74,8 +68,8 @@ TFileHandle WideCreateFile(const std::u16string& name, std::uint32_t access, std
     }
     const bool reads = (access & GENERIC_READ) != 0;
     const bool writes = (access & GENERIC_WRITE) != 0;
-    const bool mayCreate = creationDisposition == CREATE_NEW || creationDisposition == CREATE_ALWAYS
-        || creationDisposition == OPEN_ALWAYS;
+    const bool mayCreate =
+        creationDisposition == CREATE_NEW || creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS;
     const bool truncate = creationDisposition == CREATE_ALWAYS || creationDisposition == TRUNCATE_EXISTING;
     if (creationDisposition < CREATE_NEW || creationDisposition > TRUNCATE_EXISTING || (truncate && !writes)) {
         return failWith(ERROR_INVALID_PARAMETER);
@@ -147,8 +141,7 @@ TFileHandle WideCreateFile(const std::u16string& name, std::uint32_t access, std
     return handle;
 }
 
-std::uint64_t WideFileSize(const std::u16string& name)
-{
+std::uint64_t WideFileSize(const std::u16string& name) {
     TFindRecord record;
     const bool found = WideFindFirst(name, record);
     const std::uint64_t size = found ? record.Size : 0;
@@ -157,8 +150,7 @@ std::uint64_t WideFileSize(const std::u16string& name)
 }
 
 bool WideSetFileTimes(const std::u16string& name, std::uint64_t creationTime, std::uint64_t lastAccessTime,
-                      std::uint64_t lastWriteTime)
-{
+                      std::uint64_t lastWriteTime) {
     // This system keeps a birth time but offers no way to set it.
     static_cast<void>(creationTime);
     TFileHandle handle = WideCreateFile(name, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING, 0);
@@ -183,8 +175,7 @@ bool WideSetFileTimes(const std::u16string& name, std::uint64_t creationTime, st
     return true;
 }
 
-std::uint32_t WideFileAttributes(const std::u16string& name)
-{
+std::uint32_t WideFileAttributes(const std::u16string& name) {
     if (name.empty() || name.find(u'\0') != std::u16string::npos) {
         SetWideLastError(name.empty() ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_NAME);
         return INVALID_FILE_ATTRIBUTES;
@@ -192,7 +183,8 @@ std::uint32_t WideFileAttributes(const std::u16string& name)
     TFindData data;
     std::uint32_t error = ERROR_SUCCESS;
     const std::string nativeName = ToNativePath(name);
-    if (!ReadEntryInfo(AT_FDCWD, nativeName.c_str(), WideExtractFileName(ExcludeTrailingBackslash(name)), data, error)) {
+    if (!ReadEntryInfo(AT_FDCWD, nativeName.c_str(), WideExtractFileName(ExcludeTrailingBackslash(name)), data,
+                       error)) {
         SetWideLastError(error == ERROR_FILE_NOT_FOUND ? notFoundError(nativeName) : error);
         return INVALID_FILE_ATTRIBUTES;
     }
@@ -200,20 +192,17 @@ std::uint32_t WideFileAttributes(const std::u16string& name)
     return data.Attributes;
 }
 
-bool WideFileExists(const std::u16string& name)
-{
+bool WideFileExists(const std::u16string& name) {
     const std::uint32_t attributes = WideFileAttributes(name);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-bool WideDirectoryExists(const std::u16string& name)
-{
+bool WideDirectoryExists(const std::u16string& name) {
     const std::uint32_t attributes = WideFileAttributes(name);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool WideCreateDirectory(const std::u16string& name)
-{
+bool WideCreateDirectory(const std::u16string& name) {
     if (name.empty() || name.find(u'\0') != std::u16string::npos) {
         SetWideLastError(name.empty() ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_NAME);
         return false;
@@ -221,7 +210,7 @@ bool WideCreateDirectory(const std::u16string& name)
     const std::string nativeName = ToNativePath(name);
     if (::mkdir(nativeName.c_str(), 0777) != 0) {
         const int error = errno;
-        SetWideLastError(error == EEXIST ? ERROR_ALREADY_EXISTS
+        SetWideLastError(error == EEXIST   ? ERROR_ALREADY_EXISTS
                          : error == ENOENT ? ERROR_PATH_NOT_FOUND
                                            : WindowsErrorFromErrno(error));
         return false;
@@ -230,8 +219,7 @@ bool WideCreateDirectory(const std::u16string& name)
     return true;
 }
 
-std::u16string ApplicationFileName()
-{
+std::u16string ApplicationFileName() {
     // The kernel's own record of the running image: independent of the current folder and of
     // how the program was started (argv[0] may be relative or a link).
     std::string buffer(256, '\0');

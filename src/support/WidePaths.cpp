@@ -2,24 +2,21 @@
 
 namespace kelvamor {
 
-std::u16string IncludeTrailingBackslash(const std::u16string& path)
-{
+std::u16string IncludeTrailingBackslash(const std::u16string& path) {
     if (path.empty() || path.back() == PathDelimiter) {
         return path;
     }
     return path + PathDelimiter;
 }
 
-std::u16string ExcludeTrailingBackslash(const std::u16string& path)
-{
+std::u16string ExcludeTrailingBackslash(const std::u16string& path) {
     if (!path.empty() && path.back() == PathDelimiter) {
         return path.substr(0, path.size() - 1);
     }
     return path;
 }
 
-std::size_t LastDelimiter(std::u16string_view delimiters, std::u16string_view text)
-{
+std::size_t LastDelimiter(std::u16string_view delimiters, std::u16string_view text) {
     for (std::size_t i = text.size(); i > 0; --i) {
         const char16_t unit = text[i - 1];
         if (unit != 0 && delimiters.find(unit) != std::u16string_view::npos) {
@@ -29,18 +26,15 @@ std::size_t LastDelimiter(std::u16string_view delimiters, std::u16string_view te
     return 0;
 }
 
-std::u16string WideExtractFilePath(const std::u16string& path)
-{
+std::u16string WideExtractFilePath(const std::u16string& path) {
     return path.substr(0, LastDelimiter(PathDelimiters, path));
 }
 
-std::u16string WideExtractFileName(const std::u16string& path)
-{
+std::u16string WideExtractFileName(const std::u16string& path) {
     return path.substr(LastDelimiter(PathDelimiters, path));
 }
 
-std::u16string DriveRootPath(int driveNumber)
-{
+std::u16string DriveRootPath(int driveNumber) {
     std::u16string root;
     root.push_back(static_cast<char16_t>(u'A' + driveNumber));
     root += u":\\";

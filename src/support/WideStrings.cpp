@@ -12,9 +12,7 @@ namespace kelvamor {
 
 namespace {
 
-template <typename MapCodePoint>
-std::u16string mapCodePoints(const std::u16string& text, MapCodePoint map)
-{
+template <typename MapCodePoint> std::u16string mapCodePoints(const std::u16string& text, MapCodePoint map) {
     std::u16string out = text;
     for (std::size_t i = 0; i < out.size(); ++i) {
         const char16_t unit = out[i];
@@ -39,8 +37,7 @@ std::u16string mapCodePoints(const std::u16string& text, MapCodePoint map)
 
 // Shifts the units so that ordinal order becomes code-point order: surrogates (0xD800..0xDFFF)
 // move above 0xFFFF - 0x800, the private-use and later units (0xE000..0xFFFF) move down by 0x800.
-int adjustedUnit(char16_t unit)
-{
+int adjustedUnit(char16_t unit) {
     if (unit >= 0xD800 && unit <= 0xDFFF) {
         return unit + 0x2000;
     }
@@ -50,8 +47,7 @@ int adjustedUnit(char16_t unit)
     return unit;
 }
 
-int compareInLocale(const std::u16string& a, const std::u16string& b, Qt::CaseSensitivity sensitivity)
-{
+int compareInLocale(const std::u16string& a, const std::u16string& b, Qt::CaseSensitivity sensitivity) {
     // Building a collator costs far more than one comparison, and the folder tree sorts with
     // thousands; keep one per thread until the default locale changes.
     thread_local std::optional<QCollator> collators[2];
@@ -63,15 +59,14 @@ int compareInLocale(const std::u16string& a, const std::u16string& b, Qt::CaseSe
         collators[slot]->setCaseSensitivity(sensitivity);
         localeNames[slot] = locale.name();
     }
-    const int result = collators[slot]->compare(
-        QStringView(a.data(), static_cast<qsizetype>(a.size())), QStringView(b.data(), static_cast<qsizetype>(b.size())));
+    const int result = collators[slot]->compare(QStringView(a.data(), static_cast<qsizetype>(a.size())),
+                                                QStringView(b.data(), static_cast<qsizetype>(b.size())));
     return result < 0 ? -1 : (result > 0 ? 1 : 0);
 }
 
 } // namespace
 
-std::u16string WideTrim(const std::u16string& text)
-{
+std::u16string WideTrim(const std::u16string& text) {
     const std::size_t first = text.find_first_not_of(u' ');
     if (first == std::u16string::npos) {
         return {};
@@ -80,18 +75,15 @@ std::u16string WideTrim(const std::u16string& text)
     return text.substr(first, last - first + 1);
 }
 
-std::u16string WideToUpper(const std::u16string& text)
-{
+std::u16string WideToUpper(const std::u16string& text) {
     return mapCodePoints(text, [](char32_t c) { return QChar::toUpper(c); });
 }
 
-std::u16string WideToLower(const std::u16string& text)
-{
+std::u16string WideToLower(const std::u16string& text) {
     return mapCodePoints(text, [](char32_t c) { return QChar::toLower(c); });
 }
 
-int WideCompareCodePoints(std::u16string_view a, std::u16string_view b)
-{
+int WideCompareCodePoints(std::u16string_view a, std::u16string_view b) {
     const std::size_t common = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < common; ++i) {
         if (a[i] != b[i]) {
@@ -110,28 +102,23 @@ int WideCompareCodePoints(std::u16string_view a, std::u16string_view b)
     return 0;
 }
 
-int WideCompareText(const std::u16string& a, const std::u16string& b)
-{
+int WideCompareText(const std::u16string& a, const std::u16string& b) {
     return WideCompareCodePoints(WideToLower(a), WideToLower(b));
 }
 
-int WideCompareStrLocale(const std::u16string& a, const std::u16string& b)
-{
+int WideCompareStrLocale(const std::u16string& a, const std::u16string& b) {
     return compareInLocale(a, b, Qt::CaseSensitive);
 }
 
-int WideCompareTextLocale(const std::u16string& a, const std::u16string& b)
-{
+int WideCompareTextLocale(const std::u16string& a, const std::u16string& b) {
     return compareInLocale(a, b, Qt::CaseInsensitive);
 }
 
-bool WideSameStr(const std::u16string& a, const std::u16string& b)
-{
+bool WideSameStr(const std::u16string& a, const std::u16string& b) {
     return WideCompareStrLocale(a, b) == 0;
 }
 
-bool WideSameText(const std::u16string& a, const std::u16string& b)
-{
+bool WideSameText(const std::u16string& a, const std::u16string& b) {
     return WideCompareTextLocale(a, b) == 0;
 }
 

@@ -7,7 +7,7 @@
 namespace kelvamor {
 
 // Code page numbers with a meaning of their own.
-inline constexpr unsigned CP_ACP = 0;  // the system's 8-bit code page: the locale's character set
+inline constexpr unsigned CP_ACP = 0; // the system's 8-bit code page: the locale's character set
 inline constexpr unsigned CP_UTF8 = 65001;
 
 // Removes leading and trailing U+0020 blanks only (tabs and other white space stay).

@@ -94,7 +94,7 @@ std::string WithoutDigitGroups(const std::string& text) {
 }
 
 class MainWindow : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         SetMessageBoxFunction(
             [this](TMessageBoxOwner, const std::u16string& text, const std::u16string& caption, unsigned flags) {
@@ -311,7 +311,7 @@ TEST_F(MainWindow, ARunThroughTheWindowCountsAsTheCommandLineDoes) {
 // temporary storage is done, the new file is being written) until the test lets it go, so that a
 // Stop lands in the middle of that document whatever the speed of the machine.
 class ReplacementLatch {
-  public:
+public:
     ReplacementLatch()
         : hooks_(FileAccessHooks{nullptr, [this](const DeviceWrite& write) {
                                      if (write.role != DeviceRole::Replacement || released_)
@@ -334,7 +334,7 @@ class ReplacementLatch {
         changed_.notify_all();
     }
 
-  private:
+private:
     std::mutex mutex_;
     std::condition_variable changed_;
     bool reached_ = false;

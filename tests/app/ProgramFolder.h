@@ -16,7 +16,7 @@ namespace kelvamor::test {
 // A program folder of its own for a test: the shipped language files (with their flags) in
 // "Languages/", and a settings file that the test may fill before start-up.
 class ProgramFolder {
-  public:
+public:
     // withLanguages false: an empty "Languages/" folder.
     explicit ProgramFolder(bool withLanguages = true);
 
@@ -31,7 +31,7 @@ class ProgramFolder {
     bool ReadBool(const char* key, bool missing) const;
     bool HasKey(const char* key) const;
 
-  private:
+private:
     TempDir dir_;
 };
 

@@ -53,7 +53,7 @@ int LanguageIndexOf(const std::u16string& name) {
 
 // Holds the scan at the first write of report.doc's replacement until released.
 class Latch {
-  public:
+public:
     Latch()
         : hooks_(FileAccessHooks{[this](const std::u16string& name) {
                                      held_ = name.size() >= 10 && name.substr(name.size() - 10) == u"report.doc";
@@ -79,7 +79,7 @@ class Latch {
         changed_.notify_all();
     }
 
-  private:
+private:
     std::mutex mutex_;
     std::condition_variable changed_;
     bool reached_ = false;

@@ -82,7 +82,8 @@ TEST(CompactionCorpus, EveryDocumentIsCompactedToTheMinimumAndDamagedOnesStayAsT
         const fs::path original = originals / fs::relative(file, work);
         SCOPED_TRACE(file.string() + ": " + result.Reason);
         const auto head = test::readBytes(original);
-        const bool compound = head.size() >= 8 && std::equal(cfb::Signature.begin(), cfb::Signature.end(), head.begin());
+        const bool compound =
+            head.size() >= 8 && std::equal(cfb::Signature.begin(), cfb::Signature.end(), head.begin());
         if (!compound)
             continue;
         const bool damaged = file.parent_path().filename() == "damaged";

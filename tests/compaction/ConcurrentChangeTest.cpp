@@ -31,7 +31,9 @@ using test::folderNames;
 using test::readBytes;
 using test::writeBytes;
 
-std::u16string wide(const fs::path& path) { return FromFilesystemPath(path); }
+std::u16string wide(const fs::path& path) {
+    return FromFilesystemPath(path);
+}
 
 struct stat statOf(const fs::path& file) {
     struct stat info {};
@@ -134,7 +136,9 @@ TEST(ConcurrentChange, InABatchOnlyTheChangedDocumentIsLeft) {
     });
     FolderScan scan;
     std::map<std::string, FileOutcome> outcomes;
-    scan.Hooks.FileProcessed = [&](const FileResult& r) { outcomes[ToFilesystemPath(r.Name).filename().string()] = r.Outcome; };
+    scan.Hooks.FileProcessed = [&](const FileResult& r) {
+        outcomes[ToFilesystemPath(r.Name).filename().string()] = r.Outcome;
+    };
     scan.RunScan(wide(dir.path()), u"*.doc", false);
     EXPECT_EQ(outcomes, (std::map<std::string, FileOutcome>{{"a.doc", FileOutcome::Compacted},
                                                             {"b.doc", FileOutcome::ChangedDuringCompaction},

@@ -68,7 +68,9 @@ std::vector<std::uint8_t> minimalWith(unsigned seed, std::size_t wordDocumentSiz
     storage.sourceEntry = 1;
     storage.clsid = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, static_cast<std::uint8_t>(seed)};
     storage.creationTime = 0x01D1000000000000ull;
-    storage.children.push_back(stream(u"\x01" u"CompObj", 2, 100 + seed, seed, source));
+    storage.children.push_back(stream(u"\x01"
+                                      u"CompObj",
+                                      2, 100 + seed, seed, source));
     root.children.push_back(std::move(storage));
     root.children.push_back(stream(u"WordDocument", 3, wordDocumentSize, seed, source));
     root.children.push_back(stream(u"\x05SummaryInformation", 4, 400, seed, source));
@@ -87,7 +89,9 @@ std::size_t spareSectors(const std::vector<std::uint8_t>& bytes) {
 
 } // namespace
 
-std::vector<std::uint8_t> FixtureDocument::minimal(unsigned seed) { return minimalWith(seed, 6000 + 37 * seed); }
+std::vector<std::uint8_t> FixtureDocument::minimal(unsigned seed) {
+    return minimalWith(seed, 6000 + 37 * seed);
+}
 
 std::vector<std::uint8_t> FixtureDocument::large(std::size_t streamBytes, unsigned seed) {
     std::vector<std::uint8_t> bytes = minimalWith(seed, streamBytes);

@@ -1,6 +1,6 @@
+#include "compaction/FolderScan.h"
 #include "compaction/DocumentTypes.h"
 #include "compaction/FileAccessHooks.h"
-#include "compaction/FolderScan.h"
 #include "compaction/ScanResult.h"
 #include "support/NativePath.h"
 
@@ -19,8 +19,12 @@ using test::FixtureDocument;
 using test::readBytes;
 using test::writeBytes;
 
-std::u16string wide(const fs::path& path) { return FromFilesystemPath(path); }
-std::string narrow(const std::u16string& text) { return ToNativePath(text); }
+std::u16string wide(const fs::path& path) {
+    return FromFilesystemPath(path);
+}
+std::string narrow(const std::u16string& text) {
+    return ToNativePath(text);
+}
 
 // root/a.doc (4 free sectors), root/b.doc (minimal), root/notes.txt, root/report.doc/ (a folder
 // named like the mask) holding c.doc (2 free sectors), root/sub/deeper/d.doc (1 free sector),

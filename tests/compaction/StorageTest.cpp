@@ -21,7 +21,9 @@ using test::folderNames;
 using test::readBytes;
 using test::writeBytes;
 
-std::u16string wide(const fs::path& path) { return FromFilesystemPath(path); }
+std::u16string wide(const fs::path& path) {
+    return FromFilesystemPath(path);
+}
 
 TEST(MakeStorageMode, ComposesTheModeWords) {
     const struct {
@@ -29,10 +31,10 @@ TEST(MakeStorageMode, ComposesTheModeWords) {
         bool transacted, create;
         std::uint32_t mode;
     } cases[] = {
-        {2, 0, false, false, 0x12},      // open the document
-        {2, 0, false, true, 0x1012},     // new document (the wrapper adds delete-on-release without a name)
-        {0, 3, false, false, 0x40},      // read, deny none
-        {1, 1, true, false, 0x10021},    // write, deny write, transacted
+        {2, 0, false, false, 0x12},       // open the document
+        {2, 0, false, true, 0x1012},      // new document (the wrapper adds delete-on-release without a name)
+        {0, 3, false, false, 0x40},       // read, deny none
+        {1, 1, true, false, 0x10021},     // write, deny write, transacted
         {0x82, 0x80, false, false, 0x12}, // masked to 7 bits, no range test
     };
     for (const auto& c : cases) {

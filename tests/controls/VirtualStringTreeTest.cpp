@@ -18,7 +18,7 @@ namespace {
 // A tree of labelled nodes described by a map from a label to its children's labels; each node's
 // data is the pointer to its label, owned by the fixture. Counts the events.
 class VirtualStringTreeTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Tree = std::make_unique<TVirtualStringTree>();
         Tree->SetNodeDataSize(sizeof(void*));

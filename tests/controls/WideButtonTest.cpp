@@ -19,7 +19,7 @@ namespace {
 // A window with an edit and three buttons: Start (Default), Stop, Cancel (Cancel). Each click
 // is recorded by name.
 class ButtonWindow : public QWidget {
-  public:
+public:
     ButtonWindow() {
         auto* layout = new QVBoxLayout(this);
         Edit = new QLineEdit(this);

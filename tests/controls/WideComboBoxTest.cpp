@@ -18,7 +18,7 @@ namespace {
 // A window with a combo box of four items between a default and a cancel button; every event
 // of the combo box and every button click is recorded, events with the Text they saw.
 class ComboWindow : public QWidget {
-  public:
+public:
     explicit ComboWindow(TComboBoxStyle style = csDropDown) {
         auto* layout = new QVBoxLayout(this);
         Combo = new TWideComboBox(this);

@@ -15,7 +15,7 @@ namespace {
 
 // A self-drawn control that counts its text-changed notifications.
 class CountingControl : public TWideGraphicControl {
-  public:
+public:
     void TextChanged() override { ++Notifications; }
     int Notifications = 0;
 };
@@ -107,7 +107,7 @@ TEST(WideDrawText, MeasuresLinesAndHidesPrefixes) {
 
 // A control that records the dialog keys offered to it.
 class KeyRecorder : public TWideGraphicControl, public TDialogKeyTarget {
-  public:
+public:
     using TWideGraphicControl::TWideGraphicControl;
     bool DialogKey(int key, Qt::KeyboardModifiers) override {
         Keys.push_back(key);
@@ -134,7 +134,7 @@ TEST(DialogKeys, OfferedInOrderUntilTakenAndNeverToAnotherWindow) {
 
 // A user scale of 18/10 for the controls.
 class ScaleOf18Tenths : public TControlScale {
-  public:
+public:
     int Scale(int value) const override { return MulDiv(value, 18, 10); }
     int ScaledSpacing() const override { return 18; }
 };

@@ -17,7 +17,7 @@ namespace {
 
 // An edit beside a button in a shown, active window, so that focus can move between them.
 class WideEditControlTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         auto* layout = new QVBoxLayout(&Window);
         Edit = new TWideEditControl(&Window);

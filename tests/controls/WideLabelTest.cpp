@@ -35,7 +35,7 @@ int LineHeight() {
 }
 
 class WideLabelTest : public ::testing::Test {
-  protected:
+protected:
     WideLabelTest() {
         Window.setFont(LabelFont());
         Window.resize(400, 300);

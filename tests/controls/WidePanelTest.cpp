@@ -109,7 +109,7 @@ TEST(WideProgressBar, RangeAndPositionRules) {
 
 // A bar of the 16-bit kind, which refuses values above 65535.
 class SixteenBitBar : public TWideProgressBar {
-  public:
+public:
     SixteenBitBar() { SetThirtyTwoBitMode(false); }
 };
 

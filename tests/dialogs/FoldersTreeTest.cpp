@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 // A tree control bound to a folder model the way the select-folder dialog binds them.
 class FoldersTreeTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Tree.OnGetText = [this](TVirtualStringTree*, PVirtualNode node, int, QString& text) {
             text = Folders.GetNodeText(node);
@@ -155,8 +155,7 @@ TEST_F(FoldersTreeTest, ExpandButtonOnlyForFoldersWithSubfoldersHiddenOnesInclud
     EXPECT_EQ(ChildNames(byName["hidden"]), (QStringList{".cache", ".config"}));
 }
 
-TEST_F(FoldersTreeTest, FoldersOnANetworkDriveAreNotLookedIntoBeforeTheyAreOpened)
-{
+TEST_F(FoldersTreeTest, FoldersOnANetworkDriveAreNotLookedIntoBeforeTheyAreOpened) {
     MakeFolders({"share/files", "share/other"});
     test::writeFileBytes(Temp / "share" / "files" / "a.doc", "x");
     Folders.Fill(Folder("share/other"));

@@ -17,7 +17,7 @@ namespace kelvamor {
 namespace {
 
 class FormCreateFolderTest : public ::testing::Test {
-  protected:
+protected:
     static void SetUpTestSuite() { CreateLanguageManager(u"" KELVAMOR_SOURCE_DIR "/resources/Languages/", u"*.txt"); }
     static void TearDownTestSuite() { FreeLanguageManager(); }
 };

@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class FormSelectFolderTest : public ::testing::Test {
-  protected:
+protected:
     static void SetUpTestSuite() { CreateLanguageManager(u"" KELVAMOR_SOURCE_DIR "/resources/Languages/", u"*.txt"); }
     static void TearDownTestSuite() { FreeLanguageManager(); }
 

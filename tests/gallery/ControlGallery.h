@@ -19,7 +19,7 @@ class TWideProgressBar;
 // captions, as the program's windows are. Tests and the screenshot script use it.
 class TFormControlGallery : public TFormBase {
     Q_OBJECT
-  public:
+public:
     explicit TFormControlGallery(QWidget* owner = nullptr);
 
     void ApplyLanguage() override;
@@ -36,7 +36,7 @@ class TFormControlGallery : public TFormBase {
     TWideProgressBar* ProgressBar;
     TWidePaintBox* PaintBox;
 
-  private:
+private:
     void LayoutControls();
 };
 

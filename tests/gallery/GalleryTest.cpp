@@ -18,7 +18,7 @@ namespace kelvamor {
 namespace {
 
 class GalleryTest : public ::testing::TestWithParam<int> {
-  protected:
+protected:
     void SetUp() override {
         AppSettings().ScaleM = GetParam();
         AppSettings().ScaleD = 10;

@@ -23,10 +23,10 @@ TEST(BitmapFile, WrittenFileHasTheStripLayoutAndReadsBackWithAlpha) {
     const QImage image = Sample();
     const QByteArray bytes = WriteBitmapFile(image);
     ASSERT_EQ(bytes.size(), 14 + 40 + 12 + 5 * 3 * 4);
-    EXPECT_EQ(qFromLittleEndian<quint32>(bytes.constData() + 10), 66u);    // pixel offset
-    EXPECT_EQ(qFromLittleEndian<qint32>(bytes.constData() + 22), 3);       // bottom-up
-    EXPECT_EQ(qFromLittleEndian<quint16>(bytes.constData() + 28), 32u);    // bits per pixel
-    EXPECT_EQ(qFromLittleEndian<quint32>(bytes.constData() + 30), 3u);     // BI_BITFIELDS
+    EXPECT_EQ(qFromLittleEndian<quint32>(bytes.constData() + 10), 66u); // pixel offset
+    EXPECT_EQ(qFromLittleEndian<qint32>(bytes.constData() + 22), 3);    // bottom-up
+    EXPECT_EQ(qFromLittleEndian<quint16>(bytes.constData() + 28), 32u); // bits per pixel
+    EXPECT_EQ(qFromLittleEndian<quint32>(bytes.constData() + 30), 3u);  // BI_BITFIELDS
     EXPECT_EQ(qFromLittleEndian<quint32>(bytes.constData() + 54), 0xFF0000u);
     // The first stored row is the bottom one: pixel (0, 2) as blue, green, red, alpha.
     EXPECT_EQ(qFromLittleEndian<quint32>(bytes.constData() + 66), image.pixel(0, 2));
@@ -39,7 +39,7 @@ TEST(BitmapFile, WrittenFileHasTheStripLayoutAndReadsBackWithAlpha) {
 TEST(BitmapFile, TopDownAndPlainThirtyTwoBitFilesKeepTheirFourthByte) {
     QByteArray bytes = WriteBitmapFile(Sample());
     qToLittleEndian<qint32>(-3, bytes.data() + 22); // top-down: rows in reading order
-    qToLittleEndian<quint32>(0, bytes.data() + 30);  // BI_RGB, masks ignored
+    qToLittleEndian<quint32>(0, bytes.data() + 30); // BI_RGB, masks ignored
     const QImage read = ReadBitmapFile(bytes);
     EXPECT_EQ(read.pixel(0, 0), Sample().pixel(0, 2));
     EXPECT_EQ(qAlpha(read.pixel(4, 2)), qAlpha(Sample().pixel(4, 0)));
@@ -70,7 +70,12 @@ TEST(BitmapFile, DamagedFilesAreRefused) {
         {"pixels beyond the end", patched(10, 1 << 30)},
         {"pixels inside the header", patched(10, 20)},
         {"small header", patched(14, 12)},
-        {"two planes", [&] { QByteArray b = good; qToLittleEndian<quint16>(2, b.data() + 26); return b; }()},
+        {"two planes",
+         [&] {
+             QByteArray b = good;
+             qToLittleEndian<quint16>(2, b.data() + 26);
+             return b;
+         }()},
     };
     for (const TCase& c : cases)
         EXPECT_THROW(ReadBitmapFile(c.Bytes), EGraphicsError) << c.Name;

@@ -1,6 +1,6 @@
+#include "graphics/ColorReduction.h"
 #include "graphics/ColorLookup.h"
 #include "graphics/ColorQuantizer.h"
-#include "graphics/ColorReduction.h"
 #include "graphics/DitherEngine.h"
 #include "graphics/GraphicsError.h"
 
@@ -128,9 +128,9 @@ TEST(ColorReduction, SixteenColourDisplayTakesTheNearestDefaultColourWithoutDith
         int Index;
     };
     const TCase cases[] = {
-        {qRgb(250, 10, 10), 13},   {qRgb(130, 130, 130), 12}, {qRgb(100, 100, 100), 12},
-        {qRgb(200, 200, 200), 7},  {qRgb(0, 0, 0), 0},        {qRgb(255, 255, 255), 19},
-        {qRgb(20, 20, 120), 4},    {qRgb(250, 250, 235), 10}, {qRgb(0, 250, 250), 18},
+        {qRgb(250, 10, 10), 13},  {qRgb(130, 130, 130), 12}, {qRgb(100, 100, 100), 12},
+        {qRgb(200, 200, 200), 7}, {qRgb(0, 0, 0), 0},        {qRgb(255, 255, 255), 19},
+        {qRgb(20, 20, 120), 4},   {qRgb(250, 250, 235), 10}, {qRgb(0, 250, 250), 18},
     };
     QImage image(int(std::size(cases)), 2, QImage::Format_ARGB32);
     for (int x = 0; x < image.width(); ++x) {
@@ -182,8 +182,8 @@ std::vector<std::vector<int>> DitherGrey(TDitherEngine& engine, const std::vecto
     int r, g, b;
     for (std::size_t y = 0; y < grey.size(); ++y) {
         for (int x = engine.Column(); x >= 0 && x < width; x = engine.Column())
-            indexes[y][std::size_t(x)] = engine.Dither(grey[y][std::size_t(x)], grey[y][std::size_t(x)],
-                                                       grey[y][std::size_t(x)], r, g, b);
+            indexes[y][std::size_t(x)] =
+                engine.Dither(grey[y][std::size_t(x)], grey[y][std::size_t(x)], grey[y][std::size_t(x)], r, g, b);
         engine.NextLine();
     }
     return indexes;

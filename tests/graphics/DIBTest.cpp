@@ -28,7 +28,7 @@ TEST(DIB, PixelValuesFollowTheBitCountsLayout) {
         {16, PixelFormat565, 0x07E0, 0x07E0, qRgb(0, 255, 0)},
         {24, PixelFormat888, 0x0000FF, 0x0000FF, qRgb(255, 0, 0)}, // red in the low byte
         {24, PixelFormat888, 0xFF0000, 0xFF0000, qRgb(0, 0, 255)},
-        {32, PixelFormat888, 0x000000FF, 0x000000FF, qRgba(0, 0, 255, 0)}, // blue in the low byte
+        {32, PixelFormat888, 0x000000FF, 0x000000FF, qRgba(0, 0, 255, 0)},    // blue in the low byte
         {32, PixelFormat888, 0x80FF0000, 0x80FF0000, qRgba(255, 0, 0, 0x80)}, // alpha in the high byte
     };
     for (const TPixelCase& c : cases) {
@@ -235,7 +235,7 @@ TEST(DIB, DrawShowsEveryPixelOpaqueWhateverItsFourthByte) {
 }
 
 TEST(DIB, CanvasDrawsOnItsOwnPixelsAtEveryBitCount) {
-    const std::pair<int, std::uint32_t> cases[] = {{1, 1},       {4, 15},          {8, 255},
+    const std::pair<int, std::uint32_t> cases[] = {{1, 1},       {4, 15},        {8, 255},
                                                    {16, 0xFFFF}, {24, 0xFFFFFF}, {32, 0xFFFFFFFF}};
     for (const auto& [bitCount, white] : cases) {
         SCOPED_TRACE(bitCount);

@@ -1,6 +1,6 @@
+#include "graphics/ImageStrips.h"
 #include "graphics/GraphicsError.h"
 #include "graphics/ImageList.h"
-#include "graphics/ImageStrips.h"
 
 #include <gtest/gtest.h>
 
@@ -213,8 +213,8 @@ TEST(ImageStrips, AssignImagesGivesTheItemsTheirPicturesAndTheCheckMarks) {
         int GroupIndex;
         int Image;
     };
-    for (const TCase& c : {TCase{false, 0, 10}, TCase{true, 0, 11}, TCase{true, -1, 11}, TCase{false, 1, 12},
-                           TCase{true, 3, 13}})
+    for (const TCase& c :
+         {TCase{false, 0, 10}, TCase{true, 0, 11}, TCase{true, -1, 11}, TCase{false, 1, 12}, TCase{true, 3, 13}})
         EXPECT_EQ(MenuCheckImageIndex(c.Checked, c.GroupIndex), c.Image) << c.Checked << " " << c.GroupIndex;
 }
 

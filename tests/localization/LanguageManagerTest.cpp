@@ -23,7 +23,7 @@ const std::string PrivetCp1251 = "\xCF\xF0\xE8\xE2\xE5\xF2";
 const std::u16string PrivetWide = u"\u041F\u0440\u0438\u0432\u0435\u0442";
 
 class CharsetRecorder : public TCharsetTarget {
-  public:
+public:
     void SetCharset(std::uint8_t charset) override { Charsets.push_back(charset); }
     std::vector<int> Charsets;
 };
@@ -45,7 +45,7 @@ std::u16string FolderOf(const TempDir& dir) {
 // German file in UTF-8, an Armenian one, a file without any header, and a folder that matches the
 // mask but is no file.
 class LanguageFolder : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         writeFileBytes(Dir / "en.txt", "NAME=English\r\nCHARSET=ANSI_CHARSET\r\nLOCALE=0409\r\n"
                                        "HELP=Languages\\Help\\en.txt\r\n[STRINGS]\r\n"
@@ -241,7 +241,7 @@ TEST(LanguageHeaderFile, OnlyTheFirst512BytesAreRead) {
 // ---- The program-wide manager ----------------------------------------------------------------
 
 class GlobalManager : public LanguageFolder {
-  protected:
+protected:
     void TearDown() override { FreeLanguageManager(); }
 };
 

@@ -23,7 +23,7 @@ struct Listener {
 };
 
 class MultipleNotifyTest : public ::testing::Test {
-  protected:
+protected:
     std::vector<std::string> Log;
     Listener A{"A", &Log, {}};
     Listener B{"B", &Log, {}};

@@ -144,15 +144,43 @@ TEST(ConfigFormat, DecodeStopsAtDamageAndKeepsWhatCameBefore) {
         {"type code 0 first", RecordBytes().Key("A", 0).Raw("\x01").Bytes(), {}},
         {"type code 7 after one record", RecordBytes().Bool("A", 1).Key("B", 7).Raw("\x01").Bytes(), {"A"}},
         {"integer cut off", RecordBytes().Bool("A", 1).Key("B", 2).Raw("\x01\x02").Bytes(), {"A"}},
-        {"key cut off", RecordBytes().Bool("A", 1).Raw("\x0A" "BCD").Bytes(), {"A"}},
-        {"type code missing", RecordBytes().Bool("A", 1).Raw("\x01" "B").Bytes(), {"A"}},
+        {"key cut off",
+         RecordBytes()
+             .Bool("A", 1)
+             .Raw("\x0A"
+                  "BCD")
+             .Bytes(),
+         {"A"}},
+        {"type code missing",
+         RecordBytes()
+             .Bool("A", 1)
+             .Raw("\x01"
+                  "B")
+             .Bytes(),
+         {"A"}},
         {"ten-byte value cut off", RecordBytes().Bool("A", 1).Key("B", 3).Raw("123456789").Bytes(), {"A"}},
-        {"8-bit string cut off", RecordBytes().Bool("A", 1).Key("B", 4).Raw("\x05\x00" "abcd").Bytes(), {"A"}},
+        {"8-bit string cut off",
+         RecordBytes()
+             .Bool("A", 1)
+             .Key("B", 4)
+             .Raw("\x05\x00"
+                  "abcd")
+             .Bytes(),
+         {"A"}},
         {"8-bit string length cut off", RecordBytes().Bool("A", 1).Key("B", 4).Raw("\x05").Bytes(), {"A"}},
         {"eight-byte value cut off", RecordBytes().Bool("A", 1).Key("B", 5).Raw("1234567").Bytes(), {"A"}},
-        {"UTF-16 string cut off", RecordBytes().Bool("A", 1).Key("B", 6).Raw("\x02\x00" "a\x00" "b").Bytes(), {"A"}},
+        {"UTF-16 string cut off",
+         RecordBytes()
+             .Bool("A", 1)
+             .Key("B", 6)
+             .Raw("\x02\x00"
+                  "a\x00"
+                  "b")
+             .Bytes(),
+         {"A"}},
         {"empty key and empty strings", RecordBytes().Ansi("", "").Wide("W", u"").Bytes(), {"", "W"}},
-        {"unsorted file comes out sorted", RecordBytes().Int("zeta", 1).Int("Alpha", 2).Int("beta", 3).Bytes(),
+        {"unsorted file comes out sorted",
+         RecordBytes().Int("zeta", 1).Int("Alpha", 2).Int("beta", 3).Bytes(),
          {"Alpha", "beta", "zeta"}},
     };
     for (const auto& c : cases) {

@@ -15,16 +15,14 @@ namespace {
 // Sets TZ for one test and restores the old value.
 class TimeZoneOverride {
 public:
-    explicit TimeZoneOverride(const char* zone)
-    {
+    explicit TimeZoneOverride(const char* zone) {
         if (const char* old = std::getenv("TZ")) {
             old_ = old;
         }
         setenv("TZ", zone, 1);
         tzset();
     }
-    ~TimeZoneOverride()
-    {
+    ~TimeZoneOverride() {
         if (old_) {
             setenv("TZ", old_->c_str(), 1);
         } else {
@@ -37,15 +35,13 @@ private:
     std::optional<std::string> old_;
 };
 
-std::string dateText(std::uint32_t language, std::uint64_t fileTime, bool isLocal)
-{
+std::string dateText(std::uint32_t language, std::uint64_t fileTime, bool isLocal) {
     std::u16string text;
     EXPECT_TRUE(FileTimeToDateText(language, fileTime, isLocal, text));
     return ToNativePath(text);
 }
 
-TEST(DateText, ShortDateInTheLanguagesForm)
-{
+TEST(DateText, ShortDateInTheLanguagesForm) {
     const std::uint64_t day = FileTimeFromDate(2005, 5, 18);
     struct Case {
         std::uint32_t language;
@@ -61,8 +57,7 @@ TEST(DateText, ShortDateInTheLanguagesForm)
     }
 }
 
-TEST(DateText, UniversalTimeIsShownAsLocalTime)
-{
+TEST(DateText, UniversalTimeIsShownAsLocalTime) {
     const TimeZoneOverride zone("EST5");
     const std::uint64_t earlyMorningUtc = FileTimeFromDate(2005, 5, 18, 2, 0, 0);
     EXPECT_EQ(dateText(0x0409, earlyMorningUtc, false), "5/17/2005");
@@ -70,8 +65,7 @@ TEST(DateText, UniversalTimeIsShownAsLocalTime)
     EXPECT_EQ(dateText(0x0409, earlyMorningUtc, true), "5/18/2005");
 }
 
-TEST(DateText, LanguageIdentifiersMapToLocales)
-{
+TEST(DateText, LanguageIdentifiersMapToLocales) {
     EXPECT_EQ(LocaleNameForLanguageId(0x0409), "en_US");
     EXPECT_EQ(LocaleNameForLanguageId(0x0C0A), "es_ES");
     EXPECT_EQ(LocaleNameForLanguageId(0x0804), "zh_CN");
@@ -83,8 +77,7 @@ TEST(DateText, LanguageIdentifiersMapToLocales)
     EXPECT_FALSE(text.empty());
 }
 
-TEST(DateText, FileTimeOfADate)
-{
+TEST(DateText, FileTimeOfADate) {
     EXPECT_EQ(FileTimeFromDate(1601, 1, 1), 0u);
     EXPECT_EQ(FileTimeFromDate(1970, 1, 1), 116444736000000000u);
     EXPECT_EQ(FileTimeFromDate(2005, 2, 30), 0u);

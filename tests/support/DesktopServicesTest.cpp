@@ -18,15 +18,13 @@ namespace fs = std::filesystem;
 // Puts the default hooks back whatever a test installed.
 class DesktopServicesTest : public testing::Test {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         SetMessageBoxFunction({});
         SetShellExecuteFunction({});
     }
 };
 
-TEST_F(DesktopServicesTest, UnattendedAnswerNeverAsksAgain)
-{
+TEST_F(DesktopServicesTest, UnattendedAnswerNeverAsksAgain) {
     struct Case {
         unsigned flags;
         int answer;
@@ -50,26 +48,25 @@ TEST_F(DesktopServicesTest, UnattendedAnswerNeverAsksAgain)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Cannot read Kelvamor.cfg\n");
 }
 
-TEST_F(DesktopServicesTest, InstalledMessageBoxGetsEverything)
-{
+TEST_F(DesktopServicesTest, InstalledMessageBoxGetsEverything) {
     int owner = 0;
     std::u16string seenText, seenCaption;
     unsigned seenFlags = 0;
-    SetMessageBoxFunction([&](TMessageBoxOwner o, const std::u16string& text, const std::u16string& caption, unsigned flags) {
-        EXPECT_EQ(o, &owner);
-        seenText = text;
-        seenCaption = caption;
-        seenFlags = flags;
-        return IDRETRY;
-    });
+    SetMessageBoxFunction(
+        [&](TMessageBoxOwner o, const std::u16string& text, const std::u16string& caption, unsigned flags) {
+            EXPECT_EQ(o, &owner);
+            seenText = text;
+            seenCaption = caption;
+            seenFlags = flags;
+            return IDRETRY;
+        });
     EXPECT_EQ(SystemMessageBox(&owner, u"Text ä", u"Caption", MB_ICONERROR | MB_RETRYCANCEL), IDRETRY);
     EXPECT_EQ(seenText, u"Text ä");
     EXPECT_EQ(seenCaption, u"Caption");
     EXPECT_EQ(seenFlags, MB_ICONERROR | MB_RETRYCANCEL);
 }
 
-TEST_F(DesktopServicesTest, InstalledOpenerReplacesTheDesktop)
-{
+TEST_F(DesktopServicesTest, InstalledOpenerReplacesTheDesktop) {
     std::u16string opened;
     SetShellExecuteFunction([&](const std::u16string& target) {
         opened = target;
@@ -79,8 +76,7 @@ TEST_F(DesktopServicesTest, InstalledOpenerReplacesTheDesktop)
     EXPECT_EQ(opened, u"mailto:someone@example.org");
 }
 
-TEST_F(DesktopServicesTest, DefaultOpenerPassesTheLinkAsOneArgumentWithoutAShell)
-{
+TEST_F(DesktopServicesTest, DefaultOpenerPassesTheLinkAsOneArgumentWithoutAShell) {
     // A stand-in opener early on PATH records what it was given.
     test::TempDir dir;
     const fs::path record = dir / "arguments.txt";
@@ -88,8 +84,10 @@ TEST_F(DesktopServicesTest, DefaultOpenerPassesTheLinkAsOneArgumentWithoutAShell
     {
         std::FILE* script = std::fopen(opener.c_str(), "w");
         ASSERT_NE(script, nullptr);
-        std::fprintf(script, "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > '%s.part'\nmv '%s.part' '%s'\n",
-                     record.c_str(), record.c_str(), record.c_str());
+        std::fprintf(
+            script,
+            "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > '%s.part'\nmv '%s.part' '%s'\n",
+            record.c_str(), record.c_str(), record.c_str());
         std::fclose(script);
         fs::permissions(opener, fs::perms::owner_all);
     }

@@ -8,8 +8,7 @@
 namespace kelvamor {
 namespace {
 
-TEST(Drives, MountsAreClassifiedByTypeFolderAndDevice)
-{
+TEST(Drives, MountsAreClassifiedByTypeFolderAndDevice) {
     struct Case {
         const char* type;
         const char* mountPoint;
@@ -50,8 +49,7 @@ TEST(Drives, MountsAreClassifiedByTypeFolderAndDevice)
     }
 }
 
-TEST(Drives, ListHoldsTheRootAndNoPseudoFileSystems)
-{
+TEST(Drives, ListHoldsTheRootAndNoPseudoFileSystems) {
     const std::vector<TDrive> drives = WideDriveList();
     bool sawRoot = false;
     for (const TDrive& drive : drives) {
@@ -65,8 +63,7 @@ TEST(Drives, ListHoldsTheRootAndNoPseudoFileSystems)
     EXPECT_TRUE(sawRoot);
 }
 
-TEST(Drives, DriveTypeOfOtherPaths)
-{
+TEST(Drives, DriveTypeOfOtherPaths) {
     EXPECT_EQ(WideGetDriveType(u"/proc"), DRIVE_UNKNOWN);
     EXPECT_EQ(WideGetDriveType(u"/proc/"), DRIVE_UNKNOWN);
     test::TempDir dir;

@@ -1,5 +1,5 @@
-#include "support/FileTime.h"
 #include "support/FindRecord.h"
+#include "support/FileTime.h"
 #include "support/NativePath.h"
 #include "support/WideFiles.h"
 
@@ -19,28 +19,24 @@ namespace fs = std::filesystem;
 using test::TempDir;
 using test::writeFileBytes;
 
-std::u16string wide(const fs::path& path)
-{
+std::u16string wide(const fs::path& path) {
     return FromFilesystemPath(path);
 }
 
-std::string narrow(const std::u16string& text)
-{
+std::string narrow(const std::u16string& text) {
     return ToNativePath(text);
 }
 
 class FindRecordTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         for (const char* name : {"a.doc", "B.DOC", "c.Doc", "noext", "x.txt", ".hidden", "ab.doc"}) {
             writeFileBytes(dir / name, "data");
         }
         fs::create_directory(dir / "sub");
     }
 
-    std::set<std::string> namesFor(const std::u16string& mask)
-    {
+    std::set<std::string> namesFor(const std::u16string& mask) {
         std::set<std::string> names;
         TFindRecord record;
         if (WideFindFirst(wide(dir.path()) + u"/" + mask, record)) {
@@ -55,8 +51,7 @@ protected:
     TempDir dir;
 };
 
-TEST_F(FindRecordTest, MasksMatchWithoutRegardToCase)
-{
+TEST_F(FindRecordTest, MasksMatchWithoutRegardToCase) {
     using Names = std::set<std::string>;
     struct Case {
         std::u16string mask;
@@ -79,8 +74,7 @@ TEST_F(FindRecordTest, MasksMatchWithoutRegardToCase)
     }
 }
 
-TEST(FindRecordMasks, NonAsciiNamesMatchByCharacter)
-{
+TEST(FindRecordMasks, NonAsciiNamesMatchByCharacter) {
     TempDir dir;
     writeFileBytes(dir / "ÄRGER.DOC", "");
     writeFileBytes(dir / "\xF0\x9F\x98\x80.doc", ""); // one character outside the 16-bit range
@@ -95,8 +89,7 @@ TEST(FindRecordMasks, NonAsciiNamesMatchByCharacter)
     EXPECT_EQ(found(u"??.doc"), "");
 }
 
-TEST_F(FindRecordTest, FailedSearchClosesHarmlessly)
-{
+TEST_F(FindRecordTest, FailedSearchClosesHarmlessly) {
     TFindRecord record;
     EXPECT_FALSE(WideFindFirst(wide(dir.path()) + u"/*.xls", record));
     EXPECT_FALSE(record.FindHandle);
@@ -112,8 +105,7 @@ TEST_F(FindRecordTest, FailedSearchClosesHarmlessly)
     WideFindClose(neverStarted);
 }
 
-TEST_F(FindRecordTest, ANewSearchReplacesTheOldOne)
-{
+TEST_F(FindRecordTest, ANewSearchReplacesTheOldOne) {
     TFindRecord record;
     ASSERT_TRUE(WideFindFirst(wide(dir.path()) + u"/*.*", record));
     ASSERT_TRUE(WideFindFirst(wide(dir.path()) + u"/x.*", record));
@@ -123,8 +115,7 @@ TEST_F(FindRecordTest, ANewSearchReplacesTheOldOne)
     WideFindClose(record);
 }
 
-TEST_F(FindRecordTest, PlainNameFindsThatEntryOnly)
-{
+TEST_F(FindRecordTest, PlainNameFindsThatEntryOnly) {
     TFindRecord record;
     ASSERT_TRUE(WideFindFirst(wide(dir / "B.DOC"), record));
     EXPECT_EQ(record.Name, u"B.DOC");
@@ -141,8 +132,7 @@ TEST_F(FindRecordTest, PlainNameFindsThatEntryOnly)
     WideFindClose(record);
 }
 
-TEST_F(FindRecordTest, AttributesInTheWindowsLayout)
-{
+TEST_F(FindRecordTest, AttributesInTheWindowsLayout) {
     writeFileBytes(dir / "locked.doc", "x");
     ASSERT_EQ(chmod((dir / "locked.doc").c_str(), 0444), 0);
     fs::create_symlink(dir / "a.doc", dir / "link.doc");
@@ -183,8 +173,7 @@ TEST_F(FindRecordTest, AttributesInTheWindowsLayout)
     }
 }
 
-TEST_F(FindRecordTest, TimesAreFileTimesOfTheEntry)
-{
+TEST_F(FindRecordTest, TimesAreFileTimesOfTheEntry) {
     // 2005-05-18 12:34:56.7891234 UTC, with sub-second digits that FILETIME can hold.
     const timespec written{1116419696, 789123400};
     const timespec accessed{1116419000, 100};
@@ -201,8 +190,7 @@ TEST_F(FindRecordTest, TimesAreFileTimesOfTheEntry)
     WideFindClose(record);
 }
 
-TEST(FileTime, ConversionsAgreeWithTheEpochs)
-{
+TEST(FileTime, ConversionsAgreeWithTheEpochs) {
     EXPECT_EQ(FileTimeFromUnix(0, 0), 116444736000000000u);
     EXPECT_EQ(FileTimeFromUnix(-FileTimeUnixEpochSeconds, 0), 0u);
     EXPECT_EQ(FileTimeFromUnix(-FileTimeUnixEpochSeconds - 1, 0), 0u);
@@ -213,8 +201,7 @@ TEST(FileTime, ConversionsAgreeWithTheEpochs)
     EXPECT_EQ(FileTimeFromTimespec(back), 127608932967891234u);
 }
 
-TEST_F(FindRecordTest, NamesThatAreNotUtf8CanBeFoundAndOpened)
-{
+TEST_F(FindRecordTest, NamesThatAreNotUtf8CanBeFoundAndOpened) {
     writeFileBytes(dir / "caf\xE9.doc", "latin-1 name");
     TFindRecord record;
     ASSERT_TRUE(WideFindFirst(wide(dir.path()) + u"/caf*.doc", record));

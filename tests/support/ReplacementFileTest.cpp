@@ -1,12 +1,12 @@
-#include "support/FileError.h"
 #include "support/ReplacementFile.h"
+#include "support/FileError.h"
 
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>

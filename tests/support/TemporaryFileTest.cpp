@@ -1,5 +1,5 @@
-#include "support/FileError.h"
 #include "support/TemporaryFile.h"
+#include "support/FileError.h"
 
 #include "testsupport/TempDir.h"
 
@@ -16,7 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool folderIsEmpty(const fs::path& folder) { return fs::directory_iterator(folder) == fs::directory_iterator(); }
+bool folderIsEmpty(const fs::path& folder) {
+    return fs::directory_iterator(folder) == fs::directory_iterator();
+}
 
 TEST(TemporaryFile, AnUnnamedFileWorksAndLeavesNothingBehind) {
     test::TempDir dir;

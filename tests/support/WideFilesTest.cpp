@@ -1,5 +1,5 @@
-#include "support/FileTime.h"
 #include "support/WideFiles.h"
+#include "support/FileTime.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +18,12 @@ using test::readFileBytes;
 using test::TempDir;
 using test::writeFileBytes;
 
-std::u16string wide(const fs::path& path)
-{
+std::u16string wide(const fs::path& path) {
     return FromFilesystemPath(path);
 }
 
 TFileHandle openFile(const fs::path& path, std::uint32_t access, std::uint32_t share,
-                     std::uint32_t disposition = OPEN_EXISTING)
-{
+                     std::uint32_t disposition = OPEN_EXISTING) {
     return WideCreateFile(wide(path), access, share, disposition, FILE_ATTRIBUTE_NORMAL);
 }
 
@@ -39,8 +37,7 @@ protected:
 
 // --- Opening and creating ---
 
-TEST_F(WideFilesTest, DispositionsCreateOpenAndTruncate)
-{
+TEST_F(WideFilesTest, DispositionsCreateOpenAndTruncate) {
     {
         TFileHandle handle = openFile(dir / "new.doc", GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW);
         ASSERT_TRUE(handle.valid());
@@ -60,8 +57,7 @@ TEST_F(WideFilesTest, DispositionsCreateOpenAndTruncate)
     EXPECT_EQ(readFileBytes(file), "");
 }
 
-TEST_F(WideFilesTest, FailuresCarryWindowsCodes)
-{
+TEST_F(WideFilesTest, FailuresCarryWindowsCodes) {
     ASSERT_EQ(mkfifo((dir / "pipe.doc").c_str(), 0666), 0);
     fs::create_directory(dir / "folder.doc");
     struct Case {
@@ -93,8 +89,7 @@ TEST_F(WideFilesTest, FailuresCarryWindowsCodes)
     EXPECT_EQ(readFileBytes(file), "original");
 }
 
-TEST_F(WideFilesTest, ReadOnlyFileIsRefusedForWritingEvenForTheSuperUser)
-{
+TEST_F(WideFilesTest, ReadOnlyFileIsRefusedForWritingEvenForTheSuperUser) {
     ASSERT_EQ(chmod(file.c_str(), 0444), 0);
     for (const std::uint32_t disposition : {OPEN_EXISTING, OPEN_ALWAYS, CREATE_ALWAYS, TRUNCATE_EXISTING}) {
         SCOPED_TRACE(disposition);
@@ -114,8 +109,7 @@ TEST_F(WideFilesTest, ReadOnlyFileIsRefusedForWritingEvenForTheSuperUser)
     EXPECT_FALSE(openFile(dir / "ro.doc", GENERIC_WRITE, 0).valid());
 }
 
-TEST_F(WideFilesTest, SymbolicLinkOpensItsTarget)
-{
+TEST_F(WideFilesTest, SymbolicLinkOpensItsTarget) {
     fs::create_symlink(file, dir / "link.doc");
     TFileHandle handle = openFile(dir / "link.doc", GENERIC_READ, FILE_SHARE_READ);
     ASSERT_TRUE(handle.valid());
@@ -126,8 +120,7 @@ TEST_F(WideFilesTest, SymbolicLinkOpensItsTarget)
 
 // --- Share modes ---
 
-TEST_F(WideFilesTest, ShareModesExcludeOtherHandles)
-{
+TEST_F(WideFilesTest, ShareModesExcludeOtherHandles) {
     struct Case {
         const char* label;
         std::uint32_t firstAccess, firstShare, secondAccess, secondShare;
@@ -160,8 +153,7 @@ TEST_F(WideFilesTest, ShareModesExcludeOtherHandles)
     }
 }
 
-TEST_F(WideFilesTest, RefusedCreateAlwaysLeavesTheContent)
-{
+TEST_F(WideFilesTest, RefusedCreateAlwaysLeavesTheContent) {
     TFileHandle reader = openFile(file, GENERIC_READ, FILE_SHARE_READ);
     ASSERT_TRUE(reader.valid());
     EXPECT_FALSE(openFile(file, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS).valid());
@@ -172,8 +164,7 @@ TEST_F(WideFilesTest, RefusedCreateAlwaysLeavesTheContent)
 
 // --- The handle ---
 
-TEST_F(WideFilesTest, HandleClosesExactlyOnceAndMoves)
-{
+TEST_F(WideFilesTest, HandleClosesExactlyOnceAndMoves) {
     TFileHandle handle = openFile(file, GENERIC_READ, FILE_SHARE_READ);
     const int fd = handle.descriptor();
     ASSERT_GE(fd, 0);
@@ -189,8 +180,7 @@ TEST_F(WideFilesTest, HandleClosesExactlyOnceAndMoves)
     EXPECT_FALSE(moved.valid());
 }
 
-TEST_F(WideFilesTest, PositionedReadsWritesAndSize)
-{
+TEST_F(WideFilesTest, PositionedReadsWritesAndSize) {
     TFileHandle handle = openFile(file, GENERIC_READ | GENERIC_WRITE, 0);
     ASSERT_TRUE(handle.valid());
     EXPECT_TRUE(handle.writeAt(8, "+tail", 5));
@@ -211,8 +201,7 @@ TEST_F(WideFilesTest, PositionedReadsWritesAndSize)
 
 // --- Sizes, times, attributes, folders ---
 
-TEST_F(WideFilesTest, FiveGigabyteSizeIsFullSixtyFourBits)
-{
+TEST_F(WideFilesTest, FiveGigabyteSizeIsFullSixtyFourBits) {
     constexpr std::uint64_t size = 5ull << 30;
     {
         TFileHandle handle = openFile(dir / "big.doc", GENERIC_WRITE, 0, CREATE_NEW);
@@ -224,8 +213,7 @@ TEST_F(WideFilesTest, FiveGigabyteSizeIsFullSixtyFourBits)
     EXPECT_EQ(WideFileSize(wide(dir / "missing.doc")), 0u);
 }
 
-TEST_F(WideFilesTest, SetFileTimesRoundTrip)
-{
+TEST_F(WideFilesTest, SetFileTimesRoundTrip) {
     const std::uint64_t created = FileTimeFromUnix(1000000000, 0);
     const std::uint64_t accessed = FileTimeFromUnix(1116419000, 123456700);
     const std::uint64_t written = FileTimeFromUnix(1116419696, 789123400);
@@ -246,8 +234,7 @@ TEST_F(WideFilesTest, SetFileTimesRoundTrip)
     EXPECT_FALSE(WideSetFileTimes(wide(dir / "missing.doc"), 0, accessed, written));
 }
 
-TEST_F(WideFilesTest, AttributesAndExistence)
-{
+TEST_F(WideFilesTest, AttributesAndExistence) {
     fs::create_directory(dir / "sub");
     EXPECT_EQ(WideFileAttributes(wide(file)), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(WideFileAttributes(wide(dir / "sub")), FILE_ATTRIBUTE_DIRECTORY);
@@ -264,8 +251,7 @@ TEST_F(WideFilesTest, AttributesAndExistence)
     EXPECT_FALSE(WideFileExists(u""));
 }
 
-TEST_F(WideFilesTest, CreateDirectoryMakesOneLevel)
-{
+TEST_F(WideFilesTest, CreateDirectoryMakesOneLevel) {
     EXPECT_TRUE(WideCreateDirectory(wide(dir / "Neuer Ordner ä")));
     EXPECT_TRUE(fs::is_directory(dir / "Neuer Ordner ä"));
     EXPECT_FALSE(WideCreateDirectory(wide(dir / "Neuer Ordner ä")));
@@ -274,8 +260,7 @@ TEST_F(WideFilesTest, CreateDirectoryMakesOneLevel)
     EXPECT_EQ(WideLastError(), ERROR_PATH_NOT_FOUND);
 }
 
-TEST(ApplicationFileName, IsTheRealPathOfTheRunningProgram)
-{
+TEST(ApplicationFileName, IsTheRealPathOfTheRunningProgram) {
     const std::u16string expected = FromFilesystemPath(fs::canonical(KELVAMOR_TEST_BINARY));
     EXPECT_EQ(ApplicationFileName(), expected);
     const fs::path before = fs::current_path();

@@ -1,13 +1,12 @@
-#include "support/NativePath.h"
 #include "support/WidePaths.h"
+#include "support/NativePath.h"
 
 #include <gtest/gtest.h>
 
 namespace kelvamor {
 namespace {
 
-TEST(WidePaths, TrailingSeparator)
-{
+TEST(WidePaths, TrailingSeparator) {
     struct Case {
         std::u16string path, included, excluded;
     };
@@ -26,8 +25,7 @@ TEST(WidePaths, TrailingSeparator)
     }
 }
 
-TEST(WidePaths, SplitIntoFolderAndName)
-{
+TEST(WidePaths, SplitIntoFolderAndName) {
     struct Case {
         std::u16string path, folder, name;
     };
@@ -49,8 +47,7 @@ TEST(WidePaths, SplitIntoFolderAndName)
     }
 }
 
-TEST(WidePaths, LastDelimiterCountsFromOneAndNeverMatchesZero)
-{
+TEST(WidePaths, LastDelimiterCountsFromOneAndNeverMatchesZero) {
     EXPECT_EQ(LastDelimiter(u"/:", u"a:b/c"), 4u);
     EXPECT_EQ(LastDelimiter(u":", u"a:b/c"), 2u);
     EXPECT_EQ(LastDelimiter(u"/", u"abc"), 0u);
@@ -58,21 +55,19 @@ TEST(WidePaths, LastDelimiterCountsFromOneAndNeverMatchesZero)
     EXPECT_EQ(LastDelimiter(std::u16string_view(u"\0/", 2), std::u16string_view(u"a\0b", 3)), 0u);
 }
 
-TEST(WidePaths, DriveRootPathKeepsTheWindowsForm)
-{
+TEST(WidePaths, DriveRootPathKeepsTheWindowsForm) {
     EXPECT_EQ(DriveRootPath(0), u"A:\\");
     EXPECT_EQ(DriveRootPath(2), u"C:\\");
     EXPECT_EQ(DriveRootPath(25), u"Z:\\");
 }
 
-TEST(NativePath, Utf8NamesAndUndecodableBytesRoundTrip)
-{
+TEST(NativePath, Utf8NamesAndUndecodableBytesRoundTrip) {
     EXPECT_EQ(ToNativePath(u"Zażółć \U0001F600.doc"), "Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 \xF0\x9F\x98\x80.doc");
     EXPECT_EQ(FromNativePath("Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 \xF0\x9F\x98\x80.doc"), u"Zażółć \U0001F600.doc");
     // Latin-1 bytes, an overlong slash, an encoded surrogate and a cut sequence: each byte is
     // kept as an escape unit and comes back unchanged.
     for (const std::string& name : {std::string("caf\xE9.doc"), std::string("\xC0\xAF"), std::string("\xED\xA0\x80"),
-                                   std::string("x\xF0\x9F\x98")}) {
+                                    std::string("x\xF0\x9F\x98")}) {
         const std::u16string wide = FromNativePath(name);
         EXPECT_EQ(ToNativePath(wide), name);
     }

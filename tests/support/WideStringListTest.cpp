@@ -1,5 +1,5 @@
-#include "support/NativePath.h"
 #include "support/WideStringList.h"
+#include "support/NativePath.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>

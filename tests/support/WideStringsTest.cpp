@@ -8,8 +8,7 @@
 namespace kelvamor {
 namespace {
 
-std::string bytes(std::initializer_list<int> values)
-{
+std::string bytes(std::initializer_list<int> values) {
     std::string out;
     for (const int v : values) {
         out.push_back(static_cast<char>(v));
@@ -19,16 +18,14 @@ std::string bytes(std::initializer_list<int> values)
 
 // --- Trimming and case ---
 
-TEST(WideStrings, TrimRemovesOnlyBlanks)
-{
+TEST(WideStrings, TrimRemovesOnlyBlanks) {
     EXPECT_EQ(WideTrim(u"  a\tb  "), u"a\tb");
     EXPECT_EQ(WideTrim(u"\t a \t"), u"\t a \t");
     EXPECT_EQ(WideTrim(u"   "), u"");
     EXPECT_EQ(WideTrim(u""), u"");
 }
 
-TEST(WideStrings, CaseMappingKeepsLengthAndHandlesSupplementaryCharacters)
-{
+TEST(WideStrings, CaseMappingKeepsLengthAndHandlesSupplementaryCharacters) {
     EXPECT_EQ(WideToUpper(u"straße äöü"), u"STRAßE ÄÖÜ");
     EXPECT_EQ(WideToLower(u"ÄÖÜ ΣΑΣ Ж"), u"äöü σασ ж");
     // Deseret capital/small letters live above U+FFFF.
@@ -41,8 +38,7 @@ TEST(WideStrings, CaseMappingKeepsLengthAndHandlesSupplementaryCharacters)
 
 // --- Comparison ---
 
-TEST(WideStrings, CodePointOrderPutsSurrogatePairsLast)
-{
+TEST(WideStrings, CodePointOrderPutsSurrogatePairsLast) {
     EXPECT_LT(WideCompareCodePoints(u"\uFFFD", u"\U0001F600"), 0);
     EXPECT_GT(WideCompareCodePoints(u"\uE000", u"\uD7FF"), 0);
     EXPECT_LT(WideCompareCodePoints(u"\uFFFF", u"\U00010000"), 0);
@@ -52,16 +48,14 @@ TEST(WideStrings, CodePointOrderPutsSurrogatePairsLast)
     EXPECT_GT(WideCompareCodePoints(std::u16string(u"a\0", 2), u"a"), 0);
 }
 
-TEST(WideStrings, CompareTextIgnoresCase)
-{
+TEST(WideStrings, CompareTextIgnoresCase) {
     EXPECT_EQ(WideCompareText(u"Kelvamor.CFG", u"kelvamor.cfg"), 0);
     EXPECT_EQ(WideCompareText(u"ÄRGER", u"ärger"), 0);
     EXPECT_LT(WideCompareText(u"Apple", u"banana"), 0);
     EXPECT_GT(WideCompareText(u"b", u"A"), 0);
 }
 
-TEST(WideStrings, LocaleComparisonGivesSignAndIgnoresCaseOnRequest)
-{
+TEST(WideStrings, LocaleComparisonGivesSignAndIgnoresCaseOnRequest) {
     EXPECT_EQ(WideCompareStrLocale(u"abc", u"abd"), -1);
     EXPECT_EQ(WideCompareStrLocale(u"abd", u"abc"), 1);
     EXPECT_EQ(WideCompareStrLocale(u"abc", u"abc"), 0);
@@ -74,8 +68,7 @@ TEST(WideStrings, LocaleComparisonGivesSignAndIgnoresCaseOnRequest)
 
 // --- Number text ---
 
-TEST(WideStrings, NumbersInDigitGroups)
-{
+TEST(WideStrings, NumbersInDigitGroups) {
     struct Case {
         std::int64_t value;
         const char16_t* plain;
@@ -103,8 +96,7 @@ TEST(WideStrings, NumbersInDigitGroups)
 
 // --- UTF-8 ---
 
-TEST(WideStrings, WideToUtf8EncodesEachUnitOnItsOwn)
-{
+TEST(WideStrings, WideToUtf8EncodesEachUnitOnItsOwn) {
     EXPECT_EQ(WideToUtf8(u""), "");
     EXPECT_EQ(WideToUtf8(u"A\u00E9\u20AC"), bytes({'A', 0xC3, 0xA9, 0xE2, 0x82, 0xAC}));
     EXPECT_EQ(WideToUtf8(u"\u07FF\u0800"), bytes({0xDF, 0xBF, 0xE0, 0xA0, 0x80}));
@@ -112,8 +104,7 @@ TEST(WideStrings, WideToUtf8EncodesEachUnitOnItsOwn)
     EXPECT_EQ(WideToUtf8(u"\U0001F600"), bytes({0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80}));
 }
 
-TEST(WideStrings, Utf8ToWideFollowsTheLenientDecoding)
-{
+TEST(WideStrings, Utf8ToWideFollowsTheLenientDecoding) {
     struct Case {
         const char* label;
         std::string in;
@@ -142,8 +133,7 @@ TEST(WideStrings, Utf8ToWideFollowsTheLenientDecoding)
     }
 }
 
-TEST(WideStrings, Utf8ToWideNeverReadsPastTheEndAndNeverGrows)
-{
+TEST(WideStrings, Utf8ToWideNeverReadsPastTheEndAndNeverGrows) {
     // Every input is its own heap block, so that a read past the end is caught under ASan.
     std::mt19937 random(20050518);
     for (int round = 0; round < 20000; ++round) {
@@ -157,8 +147,7 @@ TEST(WideStrings, Utf8ToWideNeverReadsPastTheEndAndNeverGrows)
     }
 }
 
-TEST(WideStrings, Utf8RoundTripKeepsEveryUnit)
-{
+TEST(WideStrings, Utf8RoundTripKeepsEveryUnit) {
     std::mt19937 random(7);
     for (int round = 0; round < 2000; ++round) {
         std::u16string text(random() % 12, u'\0');
@@ -171,8 +160,7 @@ TEST(WideStrings, Utf8RoundTripKeepsEveryUnit)
 
 // --- Code pages ---
 
-TEST(WideStrings, CodePagesConvertBothWays)
-{
+TEST(WideStrings, CodePagesConvertBothWays) {
     struct Case {
         unsigned codePage;
         std::u16string text;
@@ -201,8 +189,7 @@ TEST(WideStrings, CodePagesConvertBothWays)
     }
 }
 
-TEST(WideStrings, EveryLanguageCodePageIsAvailable)
-{
+TEST(WideStrings, EveryLanguageCodePageIsAvailable) {
     for (const unsigned codePage : {1250u, 1251u, 1252u, 1253u, 1254u, 1255u, 1256u, 1257u, 1258u, 874u, 932u, 936u,
                                     949u, 950u, 1361u, CP_UTF8, CP_ACP}) {
         SCOPED_TRACE(codePage);
@@ -211,8 +198,7 @@ TEST(WideStrings, EveryLanguageCodePageIsAvailable)
     EXPECT_EQ(CodePageToWide(WideToCodePage(u"한글", 1361), 1361), u"한글");
 }
 
-TEST(WideStrings, UnconvertibleTextIsMarkedNotDropped)
-{
+TEST(WideStrings, UnconvertibleTextIsMarkedNotDropped) {
     bool lossy = false;
     EXPECT_EQ(WideToCodePage(u"a日b\U0001F600c", 1252, &lossy), "a?b?c");
     EXPECT_TRUE(lossy);
@@ -232,8 +218,7 @@ TEST(WideStrings, UnconvertibleTextIsMarkedNotDropped)
     EXPECT_FALSE(IsCodePageSupported(12345));
 }
 
-TEST(WideStrings, LongTextConvertsCompletely)
-{
+TEST(WideStrings, LongTextConvertsCompletely) {
     std::u16string text;
     for (int i = 0; i < 20000; ++i) {
         text += u"Zażółć ";

@@ -12,7 +12,7 @@ namespace kelvamor {
 // The application settings object: the program's two fonts, the user's scale and the spacing
 // unit of hand-made layouts. One instance, AppSettings(), serves the whole run.
 class TZuApp : public TCharsetTarget, public TControlScale {
-  public:
+public:
     // Creates both fonts at 10 points with charset 204, registers as the controls' scale source
     // and installs WideMessageBox as the platform layer's message box. Needs a QApplication.
     TZuApp();
@@ -44,7 +44,7 @@ class TZuApp : public TCharsetTarget, public TControlScale {
     QFont FixedFont;
     int BaseSpacing = 10;
 
-  private:
+private:
     int FontHeightValue = 0;
     std::uint8_t CharsetValue = 0;
 };

@@ -32,7 +32,7 @@ bool IsScreenCentred(TPosition position) {
 
 // Releases an update lock also when the work under it throws.
 class TUpdateLockScope {
-  public:
+public:
     TUpdateLockScope(TFormBase& form, bool active) : Form(form), Active(active) {
         if (Active)
             Form.BeginUpdateLock();
@@ -44,7 +44,7 @@ class TUpdateLockScope {
     TUpdateLockScope(const TUpdateLockScope&) = delete;
     TUpdateLockScope& operator=(const TUpdateLockScope&) = delete;
 
-  private:
+private:
     TFormBase& Form;
     bool Active;
 };

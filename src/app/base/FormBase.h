@@ -40,7 +40,7 @@ enum TPosition {
 // ApplyLanguage (calling the base first) to set every text with GetLangText.
 class TFormBase : public QDialog, public TWideTextOwner, public TModalForm {
     Q_OBJECT
-  public:
+public:
     // The window without its creation steps (CreateNew): registers the language listener.
     explicit TFormBase(QWidget* owner = nullptr);
     ~TFormBase() override;
@@ -110,7 +110,7 @@ class TFormBase : public QDialog, public TWideTextOwner, public TModalForm {
     // Asked before the window closes; false keeps it open.
     std::function<bool()> OnCloseQuery;
 
-  protected:
+protected:
     // After the controls exist: restores the placement when a settings file is registered.
     virtual void Loaded();
     // Rescale to AppSettings' scale (not relative), then FormCreate.
@@ -127,7 +127,7 @@ class TFormBase : public QDialog, public TWideTextOwner, public TModalForm {
     void keyPressEvent(QKeyEvent* event) override;
     void reject() override;
 
-  private:
+private:
     void CenterOn(const QRect& area, int& left, int& top) const;
     void ApplyFixedSize();
 

@@ -16,7 +16,7 @@ namespace kelvamor::cfb {
 // kept: no chain may reach those sectors. The DIFAT and FAT sectors are claimed in usage, so a
 // sector listed twice, or later reached by a chain, is an error.
 class AllocationTable {
-  public:
+public:
     AllocationTable(SectorFile& file, const Header& header, Validation validation, SectorUsage& usage);
 
     const std::vector<SectorId>& entries() const { return next_; }
@@ -29,7 +29,7 @@ class AllocationTable {
     // and every sector nothing reached is free.
     void checkUnreachedSectorsFree(const SectorUsage& usage, std::uint32_t sectorSize) const;
 
-  private:
+private:
     void readDifat(SectorFile& file, const Header& header, Validation validation, SectorUsage& usage);
     void readFat(SectorFile& file, Validation validation, SectorUsage& usage);
 

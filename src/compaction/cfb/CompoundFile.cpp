@@ -30,8 +30,8 @@ void copyBytes(ByteDevice& from, ByteDevice& to, std::uint64_t size) {
         const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - offset));
         const std::span<std::uint8_t> chunk(buffer.data(), piece);
         if (from.readAt(offset, chunk) != piece)
-            throw CfbError(result::ReadFault, "Compound file ended at byte " + std::to_string(offset) +
-                                                  " while it was copied");
+            throw CfbError(result::ReadFault,
+                           "Compound file ended at byte " + std::to_string(offset) + " while it was copied");
         to.writeAt(offset, chunk);
         offset += piece;
     }
@@ -162,7 +162,9 @@ std::unique_ptr<CompoundFile> CompoundFile::create(std::unique_ptr<ByteDevice> d
     return file;
 }
 
-Clsid CompoundFile::classId() const { return state_->rootClsid; }
+Clsid CompoundFile::classId() const {
+    return state_->rootClsid;
+}
 
 void CompoundFile::setClassId(const Clsid& clsid) {
     State& s = *state_;
@@ -274,6 +276,8 @@ void CompoundFile::close() {
     s.device->flush();
 }
 
-ByteDevice& CompoundFile::device() { return *state_->device; }
+ByteDevice& CompoundFile::device() {
+    return *state_->device;
+}
 
 } // namespace kelvamor::cfb

@@ -13,7 +13,7 @@ namespace kelvamor::cfb {
 // directory, mini FAT, every stream's chain and the storage tree. Later calls work on a checked
 // structure, so a copy never meets a broken chain half-way. The device must outlive the reader.
 class CompoundFileReader : public StreamSource {
-  public:
+public:
     // Throws CfbError (InvalidHeader, DocfileCorrupt, ReadFault...) when the file is damaged.
     explicit CompoundFileReader(ByteDevice& device, Validation validation = Validation::Permissive);
     ~CompoundFileReader() override;
@@ -27,7 +27,7 @@ class CompoundFileReader : public StreamSource {
     // A sequential reader over exactly stream.size bytes of a stream node from root().
     std::unique_ptr<StreamReader> openStream(const TreeNode& stream) override;
 
-  private:
+private:
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -15,10 +15,16 @@ namespace kelvamor::cfb {
 
 namespace {
 
-std::uint64_t ceilDiv(std::uint64_t a, std::uint64_t b) { return a / b + (a % b != 0 ? 1 : 0); }
+std::uint64_t ceilDiv(std::uint64_t a, std::uint64_t b) {
+    return a / b + (a % b != 0 ? 1 : 0);
+}
 
-bool isStream(const DirectoryPlan::Entry& e) { return e.entry.type() == ObjectType::Stream; }
-bool inMiniStream(std::uint64_t size) { return size > 0 && size < MiniStreamCutoff; }
+bool isStream(const DirectoryPlan::Entry& e) {
+    return e.entry.type() == ObjectType::Stream;
+}
+bool inMiniStream(std::uint64_t size) {
+    return size > 0 && size < MiniStreamCutoff;
+}
 
 // A stretch of consecutive logical sectors (or mini sectors) and what the table says about it.
 struct Run {
@@ -100,8 +106,7 @@ Header headerFor(const MinimalLayout& layout) {
     Header h;
     h.majorVersion = layout.majorVersion();
     h.sectorShift = layout.sectorShift();
-    h.directorySectorCount =
-        layout.majorVersion() == 3 ? 0 : static_cast<std::uint32_t>(layout.directorySectors());
+    h.directorySectorCount = layout.majorVersion() == 3 ? 0 : static_cast<std::uint32_t>(layout.directorySectors());
     h.fatSectorCount = static_cast<std::uint32_t>(layout.fatSectors());
     h.firstDirectorySector = layout.physical(layout.firstDirectory());
     h.firstMiniFatSector = layout.miniFatSectors() > 0 ? layout.physical(layout.firstMiniFat()) : EndOfChain;
@@ -160,7 +165,9 @@ void copyStream(SequentialOutput& out, StreamSource& source, const TreeNode& nod
     }
 }
 
-std::uint64_t padding(std::uint64_t size, std::uint64_t unit) { return ceilDiv(size, unit) * unit - size; }
+std::uint64_t padding(std::uint64_t size, std::uint64_t unit) {
+    return ceilDiv(size, unit) * unit - size;
+}
 
 } // namespace
 
@@ -185,12 +192,14 @@ MinimalLayout CompoundFileWriter::write(const TreeNode& root, StreamSource& sour
 
     const std::optional<SectorId> reserved =
         layout.hasRangeLockSector() ? std::optional<SectorId>(layout.rangeLockSector()) : std::nullopt;
-    writeTable(out, fatRuns, layout.fatSectors() * layout.entriesPerSector(),
-               [&](std::uint64_t logical) { return layout.physical(logical); }, reserved);
+    writeTable(
+        out, fatRuns, layout.fatSectors() * layout.entriesPerSector(),
+        [&](std::uint64_t logical) { return layout.physical(logical); }, reserved);
     writeDifat(out, layout);
     writeDirectory(out, plan, layout);
-    writeTable(out, miniFatRuns, layout.miniFatSectors() * layout.entriesPerSector(),
-               [](std::uint64_t mini) { return static_cast<SectorId>(mini); }, std::nullopt);
+    writeTable(
+        out, miniFatRuns, layout.miniFatSectors() * layout.entriesPerSector(),
+        [](std::uint64_t mini) { return static_cast<SectorId>(mini); }, std::nullopt);
 
     for (const DirectoryPlan::Entry& e : plan.entries()) {
         if (isStream(e) && inMiniStream(e.entry.streamSize)) {

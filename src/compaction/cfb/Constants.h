@@ -52,7 +52,7 @@ inline constexpr std::size_t MajorVersion = 26;
 inline constexpr std::size_t ByteOrder = 28;
 inline constexpr std::size_t SectorShift = 30;
 inline constexpr std::size_t MiniSectorShift = 32;
-inline constexpr std::size_t Reserved = 34; // 6 bytes, zero
+inline constexpr std::size_t Reserved = 34;             // 6 bytes, zero
 inline constexpr std::size_t DirectorySectorCount = 40; // zero in version 3
 inline constexpr std::size_t FatSectorCount = 44;
 inline constexpr std::size_t FirstDirectorySector = 48;
@@ -66,7 +66,7 @@ inline constexpr std::size_t Difat = 76; // 109 sector ids
 } // namespace header_offset
 
 namespace entry_offset {
-inline constexpr std::size_t Name = 0; // 32 UTF-16 units, zero-terminated
+inline constexpr std::size_t Name = 0;        // 32 UTF-16 units, zero-terminated
 inline constexpr std::size_t NameLength = 64; // in bytes, terminating zero included
 inline constexpr std::size_t ObjectType = 66;
 inline constexpr std::size_t Color = 67;

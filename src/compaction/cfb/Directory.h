@@ -17,7 +17,7 @@ namespace kelvamor::cfb {
 // large as the directory itself) and decoded on demand. What the entries mean together is the
 // business of DirectoryTree.
 class Directory {
-  public:
+public:
     Directory(SectorFile& file, const AllocationTable& fat, SectorUsage& usage, const Header& header,
               Validation validation);
 
@@ -26,7 +26,7 @@ class Directory {
     DirectoryEntry entry(EntryId id) const { return DirectoryEntry::decode(raw(id)); }
     std::uint32_t sectorCount() const { return sectorCount_; }
 
-  private:
+private:
     std::vector<std::uint8_t> bytes_;
     std::uint32_t sectorCount_ = 0;
 };

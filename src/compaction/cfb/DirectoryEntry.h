@@ -11,7 +11,7 @@ namespace kelvamor::cfb {
 // One 128-byte directory entry, decoded as stored. decode() never throws: what the fields mean
 // together (types, links, sizes) is checked by the directory that holds the entry.
 struct DirectoryEntry {
-    std::u16string name;        // the units the stored length covers, terminating zero excluded; at most 31
+    std::u16string name;          // the units the stored length covers, terminating zero excluded; at most 31
     std::uint16_t nameLength = 0; // the stored byte count, terminating zero included
     std::uint8_t rawType = 0;     // ObjectType as stored; may be an undefined value
     std::uint8_t rawColor = 0;

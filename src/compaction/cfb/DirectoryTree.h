@@ -15,7 +15,7 @@ namespace kelvamor::cfb {
 // bounded by the number of entries. Strict validation adds the format's ordering and red-black
 // rules, exact name lengths, clean unused slots and no orphaned entries.
 class DirectoryTree {
-  public:
+public:
     // Storages nested deeper than this are refused: no real document comes near, and every
     // consumer of the tree may then recurse safely.
     static constexpr std::uint32_t MaxDepth = 256;
@@ -27,7 +27,7 @@ class DirectoryTree {
     // The reachable stream entries, in the order met.
     const std::vector<EntryId>& streams() const { return streams_; }
 
-  private:
+private:
     void readChildren(EntryId storage, TreeNode& node, std::uint32_t depth);
     TreeNode nodeOf(EntryId id, const DirectoryEntry& entry) const;
     void checkStrictEntry(EntryId id, const DirectoryEntry& entry) const;

@@ -15,7 +15,7 @@ namespace kelvamor::cfb {
 // cut into 64-byte mini sectors). Both chains are walked and claimed once, here; mini sectors
 // get their own usage set, so a loop or a mini sector shared by two streams is an error too.
 class MiniAllocationTable {
-  public:
+public:
     MiniAllocationTable(SectorFile& file, const AllocationTable& fat, SectorUsage& usage, const Header& header,
                         SectorId miniStreamStart, std::uint64_t miniStreamSize, Validation validation);
 
@@ -31,7 +31,7 @@ class MiniAllocationTable {
     // Strict check after every mini chain was walked: a mini sector nothing reached is free.
     void checkUnreachedSectorsFree() const;
 
-  private:
+private:
     std::uint64_t miniStreamSize_; // first: the members after it are sized by it once it is checked
     std::uint32_t sectorShift_;
     std::vector<SectorId> streamSectors_; // the mini stream's regular sectors, in order

@@ -6,7 +6,9 @@ namespace kelvamor::cfb {
 
 namespace {
 
-std::uint64_t ceilDiv(std::uint64_t a, std::uint64_t b) { return a / b + (a % b != 0 ? 1 : 0); }
+std::uint64_t ceilDiv(std::uint64_t a, std::uint64_t b) {
+    return a / b + (a % b != 0 ? 1 : 0);
+}
 
 } // namespace
 
@@ -42,8 +44,8 @@ MinimalLayout::MinimalLayout(std::span<const std::uint64_t> streamSizes, std::ui
         settle(payload + 1);
     }
     if (physicalSectors() > MaxRegularSector)
-        throw CfbError(result::DiskFull, "Content too large for a compound file (" +
-                                             std::to_string(physicalSectors()) + " sectors)");
+        throw CfbError(result::DiskFull,
+                       "Content too large for a compound file (" + std::to_string(physicalSectors()) + " sectors)");
 }
 
 MinimalLayout MinimalLayout::forContent(std::span<const std::uint64_t> streamSizes, std::uint64_t entryCount) {

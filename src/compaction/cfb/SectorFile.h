@@ -12,7 +12,7 @@ namespace kelvamor::cfb {
 // taking the place of sector -1. The last sector may be cut short by the end of the file; how
 // many of its bytes are there is available() to ask.
 class SectorFile {
-  public:
+public:
     SectorFile(ByteDevice& device, std::uint32_t sectorShift);
 
     std::uint32_t sectorSize() const { return sectorSize_; }
@@ -32,7 +32,7 @@ class SectorFile {
 
     ByteDevice& device() { return device_; }
 
-  private:
+private:
     ByteDevice& device_;
     std::uint32_t sectorShift_;
     std::uint32_t sectorSize_;

@@ -10,7 +10,7 @@ namespace kelvamor::cfb {
 // sector it passes, so a loop or two structures sharing a sector is met as a second claim, and
 // the total work of all walks is bounded by the number of sectors.
 class SectorUsage {
-  public:
+public:
     // table names the allocation table in messages ("FAT", "MiniFAT").
     SectorUsage(std::uint32_t count, std::string table);
 
@@ -20,7 +20,7 @@ class SectorUsage {
     // Marks id as used by owner; throws CfbError (DocfileCorrupt) when it was already.
     void claim(std::uint32_t id, const std::string& owner);
 
-  private:
+private:
     std::uint32_t count_;
     std::string table_;
     std::vector<std::uint64_t> bits_;

@@ -27,7 +27,9 @@ std::span<std::uint8_t> SequentialOutput::space() {
     return {buffer_.data() + used_, n};
 }
 
-void SequentialOutput::commit(std::size_t count) { used_ += count; }
+void SequentialOutput::commit(std::size_t count) {
+    used_ += count;
+}
 
 void SequentialOutput::put32(std::uint32_t value) {
     std::uint8_t bytes[4];

@@ -17,11 +17,11 @@ namespace kelvamor::cfb {
 
 // A stream of cutoff size or more, in regular sectors.
 class RegularStreamReader : public StreamReader {
-  public:
+public:
     RegularStreamReader(SectorFile& file, const AllocationTable& fat, SectorId start, std::uint64_t size);
     std::size_t read(std::span<std::uint8_t> data) override;
 
-  private:
+private:
     SectorFile& file_;
     const AllocationTable& fat_;
     SectorId sector_;
@@ -31,11 +31,11 @@ class RegularStreamReader : public StreamReader {
 
 // A stream below the cutoff, in mini sectors of the mini stream.
 class MiniStreamReader : public StreamReader {
-  public:
+public:
     MiniStreamReader(SectorFile& file, const MiniAllocationTable& miniFat, SectorId start, std::uint64_t size);
     std::size_t read(std::span<std::uint8_t> data) override;
 
-  private:
+private:
     SectorFile& file_;
     const MiniAllocationTable& miniFat_;
     SectorId sector_;

@@ -82,8 +82,7 @@ std::unique_ptr<StreamReader> TreeDigest::Recorder::openStream(const TreeNode& s
     return std::make_unique<RecordingReader>(inner_.openStream(stream), hash);
 }
 
-template <typename HashOf>
-TreeDigest TreeDigest::collect(const TreeNode& root, HashOf&& hashOf) {
+template <typename HashOf> TreeDigest TreeDigest::collect(const TreeNode& root, HashOf&& hashOf) {
     TreeDigest digest;
     // Depth first with an explicit stack: nesting depth costs no call stack.
     std::vector<std::pair<const TreeNode*, std::vector<std::u16string>>> pending;

@@ -65,8 +65,7 @@ public:
     const std::vector<Entry>& entries() const { return entries_; }
 
 private:
-    template <typename HashOf>
-    static TreeDigest collect(const TreeNode& root, HashOf&& hashOf);
+    template <typename HashOf> static TreeDigest collect(const TreeNode& root, HashOf&& hashOf);
 
     std::vector<Entry> entries_; // sorted, so that the order of siblings in a file does not matter
 };

@@ -20,7 +20,7 @@ namespace kelvamor {
 namespace {
 
 class AppSettingsTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { Saved = {AppSettings().ScaleM, AppSettings().ScaleD}; }
     void TearDown() override {
         AppSettings().ScaleM = Saved.first;

@@ -27,7 +27,7 @@ namespace {
 // A window that records its creation steps and has one plain child and one with its own font.
 class RecordingForm : public TFormBase {
     Q_OBJECT
-  public:
+public:
     explicit RecordingForm(QWidget* owner = nullptr) : TFormBase(owner) {
         Plain = new QWidget(this);
         Plain->setGeometry(10, 10, 100, 20);
@@ -54,7 +54,7 @@ class RecordingForm : public TFormBase {
     std::vector<std::string> Steps;
     std::vector<int> LocksDuringApply;
 
-  protected:
+protected:
     void Loaded() override {
         Steps.push_back("Loaded");
         TFormBase::Loaded();
@@ -66,7 +66,7 @@ class RecordingForm : public TFormBase {
 };
 
 class FormBaseTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         AppSettings().ScaleM = 10;
         AppSettings().ScaleD = 10;
@@ -185,7 +185,7 @@ TEST_F(FormBaseTest, PlacementPrefixIsTheObjectNameOrTheClassName) {
 // Placement goes through a real settings file: saved when the window is asked to close, written
 // to disk when the settings object ends, read back by a new settings object for a new window.
 class PlacementTest : public FormBaseTest {
-  protected:
+protected:
     std::u16string FileName() const { return (Folder.path() / "Kelvamor.cfg").u16string(); }
 
     // Opens the settings, makes a window of the style, lets `use` work on it, and closes it.
@@ -269,7 +269,7 @@ TEST_F(PlacementTest, AMaximisedWindowReopensMaximisedWithItsNormalRectangle) {
 
 // A dialog with an edit, an OK button (default, mrOk) and a Cancel button (cancel, mrCancel).
 class OkCancelDialog : public TFormBase {
-  public:
+public:
     OkCancelDialog() {
         auto* layout = new QVBoxLayout(this);
         Edit = new QLineEdit(this);

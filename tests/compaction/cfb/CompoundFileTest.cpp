@@ -36,8 +36,7 @@ std::shared_ptr<MemoryDevice> writtenDocument(const TreeNode& tree) {
     return device;
 }
 
-template <typename F>
-HResult errorCodeOf(F&& f) {
+template <typename F> HResult errorCodeOf(F&& f) {
     try {
         f();
     } catch (const CfbError& e) {
@@ -171,8 +170,7 @@ TEST(CompoundFile, CopyOnlyIntoANewUnwrittenFile) {
 TEST(CompoundFile, DamagedDocumentDoesNotOpen) {
     std::vector<std::uint8_t> bytes = writtenDocument(test::makeFlatTree({100}))->bytes();
     bytes[0x1E] = 10; // sector shift of neither version
-    EXPECT_EQ(errorCodeOf([&] { CompoundFile::open(std::make_unique<MemoryDevice>(bytes)); }),
-              result::InvalidHeader);
+    EXPECT_EQ(errorCodeOf([&] { CompoundFile::open(std::make_unique<MemoryDevice>(bytes)); }), result::InvalidHeader);
 }
 
 // A full disk while the copy writes surfaces as DiskFull, and the half-written file refuses to be

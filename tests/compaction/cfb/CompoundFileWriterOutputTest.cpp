@@ -88,8 +88,7 @@ TEST(CompoundFileWriterVersion, VersionFourOnlyWhenVersionThreeCannotHoldTheCont
         EXPECT_EQ(device.size(), layout.fileSize());
         EXPECT_EQ(device.size(), minimumFileSize(tree));
 
-        const Header h =
-            Header::decode(std::span<const std::uint8_t, HeaderSize>(device.front().data(), HeaderSize));
+        const Header h = Header::decode(std::span<const std::uint8_t, HeaderSize>(device.front().data(), HeaderSize));
         EXPECT_EQ(h.majorVersion, c.version);
         const std::vector<SectorId> fat = readFat(device.front());
         const std::uint64_t sectors = (device.size() - h.sectorSize()) / h.sectorSize();
@@ -108,7 +107,6 @@ TEST(CompoundFileWriterVersion, VersionFourOnlyWhenVersionThreeCannotHoldTheCont
         // Every table lies in the kept front, so the strict reader can check the whole structure.
         CompoundFileReader reader(device, Validation::Strict);
         test::expectSameTree(tree, reader.root());
-
     }
 }
 
@@ -137,8 +135,8 @@ std::vector<std::uint8_t> markedSource(const TreeNode& tree) {
     const std::uint64_t miniStream = offsetOf(layout.physical(layout.firstMiniStream()));
     for (std::uint64_t i = 0; i < slots; ++i) {
         const std::uint64_t at = dir + i * DirectoryEntrySize;
-        const DirectoryEntry e =
-            DirectoryEntry::decode(std::span<const std::uint8_t, DirectoryEntrySize>(bytes.data() + at, DirectoryEntrySize));
+        const DirectoryEntry e = DirectoryEntry::decode(
+            std::span<const std::uint8_t, DirectoryEntrySize>(bytes.data() + at, DirectoryEntrySize));
         if (e.type() == ObjectType::Unused) {
             stamp(bytes, at, at + 64); // the name field of an unused slot
         } else if (e.type() == ObjectType::Root) {

@@ -53,15 +53,21 @@ TreeNode deepChain(std::size_t depth) {
 
 const TreeCase treeCases[] = {
     {"root only", [] { return test::makeFlatTree({}); }},
-    {"sizes around the cutoff", [] { return test::makeFlatTree({0, 1, 63, 64, 65, 4095, 4096, 4097, 0, 8191}); }},
+    {"sizes around the cutoff",
+     [] {
+         return test::makeFlatTree({0, 1, 63, 64, 65, 4095, 4096, 4097, 0, 8191});
+     }},
     {"random 1", [] { return test::makeRandomTree({.seed = 1, .elements = 150}); }},
     {"random 2", [] { return test::makeRandomTree({.seed = 2, .elements = 300, .maxDepth = 6}); }},
     {"random 3 mini only", [] { return test::makeRandomTree({.seed = 3, .elements = 200, .maxStreamSize = 4095}); }},
     {"deep nesting", [] { return deepChain(250); }},
-    {"thousands of entries", [] { return test::makeRandomTree({.seed = 4, .elements = 6000, .maxDepth = 3,
-                                                                .maxStreamSize = 6000}); }},
+    {"thousands of entries",
+     [] { return test::makeRandomTree({.seed = 4, .elements = 6000, .maxDepth = 3, .maxStreamSize = 6000}); }},
     // 16 MiB of 512-byte sectors need about 260 FAT sectors: 109 in the header, the rest in 2 DIFAT sectors.
-    {"DIFAT sectors", [] { return test::makeFlatTree({16u << 20, 100, 5000}); }},
+    {"DIFAT sectors",
+     [] {
+         return test::makeFlatTree({16u << 20, 100, 5000});
+     }},
 };
 
 class WriterRoundTrip : public testing::TestWithParam<TreeCase> {};
@@ -236,8 +242,8 @@ TEST(CompoundFileWriter, EveryFailingWriteSurfaces) {
         limits.emplace_back();
         limits.back().failingWrite = k;
     }
-    for (std::uint64_t bytes : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{511}, clean.size() / 2,
-                                clean.size() - 1}) {
+    for (std::uint64_t bytes :
+         {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{511}, clean.size() / 2, clean.size() - 1}) {
         limits.emplace_back();
         limits.back().bytes = bytes;
     }

@@ -34,7 +34,9 @@ public:
             throw CfbError(result::FileNotFound, std::string("cannot open ") + path);
     }
     ~PosixFileDevice() override { ::close(fd_); }
-    std::uint64_t size() const override { return static_cast<std::uint64_t>(std::max<off_t>(::lseek(fd_, 0, SEEK_END), end_)); }
+    std::uint64_t size() const override {
+        return static_cast<std::uint64_t>(std::max<off_t>(::lseek(fd_, 0, SEEK_END), end_));
+    }
     std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> data) override {
         std::size_t done = 0;
         while (done < data.size()) {
@@ -109,8 +111,8 @@ int main(int argc, char** argv) {
         } else if (mode == "synthetic") {
             PosixFileDevice out(argv[3], O_RDWR | O_CREAT | O_TRUNC, true);
             ZeroSource zeros;
-            const MinimalLayout layout = CompoundFileWriter(out).write(
-                kelvamor::test::makeFlatTree({std::stoull(argv[2]), 100, 0}), zeros);
+            const MinimalLayout layout =
+                CompoundFileWriter(out).write(kelvamor::test::makeFlatTree({std::stoull(argv[2]), 100, 0}), zeros);
             out.flush();
             std::cout << "version " << layout.majorVersion() << ", " << layout.fileSize() << " bytes, range lock "
                       << layout.hasRangeLockSector() << "\n";

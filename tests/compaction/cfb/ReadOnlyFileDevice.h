@@ -10,7 +10,7 @@ namespace kelvamor::test {
 // A file opened for reading as a ByteDevice, counting the reads it serves, so tests can read
 // large generated files without loading them and see how the reader batches its reads.
 class ReadOnlyFileDevice : public cfb::ByteDevice {
-  public:
+public:
     explicit ReadOnlyFileDevice(const std::filesystem::path& path);
     ~ReadOnlyFileDevice() override;
     ReadOnlyFileDevice(const ReadOnlyFileDevice&) = delete;
@@ -23,7 +23,7 @@ class ReadOnlyFileDevice : public cfb::ByteDevice {
 
     std::uint64_t readCount() const { return reads_; }
 
-  private:
+private:
     int fd_ = -1;
     std::uint64_t size_ = 0;
     std::uint64_t reads_ = 0;

@@ -9,12 +9,12 @@ namespace kelvamor::test {
 
 // SHA-256, for comparing stream bytes with the digests the checkers print.
 class Sha256 {
-  public:
+public:
     Sha256();
     void update(std::span<const std::uint8_t> data);
     std::string hexDigest(); // finishes the hash
 
-  private:
+private:
     void block(const std::uint8_t* p);
     std::array<std::uint32_t, 8> h_;
     std::array<std::uint8_t, 64> buffer_{};

@@ -144,13 +144,21 @@ TreeNode makeRandomTree(const RandomTreeOptions& o) {
             node.stateBits = static_cast<std::uint32_t>(rng());
         } else {
             switch (below(10)) {
-            case 0: node.size = 0; break;
-            case 1: node.size = 4095 + below(3); break;
+            case 0:
+                node.size = 0;
+                break;
+            case 1:
+                node.size = 4095 + below(3);
+                break;
             case 2:
             case 3:
             case 4:
-            case 5: node.size = 1 + below(MiniStreamCutoff - 1); break;
-            default: node.size = below(o.maxStreamSize + 1); break;
+            case 5:
+                node.size = 1 + below(MiniStreamCutoff - 1);
+                break;
+            default:
+                node.size = below(o.maxStreamSize + 1);
+                break;
             }
         }
         node.creationTime = below(3) ? rng() : 0;
@@ -217,7 +225,9 @@ void walkPairs(const TreeNode& a, const TreeNode& b, const std::function<void(co
 
 } // namespace
 
-void expectSameTree(const TreeNode& expected, const TreeNode& actual) { compareNodes(expected, actual, "", true); }
+void expectSameTree(const TreeNode& expected, const TreeNode& actual) {
+    compareNodes(expected, actual, "", true);
+}
 
 void expectPatternBytes(const TreeNode& expectedTree, const TreeNode& actualTree, StreamSource& actualSource) {
     walkPairs(expectedTree, actualTree, [&](const TreeNode& e, const TreeNode& a) {
@@ -235,7 +245,9 @@ void expectSameBytes(const TreeNode& a, StreamSource& aSource, const TreeNode& b
     });
 }
 
-std::vector<std::uint8_t> toBytes(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<std::uint8_t> toBytes(const std::string& s) {
+    return {s.begin(), s.end()};
+}
 
 void writeFile(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
     writeFileBytes(file, std::string(bytes.begin(), bytes.end()));
