@@ -19,6 +19,7 @@
 #include "support/NativePath.h"
 
 #include "ProgramFolder.h"
+#include "ReplacementLatch.h"
 #include "compaction/FixtureDocument.h"
 #include "testsupport/TempDir.h"
 
@@ -307,40 +308,7 @@ TEST_F(MainWindow, ARunThroughTheWindowCountsAsTheCommandLineDoes) {
     }
 }
 
-// Holds the scan's thread at the first write of a document's replacement (the copy into the
-// temporary storage is done, the new file is being written) until the test lets it go, so that a
-// Stop lands in the middle of that document whatever the speed of the machine.
-class ReplacementLatch {
-public:
-    ReplacementLatch()
-        : hooks_(FileAccessHooks{nullptr, [this](const DeviceWrite& write) {
-                                     if (write.role != DeviceRole::Replacement || released_)
-                                         return;
-                                     std::unique_lock lock(mutex_);
-                                     reached_ = true;
-                                     changed_.wait_for(lock, std::chrono::seconds(30),
-                                                       [this] { return released_.load(); });
-                                 }}) {}
-    ~ReplacementLatch() { Release(); }
-    bool Reached() {
-        std::lock_guard lock(mutex_);
-        return reached_;
-    }
-    void Release() {
-        {
-            std::lock_guard lock(mutex_);
-            released_ = true;
-        }
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool reached_ = false;
-    std::atomic<bool> released_{false};
-    ScopedFileAccessHooks hooks_;
-};
+using test::ReplacementLatch;
 
 // One document of 300 MB, made once per test program.
 const std::vector<std::uint8_t>& LargeDocument() {

@@ -14,6 +14,7 @@
 #include "support/ConfigFile.h"
 
 #include "ProgramFolder.h"
+#include "ReplacementLatch.h"
 #include "compaction/FixtureDocument.h"
 
 #include <QApplication>
@@ -51,43 +52,6 @@ int LanguageIndexOf(const std::u16string& name) {
     return 0;
 }
 
-// Holds the scan at the first write of report.doc's replacement until released.
-class Latch {
-public:
-    Latch()
-        : hooks_(FileAccessHooks{[this](const std::u16string& name) {
-                                     held_ = name.size() >= 10 && name.substr(name.size() - 10) == u"report.doc";
-                                 },
-                                 [this](const DeviceWrite& write) {
-                                     if (write.role != DeviceRole::Replacement || !held_ || released_)
-                                         return;
-                                     std::unique_lock lock(mutex_);
-                                     reached_ = true;
-                                     changed_.wait_for(lock, std::chrono::seconds(30),
-                                                       [this] { return released_.load(); });
-                                 }}) {}
-    ~Latch() { Release(); }
-    bool Reached() {
-        std::lock_guard lock(mutex_);
-        return reached_;
-    }
-    void Release() {
-        {
-            std::lock_guard lock(mutex_);
-            released_ = true;
-        }
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool reached_ = false;
-    std::atomic<bool> released_{false};
-    std::atomic<bool> held_{false};
-    ScopedFileAccessHooks hooks_;
-};
-
 bool Render(const Shot& shot, const fs::path& output, const fs::path& documents) {
     test::ProgramFolder program;
     program.PresetSettings([&](TConfigFile& settings) {
@@ -108,7 +72,7 @@ bool Render(const Shot& shot, const fs::path& output, const fs::path& documents)
         window.show();
         QTest::qWait(50);
         if (shot.running) {
-            Latch latch;
+            test::ReplacementLatch latch(u"report.doc");
             window.ActionStartExecute();
             const bool held = QTest::qWaitFor([&] { return latch.Reached(); }, 30000);
             QTest::qWait(100);
