@@ -6,7 +6,9 @@ with File > Exit; the counts are those of kelvamor-compact over a copy of the sa
 settings file beside the program holds the folder and the type afterwards.
 
 usage: main_window_e2e.py KELVAMOR KELVAMOR_COMPACT LANGUAGES_FOLDER SHARED_FOLDER
-Runs itself inside SHARED_FOLDER/tools/gui-session; exits 77 (skipped) when that folder is absent.
+Runs itself in a private desktop of its own (private_desktop.py) and drives the window with
+SHARED_FOLDER/tools/atspi.py; exits 77 (skipped) when that folder or the desktop's tools are absent,
+or when this machine cannot start a virtual display.
 """
 import os
 import re
@@ -15,21 +17,36 @@ import subprocess
 import sys
 import tempfile
 
+import private_desktop
+
 SKIPPED = 77
 
 
 def main():
     kelvamor, compact, languages, shared = sys.argv[1:5]
     tools = os.path.join(shared, "tools")
-    if not os.path.exists(os.path.join(tools, "gui-session")) or not os.path.exists(os.path.join(tools, "atspi.py")):
+    if not os.path.exists(os.path.join(tools, "atspi.py")):
         print("no shared tools on this machine: skipped")
         return SKIPPED
-    if "GUI_SESSION_LAUNCHER" not in os.environ:
-        for tool in ("Xvfb", "openbox", "dbus-run-session", "xdotool"):
-            if shutil.which(tool) is None:
-                print(f"{tool} is not installed: skipped")
-                return SKIPPED
-        return subprocess.call([os.path.join(tools, "gui-session"), "/usr/bin/python3", *sys.argv])
+    missing = private_desktop.missing_tools() + [t for t in ("xdotool",) if shutil.which(t) is None]
+    if missing:
+        print("not installed:", ", ".join(missing), "- skipped")
+        return SKIPPED
+    code = private_desktop.reexec_in_session()
+    if code is not None:
+        return code
+    # A display that dies under the test is the machine's fault, not the program's: one more try.
+    for attempt in (1, 2):
+        try:
+            with private_desktop.PrivateDesktop() as desktop:
+                return drive_window(kelvamor, compact, languages, tools, desktop)
+        except private_desktop.DesktopUnavailable as error:
+            print(f"attempt {attempt}: no usable virtual display:", error)
+    print("skipped")
+    return SKIPPED
+
+
+def drive_window(kelvamor, compact, languages, tools, desktop):
     sys.path.insert(0, tools)
     import atspi
 
@@ -56,7 +73,11 @@ def main():
         try:
             app = atspi.wait_app("kelvamor", 30)
             if not app:
-                print("the window did not appear on the accessibility bus")
+                if not desktop.reachable():
+                    raise private_desktop.DesktopUnavailable("the display went away\n" + desktop.server_log())
+                print("the window did not appear on the accessibility bus; the program",
+                      "is still running" if process.poll() is None else f"ended with {process.returncode}")
+                print(desktop.server_log())
                 return 1
             folder_box = next(c for c in atspi.find_all(app, "combo box") if atspi.find_all(c, "text"))
             type_box = next(c for c in atspi.find_all(app, "combo box") if c is not folder_box)
