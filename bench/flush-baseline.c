@@ -1,9 +1,13 @@
 /* Baseline for the small-document figures: what this disk allows for replacing 2,000 files of
  * 48 KiB by write + flush + rename, with nothing else done. Each new file is written without a
- * name (O_TMPFILE), flushed, linked under a temporary name, exchanged with the old file, and the old
- * file's name removed; the folder is flushed after every file (mode "each") or after every batch of
- * 64 files whose writeback is started for all before the first flush (mode "batch").
- * Build: cc -O2 flush-baseline.c -o flush-baseline. Usage: flush-baseline each|batch FOLDER */
+ * name (O_TMPFILE), made durable, linked under a temporary name, exchanged with the old file, and the
+ * old file's name removed. Modes:
+ *   each   - every new file flushed (fsync) and the folder flushed after every file;
+ *   batch  - batches of 64 files whose writeback is started for all before the first fsync, each
+ *            file flushed, the folder flushed once per batch;
+ *   syncfs - batches of 64 files made durable together by one syncfs() of the file system (which
+ *            reports any write error since the folder was opened), the folder flushed once per batch.
+ * Build: cc -O2 flush-baseline.c -o flush-baseline. Usage: flush-baseline each|batch|syncfs FOLDER */
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <stdio.h>
@@ -25,11 +29,12 @@ static double now(void)
 
 int main(int argc, char **argv)
 {
-    if (argc != 3 || (strcmp(argv[1], "each") && strcmp(argv[1], "batch"))) {
-        fprintf(stderr, "usage: %s each|batch FOLDER\n", argv[0]);
+    if (argc != 3 || (strcmp(argv[1], "each") && strcmp(argv[1], "batch") && strcmp(argv[1], "syncfs"))) {
+        fprintf(stderr, "usage: %s each|batch|syncfs FOLDER\n", argv[0]);
         return 2;
     }
-    const int batch = strcmp(argv[1], "batch") == 0;
+    const int whole = strcmp(argv[1], "syncfs") == 0;
+    const int batch = whole || strcmp(argv[1], "batch") == 0;
     const char *folder = argv[2];
     char name[4096];
     int dir = open(folder, O_RDONLY | O_DIRECTORY);
@@ -54,13 +59,17 @@ int main(int argc, char **argv)
             int f = open(folder, O_TMPFILE | O_RDWR, 0600);
             if (f < 0 || write(f, content, Size) != Size)
                 return 1;
-            if (batch)
+            if (batch && !whole)
                 sync_file_range(f, 0, 0, SYNC_FILE_RANGE_WRITE);
-            else if (fsync(f) != 0)
+            else if (!batch && fsync(f) != 0)
                 return 1;
             open_files[k] = f;
         }
-        if (batch)
+        if (whole && syncfs(dir) != 0) {
+            perror("syncfs");
+            return 1;
+        }
+        if (batch && !whole)
             for (int k = 0; k < n; k++)
                 if (fsync(open_files[k]) != 0)
                     return 1;

@@ -135,6 +135,11 @@ cfb::HResult CompoundStorage::Prepare(bool durable) {
     });
 }
 
+void CompoundStorage::FlushedWithFileSystem() {
+    if (replacement_)
+        replacement_->flushedWithFileSystem();
+}
+
 cfb::HResult CompoundStorage::Swap(bool syncFolder) {
     if (released_)
         return cfb::result::Ok;

@@ -65,6 +65,9 @@ public:
     // disk; then the compare and swap (see ReplacementFile), with or without flushing the folder.
     // With durable false, the new file is only on its way to disk.
     cfb::HResult Prepare(bool durable = true);
+    // After Prepare(false): the new file's whole file system was flushed since, through a
+    // descriptor opened before the new file was written; it is on disk.
+    void FlushedWithFileSystem();
     cfb::HResult Swap(bool syncFolder);
     // After Swap(false) and the folder's flush (see ReplacementFile::settle).
     cfb::HResult Settle();

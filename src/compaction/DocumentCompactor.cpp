@@ -8,6 +8,7 @@
 #include "compaction/ReplacedFileRelease.h"
 #include "compaction/Storage.h"
 #include "compaction/SystemResult.h"
+#include "compaction/cfb/CfbError.h"
 #include "compaction/cfb/Constants.h"
 #include "compaction/cfb/TreeDigest.h"
 #include "support/FileError.h"
@@ -16,10 +17,13 @@
 #include "support/NativePath.h"
 #include "support/WideFiles.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace kelvamor {
 
@@ -201,9 +205,14 @@ std::unique_ptr<PendingReplacement> ExamineFileUpToSwap(const std::u16string& fi
     // One bad file never stops a run: whatever goes wrong is recorded and the run goes on.
     try {
         std::unique_ptr<HeldFile> document;
+        std::uint64_t heldOrder = 0;
         try {
             notifyFileOpened(fileName);
             document = std::make_unique<HeldFile>(HeldFile::open(ToFilesystemPath(fileName)));
+            // Counted after the open: a document with a smaller number was opened before this one
+            // was, and so before anything of this one was written.
+            static std::atomic<std::uint64_t> documentsHeld{0};
+            heldOrder = ++documentsHeld;
         } catch (const EFileError& error) {
             // Cannot be opened: its signature is unknown. Gone since it was listed, or not a regular
             // file, it is no document; otherwise the report says why it could not be looked at.
@@ -258,6 +267,7 @@ std::unique_ptr<PendingReplacement> ExamineFileUpToSwap(const std::u16string& fi
                     return nullptr;
                 }
                 pending->Document = std::move(document);
+                pending->HeldOrder = heldOrder;
                 pending->Result = result;
                 pending->Result.SizeAfter = pending->Destination->Size();
                 pending->Result.Outcome = pending->Result.SizeAfter == result.SizeBefore ? FileOutcome::AlreadyMinimal
@@ -332,7 +342,72 @@ bool StartFlushingReplacement(PendingReplacement& pending) {
 }
 
 bool FlushReplacement(PendingReplacement& pending) {
-    return runStep(pending, [&] { pending.Destination->Prepare(); });
+    return runStep(pending, [&] {
+        if (flushHookInstalled())
+            notifyBeforeFlush({pending.Result.Name});
+        pending.Destination->Prepare();
+    });
+}
+
+namespace {
+
+// Flushes the whole file system of a group of replacements whose documents are on it; false when
+// it cannot be flushed that way (nothing done then).
+bool flushFileSystemOf(const std::vector<PendingReplacement*>& group) {
+    PendingReplacement& first = **std::min_element(
+        group.begin(), group.end(), [](const auto* a, const auto* b) { return a->HeldOrder < b->HeldOrder; });
+    FileDescriptor& witness = first.Document->file();
+    if (!witness.fileSystemSyncReliable())
+        return false;
+    std::optional<ECDStorageError> failure;
+    try {
+        if (flushHookInstalled()) {
+            std::vector<std::u16string> names;
+            for (const PendingReplacement* pending : group)
+                names.push_back(pending->Result.Name);
+            notifyBeforeFlush(names);
+        }
+        if (!witness.syncFileSystem())
+            return false;
+    } catch (const EFileError& error) {
+        const cfb::HResult code = StorageResultFromErrno(error.ErrorNumber, FileOperation::Write);
+        failure.emplace("root storage release failed: " + SysErrorText(code), code, error.Message);
+    } catch (const cfb::CfbError& error) {
+        failure.emplace("root storage release failed: " + SysErrorText(error.code()), error.code(), error.what());
+    }
+    for (PendingReplacement* pending : group) {
+        if (!failure) {
+            pending->Destination->FlushedWithFileSystem();
+            continue;
+        }
+        // Which of the new files the failed flush lost is unknown: none of them goes in.
+        FileResult failed = pending->Result;
+        recordFailure(*failure, failed);
+        dropPending(*pending, failed.Reason, failed.Outcome);
+    }
+    return true;
+}
+
+} // namespace
+
+void FlushReplacements(const std::vector<PendingReplacement*>& replacements) {
+    std::vector<std::vector<PendingReplacement*>> byFileSystem;
+    for (PendingReplacement* pending : replacements) {
+        if (!pending->Destination)
+            continue;
+        const std::uint64_t device = pending->Document->identity().device;
+        const auto group = std::find_if(byFileSystem.begin(), byFileSystem.end(), [&](const auto& members) {
+            return members.front()->Document->identity().device == device;
+        });
+        if (group == byFileSystem.end())
+            byFileSystem.push_back({pending});
+        else
+            group->push_back(pending);
+    }
+    for (const std::vector<PendingReplacement*>& group : byFileSystem)
+        if (group.size() == 1 || !flushFileSystemOf(group))
+            for (PendingReplacement* pending : group)
+                FlushReplacement(*pending);
 }
 
 FileResult FinishReplacement(PendingReplacement& pending) {

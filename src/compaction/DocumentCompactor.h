@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kelvamor {
 
@@ -54,6 +55,15 @@ std::unique_ptr<PendingReplacement> ExamineFileUpToSwap(const std::u16string& fi
 // on disk. False when that failed (the result then says so and the replacement is dropped).
 bool StartFlushingReplacement(PendingReplacement& pending);
 bool FlushReplacement(PendingReplacement& pending);
+// FlushReplacement for many pending replacements at once (each started with
+// StartFlushingReplacement; dropped ones are passed over), as cheaply as stays honest: those whose
+// documents share a file system are made durable together by one flush of that whole file system,
+// made through the descriptor of the one of them opened first, so that it reports every write
+// error met since any of their new files was begun. A failed flush drops every replacement it
+// stood for (those documents stay as they were; their results say why). Where the file system
+// cannot be flushed that way, and for a replacement alone on its file system, each new file is
+// flushed by itself.
+void FlushReplacements(const std::vector<PendingReplacement*>& replacements);
 // The compare and swap, the folder's flush and the last check; returns the final result.
 FileResult FinishReplacement(PendingReplacement& pending);
 // FinishReplacement in two halves for callers that flush each folder once for many documents: the

@@ -19,7 +19,20 @@ ScopedSwapHook::Hook& installedSwapHook() {
     return hook;
 }
 
+ScopedFlushHook::Hook& installedFlushHook() {
+    static ScopedFlushHook::Hook hook;
+    return hook;
+}
+
 } // namespace
+
+ScopedFlushHook::ScopedFlushHook(Hook hook) : previous_(std::move(installedFlushHook())) {
+    installedFlushHook() = std::move(hook);
+}
+
+ScopedFlushHook::~ScopedFlushHook() {
+    installedFlushHook() = std::move(previous_);
+}
 
 ScopedSwapHook::ScopedSwapHook(Hook hook) : previous_(std::move(installedSwapHook())) {
     installedSwapHook() = std::move(hook);
@@ -58,6 +71,15 @@ void notifyDeviceWrite(const DeviceWrite& write) {
 void notifyBeforeSwap(const std::u16string& name) {
     if (installedSwapHook())
         installedSwapHook()(name);
+}
+
+bool flushHookInstalled() {
+    return static_cast<bool>(installedFlushHook());
+}
+
+void notifyBeforeFlush(const std::vector<std::u16string>& documents) {
+    if (installedFlushHook())
+        installedFlushHook()(documents);
 }
 
 bool writeAlterationInstalled() {

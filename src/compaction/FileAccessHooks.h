@@ -68,9 +68,28 @@ private:
     Hook previous_;
 };
 
+// For tests only, standing for a disk that fails: called before new files of pending replacements
+// are flushed to disk (see FlushReplacement and FlushReplacements), with the names of the documents
+// whose new files the flush stands for: one when a single new file is flushed, several when their
+// whole file system is flushed at once. A hook that throws cfb::CfbError makes that flush fail as
+// the system would. Installed for the lifetime of the object.
+class ScopedFlushHook {
+public:
+    using Hook = std::function<void(const std::vector<std::u16string>& documents)>;
+    explicit ScopedFlushHook(Hook hook);
+    ~ScopedFlushHook();
+    ScopedFlushHook(const ScopedFlushHook&) = delete;
+    ScopedFlushHook& operator=(const ScopedFlushHook&) = delete;
+
+private:
+    Hook previous_;
+};
+
 void notifyFileOpened(const std::u16string& name);
 void notifyDeviceWrite(const DeviceWrite& write);
 void notifyBeforeSwap(const std::u16string& name);
+bool flushHookInstalled();
+void notifyBeforeFlush(const std::vector<std::u16string>& documents);
 bool writeAlterationInstalled();
 void alterDeviceWrite(const DeviceWrite& write, std::vector<std::uint8_t>& bytes);
 

@@ -1,5 +1,6 @@
 #include "compaction/FolderScan.h"
 
+#include "compaction/AbandonFlag.h"
 #include "compaction/DocumentCompactor.h"
 #include "compaction/PendingReplacement.h"
 #include "support/FileError.h"
@@ -94,13 +95,13 @@ void FolderScan::Run(const std::vector<std::u16string>& roots, const std::u16str
         try {
             Pass(roots, mask);
         } catch (...) {
-            batch_.clear(); // the documents in hand stay as they were
-            batchBytes_ = 0;
+            TakeBatch(); // dropped: the documents in hand stay as they were
             throw;
         }
-        CommitBatch();
         if (Jobs > 1)
             ProcessInParallel();
+        else
+            CommitBatch();
     }
 }
 
@@ -108,7 +109,7 @@ void FolderScan::ProcessInParallel() {
     std::vector<PendingFile> files = std::move(pending_);
     pending_.clear();
     std::atomic<std::size_t> next{0};
-    std::mutex counting;
+    std::mutex counting; // the state, the hooks and the batch
     std::exception_ptr failure;
     auto work = [&] {
         try {
@@ -118,12 +119,26 @@ void FolderScan::ProcessInParallel() {
                 const std::size_t index = next.fetch_add(1);
                 if (index >= files.size())
                     return;
-                const FileResult result = ExamineFile(files[index].name, State, files[index].backupName);
-                const std::lock_guard lock(counting);
-                CountResult(result, State);
-                if (Hooks.FileProcessed)
-                    Hooks.FileProcessed(result);
-                ShowResult();
+                FileResult result;
+                std::unique_ptr<PendingReplacement> pending =
+                    ExamineFileUpToSwap(files[index].name, State, files[index].backupName, result);
+                if (pending)
+                    StartFlushingReplacement(*pending);
+                // A worker that fills the batch puts it in place while the others go on copying.
+                std::vector<BatchEntry> full;
+                {
+                    const std::lock_guard lock(counting);
+                    if (pending)
+                        full = JoinBatch(std::move(pending));
+                    else
+                        Report(result);
+                    ShowResult();
+                }
+                if (!full.empty()) {
+                    PlaceBatch(full);
+                    const std::lock_guard lock(counting);
+                    ReportBatch(full);
+                }
             }
         } catch (...) {
             // Only the hooks or a lack of memory get here; the run stops as with one job.
@@ -140,8 +155,11 @@ void FolderScan::ProcessInParallel() {
     work();
     for (std::thread& thread : threads)
         thread.join();
-    if (failure)
+    if (failure) {
+        TakeBatch(); // dropped: the documents in hand stay as they were
         std::rethrow_exception(failure);
+    }
+    CommitBatch();
 }
 
 void FolderScan::Pass(const std::vector<std::u16string>& roots, const std::u16string& mask) {
@@ -212,13 +230,13 @@ bool FolderScan::VisitFile(const std::u16string& fileName) {
             CountResult(result, State);
             batch_.push_back({nullptr, std::move(result), false});
         } else {
-            // Examined and found now; its bytes saved count once it is in place.
-            CountOne(State.FilesExamined);
-            CountOne(State.CompoundFound);
-            batchBytes_ += pending->Result.SizeAfter;
-            batch_.push_back({std::move(pending), {}, true});
-            if (++batchDocuments_ >= BatchDocuments || batchBytes_ >= BatchBytes)
-                CommitBatch();
+            // Its new file starts on its way to disk while the next documents are copied.
+            StartFlushingReplacement(*pending);
+            std::vector<BatchEntry> full = JoinBatch(std::move(pending));
+            if (!full.empty()) {
+                PlaceBatch(full);
+                ReportBatch(full);
+            }
         }
         ShowResult();
         return !State.StopRequested;
@@ -251,13 +269,35 @@ void FolderScan::Report(const FileResult& result) {
         Hooks.FileProcessed(result);
 }
 
-void FolderScan::CommitBatch() {
+std::vector<FolderScan::BatchEntry> FolderScan::JoinBatch(std::unique_ptr<PendingReplacement> pending) {
+    // Examined and found now; its bytes saved count once it is in place.
+    CountOne(State.FilesExamined);
+    CountOne(State.CompoundFound);
+    batchBytes_ += pending->Result.SizeAfter;
+    batch_.push_back({std::move(pending), {}, true});
+    if (++batchDocuments_ < BatchDocuments && batchBytes_ < BatchBytes)
+        return {};
+    return TakeBatch();
+}
+
+std::vector<FolderScan::BatchEntry> FolderScan::TakeBatch() {
     std::vector<BatchEntry> batch = std::move(batch_);
     batch_.clear();
     batchBytes_ = 0;
     batchDocuments_ = 0;
+    return batch;
+}
+
+void FolderScan::CommitBatch() {
+    std::vector<BatchEntry> batch = TakeBatch();
     if (batch.empty())
         return;
+    PlaceBatch(batch);
+    ReportBatch(batch);
+}
+
+void FolderScan::PlaceBatch(std::vector<BatchEntry>& batch) const {
+    const ScopedAbandonFlag abandon(&State.AbandonRequested);
     if (State.AbandonRequested) {
         for (BatchEntry& entry : batch) {
             if (entry.pending) {
@@ -268,35 +308,36 @@ void FolderScan::CommitBatch() {
                 entry.pending.reset();
             }
         }
-    } else {
-        // Every new file to disk first: all are started before the first is waited for, so the
-        // file system commits them together and the later flushes cost little. Only then does any
-        // of them take a document's place.
-        for (const BatchEntry& entry : batch)
-            if (entry.pending)
-                StartFlushingReplacement(*entry.pending);
-        for (const BatchEntry& entry : batch)
-            if (entry.pending)
-                FlushReplacement(*entry.pending);
-        std::set<std::filesystem::path> folders;
-        for (const BatchEntry& entry : batch)
-            if (entry.pending && SwapReplacement(*entry.pending))
-                folders.insert(entry.pending->Document->path().parent_path());
-        for (const std::filesystem::path& folder : folders) {
-            try {
-                syncFolder(folder);
-            } catch (const EFileError&) {
-                // The documents are replaced and their content is on disk; only the new names may
-                // not be yet. Nothing to undo.
-            }
-        }
-        for (BatchEntry& entry : batch) {
-            if (entry.pending) {
-                entry.result = SettleReplacement(*entry.pending);
-                entry.pending.reset();
-            }
+        return;
+    }
+    // Every new file on disk first (started when it joined the batch), by as few flushes as
+    // stay honest; only then does any of them take a document's place.
+    std::vector<PendingReplacement*> replacements;
+    for (const BatchEntry& entry : batch)
+        if (entry.pending)
+            replacements.push_back(entry.pending.get());
+    FlushReplacements(replacements);
+    std::set<std::filesystem::path> folders;
+    for (const BatchEntry& entry : batch)
+        if (entry.pending && SwapReplacement(*entry.pending))
+            folders.insert(entry.pending->Document->path().parent_path());
+    for (const std::filesystem::path& folder : folders) {
+        try {
+            syncFolder(folder);
+        } catch (const EFileError&) {
+            // The documents are replaced and their content is on disk; only the new names may
+            // not be yet. Nothing to undo.
         }
     }
+    for (BatchEntry& entry : batch) {
+        if (entry.pending) {
+            entry.result = SettleReplacement(*entry.pending);
+            entry.pending.reset();
+        }
+    }
+}
+
+void FolderScan::ReportBatch(const std::vector<BatchEntry>& batch) {
     for (const BatchEntry& entry : batch) {
         if (entry.replacement)
             ReportPending(entry.result);

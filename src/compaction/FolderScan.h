@@ -28,16 +28,17 @@ struct ScanHooks {
 // come before its subfolders, subfolders are visited depth first, and the mask never limits which
 // folders are entered. Prints nothing; the caller shows what it wants through the hooks.
 //
-// With one job, new files are flushed to disk in batches: up to BatchDocuments documents (at most
-// BatchBytes of new content) are written and verified, their new files are flushed one after the
-// other (the file system then commits them together), swapped in, and each folder is flushed once.
-// Every document is replaced only once its new content is on disk, and stays held until then;
-// it counts as examined when it joins the batch, and its result and bytes saved arrive with the
-// batch's, followed by one more ShowResult.
+// New files are flushed to disk in batches: up to BatchDocuments documents (at most BatchBytes of
+// new content) are written and verified, their new files made durable together (one flush of each
+// file system they are on, where that is honest; see FlushReplacements), swapped in, and each
+// folder is flushed once. Every document is replaced only once its new content is on disk, and
+// stays held until then; it counts as examined when it joins the batch, and its result and bytes
+// saved arrive with the batch's, followed by one more ShowResult.
 //
 // With Jobs above 1 the work pass first lists its files, then hands them to that many worker
-// threads, one document per worker at a time. Documents are independent, so the counts and the
-// resulting files are those of a run with one job (only the order in which results arrive
+// threads, one document per worker at a time; their replacements join one batch, which the worker
+// that fills it puts in place while the others go on. Documents are independent, so the counts and
+// the resulting files are those of a run with one job (only the order in which results arrive
 // differs). A stop request lets the documents in hand finish and starts no more.
 class FolderScan {
 public:
@@ -77,8 +78,25 @@ private:
     std::u16string BackupNameFor(const std::u16string& fileName) const;
     // The listed documents of a parallel work pass.
     void ProcessInParallel();
-    // Flushes, swaps and reports the documents waiting in the batch.
+    // A document waiting for its replacement, or the result of a file visited after the first of
+    // them (so that results arrive in the order the files were visited).
+    struct BatchEntry {
+        std::unique_ptr<PendingReplacement> pending;
+        FileResult result; // when pending is null
+        bool replacement;  // pending at first: counted as examined and found, not yet its bytes
+    };
+    // Adds a replacement to the batch; answers the batch when that filled it (taken out, to be
+    // placed and reported), else nothing.
+    std::vector<BatchEntry> JoinBatch(std::unique_ptr<PendingReplacement> pending);
+    // The batch as it stands, which starts anew.
+    std::vector<BatchEntry> TakeBatch();
+    // Places and reports the documents waiting in the batch.
     void CommitBatch();
+    // Makes the batch's new files durable, swaps them in and settles them; touches no shared
+    // state, so a worker may do it while others go on.
+    void PlaceBatch(std::vector<BatchEntry>& batch) const;
+    // Counts and reports what became of the batch's documents.
+    void ReportBatch(const std::vector<BatchEntry>& batch);
     // The record of a folder that could not be listed (work pass only).
     void ReportUnlistedFolder(const std::u16string& path, std::uint32_t error);
     void Report(const FileResult& result);
@@ -87,13 +105,6 @@ private:
 
     std::u16string rootPrefix_; // the starting folder the file in hand was found under
     std::vector<PendingFile> pending_;
-    // Documents waiting for their replacement, and the results of files after the first of them
-    // (so that results arrive in the order the files were visited).
-    struct BatchEntry {
-        std::unique_ptr<PendingReplacement> pending;
-        FileResult result; // when pending is null
-        bool replacement;  // pending at first: counted as examined and found, not yet its bytes
-    };
     std::vector<BatchEntry> batch_;
     std::size_t batchDocuments_ = 0;
     std::uint64_t batchBytes_ = 0;

@@ -5,6 +5,7 @@
 #include "compaction/Storage.h"
 #include "support/HeldFile.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace kelvamor {
@@ -16,6 +17,8 @@ struct PendingReplacement {
     std::unique_ptr<HeldFile> Document; // at a fixed address: the storages below refer to it
     std::unique_ptr<TRootStorage> Destination;
     std::unique_ptr<DocumentBackup> Backup;
+    // When the document was opened, relative to the others: a larger number was opened later.
+    std::uint64_t HeldOrder = 0;
     // What becomes of the document if the swap succeeds.
     FileResult Result;
 

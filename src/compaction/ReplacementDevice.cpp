@@ -123,6 +123,10 @@ void ReplacementDevice::makeDurable() {
     }
 }
 
+void ReplacementDevice::flushedWithFileSystem() {
+    file_->flushedWithFileSystem();
+}
+
 void ReplacementDevice::swap(bool syncFolder) {
     notifyBeforeSwap(targetName());
     try {

@@ -38,6 +38,10 @@ public:
     // or without flushing the folder (a caller that swaps many files flushes each folder once).
     void prepare();
     void makeDurable();
+    // Instead of makeDurable(), after prepare(): the caller flushed the whole file system since,
+    // through a descriptor opened before the new file was written (see
+    // ReplacementFile::flushedWithFileSystem).
+    void flushedWithFileSystem();
     void swap(bool syncFolder);
     // After swap(false) and the folder's flush: the last check of the file that moved out.
     void settle();

@@ -80,6 +80,10 @@ void TStorage::Prepare(bool durable) {
     Check("root storage release failed");
 }
 
+void TStorage::FlushedWithFileSystem() {
+    storage_->FlushedWithFileSystem();
+}
+
 void TStorage::Swap(bool syncFolder) {
     lastResult_ = storage_->Swap(syncFolder);
     Check("root storage release failed");

@@ -73,6 +73,9 @@ public:
     // ("root storage release failed: ..."; NotCurrent when the document changed meanwhile).
     // With durable false, the content is only on its way to disk (see ReplacementFile::prepare).
     void Prepare(bool durable = true);
+    // After Prepare(false) and a flush of the new file's whole file system through a descriptor
+    // opened before it was written: the new file counts as on disk, and Prepare() does no more.
+    void FlushedWithFileSystem();
     void Swap(bool syncFolder = true);
     // After Swap(false) and a flush of the document's folder: the last check of the document that
     // moved out, which is swapped back if it changed after all (NotCurrent).

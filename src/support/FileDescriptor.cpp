@@ -7,8 +7,13 @@
 #include <limits>
 #include <vector>
 
+#include <cstdio>
+
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 namespace kelvamor {
@@ -19,6 +24,36 @@ off_t toOffset(std::uint64_t offset, const std::string& what) {
     if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
         throw EFileError("offset past the largest file size in " + what, EFBIG);
     return static_cast<off_t>(offset);
+}
+
+// Whether syncfs() reports the write errors of the file system it flushes (Linux 5.8 and later).
+bool syncfsReportsErrors() {
+    static const bool reports = [] {
+        utsname system{};
+        int major = 0;
+        int minor = 0;
+        return ::uname(&system) == 0 && std::sscanf(system.release, "%d.%d", &major, &minor) == 2 &&
+               (major > 5 || (major == 5 && minor >= 8));
+    }();
+    return reports;
+}
+
+// Local file systems whose syncfs() writes back every file and flushes the disk's cache (tmpfs has
+// nothing to flush). Network and user-space file systems may treat the call as a hint, or ignore it.
+bool flushesWholeFileSystem(int fd) {
+    struct statfs info {};
+    if (::fstatfs(fd, &info) != 0)
+        return false;
+    switch (static_cast<unsigned long>(info.f_type)) {
+    case EXT4_SUPER_MAGIC: // also ext2 and ext3
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -109,6 +144,18 @@ void FileDescriptor::truncate(std::uint64_t size) {
 void FileDescriptor::sync() {
     if (::fsync(fd_) != 0)
         throw EFileError("cannot flush " + what_ + " to disk", errno);
+}
+
+bool FileDescriptor::fileSystemSyncReliable() const {
+    return syncfsReportsErrors() && flushesWholeFileSystem(fd_);
+}
+
+bool FileDescriptor::syncFileSystem() {
+    if (::syncfs(fd_) == 0)
+        return true;
+    if (errno == ENOSYS)
+        return false;
+    throw EFileError("cannot flush the file system of " + what_ + " to disk", errno);
 }
 
 void FileDescriptor::startWriteback() noexcept {

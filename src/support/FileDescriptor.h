@@ -37,6 +37,14 @@ public:
     void seek(std::uint64_t offset);
     void truncate(std::uint64_t size);
     void sync();
+    // Flushes every file of the descriptor's file system to disk with one call (syncfs) and fails
+    // (EFileError) on any write error the file system met since the descriptor was opened, so one
+    // call stands for the flush of every file written on it since. False, with nothing done, where
+    // the system has no such call.
+    bool syncFileSystem();
+    // Whether syncFileSystem() can be trusted to do both: kernels before 5.8 report no write errors
+    // through it, and a file system other than the local ones this knows may not flush anything.
+    bool fileSystemSyncReliable() const;
     // Starts writing the file's data to disk without waiting; a later sync() waits for less.
     void startWriteback() noexcept;
     // Closes now and reports a failing close (on some file systems the last write error shows there).

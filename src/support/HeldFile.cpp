@@ -69,20 +69,20 @@ HeldFile HeldFile::open(const std::filesystem::path& name) {
     HeldFile held(FileDescriptor(fd, "file " + path.string()), std::move(path));
     held.accessTimeKept_ = accessTimeKept;
 
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        throw EFileError("cannot read the attributes of " + held.path_.string(), errno);
-    if (!S_ISREG(info.st_mode))
+    // The state is taken before the lock: a change made before the lock is had then shows at the
+    // swap like any later one.
+    held.identity_ = FileIdentity::of(held.file_);
+    if (!S_ISREG(held.identity_.mode))
         throw EFileError(held.path_.string() + " is not a regular file", EINVAL);
-    const int statusFlags = ::fcntl(fd, F_GETFL);
-    if (statusFlags < 0 || ::fcntl(fd, F_SETFL, statusFlags & ~O_NONBLOCK) != 0)
+    // Of the flags the file was opened with, only O_NONBLOCK and O_NOATIME can be changed later;
+    // the first goes.
+    if (::fcntl(fd, F_SETFL, accessTimeKept ? O_NOATIME : 0) != 0)
         throw EFileError("cannot set up " + held.path_.string(), errno);
 
     if (tryLock(fd, LOCK_EX))
         held.lock_ = Lock::Exclusive;
     else if (tryLock(fd, LOCK_SH))
         held.lock_ = Lock::Shared;
-    held.identity_ = FileIdentity::of(held.file_);
     held.writable_ = writable && !IsReadOnlyMode(held.identity_.mode);
     WaitPastChangeTime(held.identity_);
     return held;

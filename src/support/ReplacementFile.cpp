@@ -69,6 +69,8 @@ std::vector<char> attributeNames(const FileDescriptor& file) {
                 return {};
             throw EFileError("cannot list the extended attributes of " + file.what(), errno);
         }
+        if (size == 0)
+            return {};
         std::vector<char> names(static_cast<std::size_t>(size));
         const ssize_t got = ::flistxattr(file.get(), names.data(), names.size());
         if (got >= 0) {
@@ -120,18 +122,21 @@ bool flagUnsupported(int error) {
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
 
-// Gives the new file the original's owner and group. Only the superuser may give a file away, and
-// a user may give it only a group of their own: when that is not allowed, the original is not
-// replaced at all (EOwnerNotKept), so that it never changes hands behind its owner's back.
-void carryOwner(const FileDescriptor& copy, const struct stat& original, const std::string& what) {
+// Gives the new file the original's owner and group, and answers the original's permission bits.
+// Only the superuser may give a file away, and a user may give it only a group of their own: when
+// that is not allowed, the original is not replaced at all (EOwnerNotKept), so that it never
+// changes hands behind its owner's back.
+mode_t carryOwner(const FileDescriptor& copy, const FileDescriptor& originalFile, const std::string& what) {
+    const struct stat original = statOf(originalFile);
     if (::fchown(copy.get(), original.st_uid, original.st_gid) == 0)
-        return;
+        return original.st_mode & 07777;
     if (errno != EPERM)
         throw EFileError("cannot set the owner of " + copy.what(), errno);
     const struct stat now = statOf(copy);
     if (now.st_uid != original.st_uid || now.st_gid != original.st_gid)
         throw EOwnerNotKept(what + " belongs to " + std::to_string(original.st_uid) + ":" +
                             std::to_string(original.st_gid));
+    return original.st_mode & 07777;
 }
 
 } // namespace
@@ -144,7 +149,7 @@ ReplacementFile::ReplacementFile(const std::filesystem::path& target)
         seen_ = FileIdentity::of(ownOriginal_);
         inPlaceForLinks_ = seen_.links > 1;
         if (!inPlaceForLinks_)
-            carryOwner(temporary_.file(), statOf(ownOriginal_), target_.string());
+            originalMode_ = carryOwner(temporary_.file(), ownOriginal_, target_.string());
         WaitPastChangeTime(seen_);
     }
 }
@@ -169,7 +174,7 @@ ReplacementFile::ReplacementFile(const HeldFile& original)
       seen_(original.identity()), folder_(openFolder(target_.parent_path())),
       temporary_(TemporaryFile::createLinkable(target_.parent_path())) {
     // Before anything is copied: a document that would change hands is not worth the copy.
-    carryOwner(temporary_.file(), statOf(*original_), target_.string());
+    originalMode_ = carryOwner(temporary_.file(), *original_, target_.string());
 }
 
 ReplacementFile::~ReplacementFile() {
@@ -220,6 +225,11 @@ void ReplacementFile::flush() {
         throw;
     }
     flushed_ = true;
+}
+
+void ReplacementFile::flushedWithFileSystem() {
+    if (prepared_)
+        flushed_ = true;
 }
 
 void ReplacementFile::commit() {
@@ -362,9 +372,9 @@ void ReplacementFile::placeNew() {
 
 void ReplacementFile::copyOwnerAndAttributes() {
     FileDescriptor& copy = temporary_.file();
-    const struct stat info = statOf(*original_);
-    // Owner first: changing it clears the set-user-id and set-group-id bits, which chmod restores.
-    carryOwner(copy, info, target_.string());
+    // The owner went over when the new file was made (changing it clears the set-user-id and
+    // set-group-id bits, which chmod below restores). Owner and permission bits are those seen
+    // then: a change to them since moved the original's change time, and the swap refuses it.
 
     // Every attribute goes over (user.*, ACLs as system.posix_acl_*, security labels). One that
     // cannot be set fails the replacement: silently dropping an ACL would widen or narrow who may
@@ -383,7 +393,7 @@ void ReplacementFile::copyOwnerAndAttributes() {
             throw EFileError("cannot copy the attribute " + nameText + " to " + copy.what(), errno);
     }
 
-    if (::fchmod(copy.get(), info.st_mode & 07777) != 0)
+    if (::fchmod(copy.get(), originalMode_) != 0)
         throw EFileError("cannot set the permissions of " + copy.what(), errno);
 }
 

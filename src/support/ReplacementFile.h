@@ -69,6 +69,11 @@ public:
     void prepare();
     // its content to disk;
     void flush();
+    // or, instead of flush(), after prepare(): the caller has since flushed the new file's whole
+    // file system (FileDescriptor::syncFileSystem) through a descriptor opened before the new
+    // content was written, which made it durable; flush() has nothing left to do. Before
+    // prepare() this does nothing.
+    void flushedWithFileSystem();
     // and the compare and swap. With syncFolderNow false the caller flushes the folder and then
     // calls settle().
     void swap(bool syncFolderNow = true);
@@ -97,6 +102,7 @@ private:
     FileDescriptor ownOriginal_;               // when the object opened the original itself
     const FileDescriptor* original_ = nullptr; // null when the target did not exist
     FileIdentity seen_;
+    mode_t originalMode_ = 0; // permission bits, taken with the owner when the new file was made
     FileDescriptor folder_;
     TemporaryFile temporary_;
     std::optional<std::pair<timespec, timespec>> times_;
