@@ -341,10 +341,23 @@ bool StartFlushingReplacement(PendingReplacement& pending) {
     return runStep(pending, [&] { pending.Destination->Prepare(false); });
 }
 
+namespace {
+
+// A flush to disk of new files that failed with code.
+ECDStorageError flushFailure(cfb::HResult code, const std::string& detail) {
+    return ECDStorageError("root storage release failed: " + SysErrorText(code), code, detail);
+}
+
+} // namespace
+
 bool FlushReplacement(PendingReplacement& pending) {
     return runStep(pending, [&] {
-        if (flushHookInstalled())
-            notifyBeforeFlush({pending.Result.Name});
+        try {
+            if (flushHookInstalled())
+                notifyBeforeFlush({pending.Result.Name});
+        } catch (const cfb::CfbError& error) {
+            throw flushFailure(error.code(), error.what());
+        }
         pending.Destination->Prepare();
     });
 }
@@ -370,10 +383,9 @@ bool flushFileSystemOf(const std::vector<PendingReplacement*>& group) {
         if (!witness.syncFileSystem())
             return false;
     } catch (const EFileError& error) {
-        const cfb::HResult code = StorageResultFromErrno(error.ErrorNumber, FileOperation::Write);
-        failure.emplace("root storage release failed: " + SysErrorText(code), code, error.Message);
+        failure = flushFailure(StorageResultFromErrno(error.ErrorNumber, FileOperation::Write), error.Message);
     } catch (const cfb::CfbError& error) {
-        failure.emplace("root storage release failed: " + SysErrorText(error.code()), error.code(), error.what());
+        failure = flushFailure(error.code(), error.what());
     }
     for (PendingReplacement* pending : group) {
         if (!failure) {

@@ -2,6 +2,8 @@
 #include "compaction/DocumentTypes.h"
 #include "compaction/FileAccessHooks.h"
 #include "compaction/ScanResult.h"
+#include "compaction/cfb/CfbError.h"
+#include "support/FileDescriptor.h"
 #include "support/NativePath.h"
 
 #include "FixtureDocument.h"
@@ -9,7 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <mutex>
+
+#include <fcntl.h>
 
 namespace kelvamor {
 namespace {
@@ -151,6 +158,100 @@ TEST(FolderScan, NamedDocumentsAreHandledWhateverTheirNameAndMissingFoldersGiveN
     EXPECT_EQ(scan.State.FilesCounted, 2);
     EXPECT_EQ(scan.State.FilesExamined, 2);
     EXPECT_EQ(scan.State.BytesSaved, (5 + 1) * 512);
+}
+
+// Documents in two folders, each with free sectors to drop, for the batch of a run.
+struct Batch {
+    test::TempDir dir;
+    std::map<std::string, std::vector<std::uint8_t>> originals; // by path
+    Batch() {
+        for (const char* folder : {"x", "y"}) {
+            fs::create_directories(dir / folder);
+            for (unsigned i = 0; i < 5; ++i) {
+                const fs::path file = dir / folder / (std::to_string(i) + ".doc");
+                originals[file.string()] = FixtureDocument::withFreeSectors(2 + i, i + 1);
+                writeBytes(file, originals[file.string()]);
+            }
+        }
+    }
+    // Whether the folder's file system can be flushed whole, so that a batch needs one flush.
+    bool flushedWhole() const {
+        FileDescriptor folder(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), "folder");
+        return folder.fileSystemSyncReliable();
+    }
+};
+
+// The flushes that make new files durable before they take their documents' places, as the names
+// of the documents each stood for.
+struct FlushLog {
+    std::mutex lock;
+    std::vector<std::vector<std::string>> flushes;
+    bool fail = false;
+    ScopedFlushHook hook{[this](const std::vector<std::u16string>& documents) {
+        const std::lock_guard guard(lock);
+        std::vector<std::string> names;
+        for (const std::u16string& name : documents)
+            names.push_back(narrow(name));
+        std::sort(names.begin(), names.end());
+        flushes.push_back(names);
+        if (fail)
+            throw cfb::CfbError(cfb::result::WriteFault, "the disk lost the batch");
+    }};
+};
+
+TEST(FolderScan, ABatchGoesToDiskByOneFlushOfItsFileSystem) {
+    for (const int jobs : {1, 2}) {
+        SCOPED_TRACE(std::to_string(jobs) + " jobs");
+        Batch batch;
+        FlushLog log;
+        FolderScan scan;
+        scan.Jobs = jobs;
+        std::vector<FileResult> results;
+        scan.Hooks.FileProcessed = [&](const FileResult& r) { results.push_back(r); };
+        scan.RunScan(wide(batch.dir.path()), u"*.doc", true);
+
+        ASSERT_EQ(results.size(), batch.originals.size());
+        for (const FileResult& result : results)
+            EXPECT_EQ(result.Outcome, FileOutcome::Compacted) << narrow(result.Name) << ": " << result.Reason;
+        std::vector<std::string> all;
+        for (const auto& [name, bytes] : batch.originals)
+            all.push_back(name);
+        if (batch.flushedWhole()) {
+            EXPECT_EQ(log.flushes, std::vector<std::vector<std::string>>{all});
+        } else {
+            // One flush per new file where the file system cannot be flushed whole.
+            EXPECT_EQ(log.flushes.size(), all.size());
+        }
+    }
+}
+
+TEST(FolderScan, AFailedFlushLeavesEveryDocumentItStoodForAsItWas) {
+    for (const int jobs : {1, 2}) {
+        SCOPED_TRACE(std::to_string(jobs) + " jobs");
+        Batch batch;
+        FlushLog log;
+        log.fail = true;
+        FolderScan scan;
+        scan.Jobs = jobs;
+        std::vector<FileResult> results;
+        scan.Hooks.FileProcessed = [&](const FileResult& r) { results.push_back(r); };
+        scan.RunScan(wide(batch.dir.path()), u"*.doc", true);
+
+        ASSERT_EQ(results.size(), batch.originals.size());
+        for (const FileResult& result : results) {
+            EXPECT_EQ(result.Outcome, FileOutcome::Failed) << narrow(result.Name);
+            EXPECT_NE(result.Reason.find(cfb::resultText(cfb::result::WriteFault)), std::string::npos)
+                << result.Reason;
+            EXPECT_EQ(result.SizeAfter, result.SizeBefore);
+        }
+        EXPECT_EQ(scan.State.CompoundFound, 10);
+        EXPECT_EQ(scan.State.BytesSaved, 0);
+        for (const auto& [name, bytes] : batch.originals)
+            EXPECT_EQ(readBytes(name), bytes) << name;
+        for (const char* folder : {"x", "y"})
+            EXPECT_EQ(test::folderNames(batch.dir / folder),
+                      (std::vector<std::string>{"0.doc", "1.doc", "2.doc", "3.doc", "4.doc"}));
+    }
 }
 
 TEST(ScanResult, GroupsDigitsAndRoundsTheProgress) {
