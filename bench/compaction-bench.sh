@@ -5,7 +5,8 @@
 #   - a generated 200 MB bloated, fragmented document: cp + sync, kelvamor-compact (verified, flush
 #     included), kelvamor-compact --no-verify, and libgsf's rewrite (bench/gsf-rewrite.c, flushed
 #     the same way), with peak resident memory and bytes written per document byte;
-#   - 2,000 small documents: files per second, verified, one job (and --no-verify, --jobs 2);
+#   - 2,000 small documents: files per second, verified, one job (and --no-verify, --jobs 2), beside
+#     what the disk allows for replacing as many files (bench/flush-baseline.c, three modes);
 #   - with --huge: a 3 GB version-4 document against cp + sync, with peak resident memory.
 # The load average is printed before and after, since the machine may be shared.
 # Needs a built tree, ../shared/tools/mkcfb, and for the libgsf peer a C compiler and libgsf-1-dev.
@@ -143,11 +144,12 @@ if [[ -z $only || $only == small ]]; then
   names=("verified, 1 job" "--no-verify" "--jobs 2")
   flags=("" "--no-verify" "--jobs 2")
   small_times=("" "" "")
-  base_each=(); base_batch=()
+  base_each=(); base_batch=(); base_syncfs=()
   for ((i = 0; i < runs; i++)); do
     mkdir -p "$work/baseline"
     base_each+=("$("$baseline" each "$work/baseline")")
     base_batch+=("$("$baseline" batch "$work/baseline")")
+    base_syncfs+=("$("$baseline" syncfs "$work/baseline")")
     for k in 0 1 2; do
       rm -rf "$work/small-run"; cp -r "$small" "$work/small-run"; sync
       # shellcheck disable=SC2086
@@ -158,9 +160,13 @@ if [[ -z $only || $only == small ]]; then
     done
   done
   small_bytes=$(du -sb --exclude=.complete "$small" | cut -f1)
-  for kind in each batch; do
-    if [[ $kind == each ]]; then t=$(median "${base_each[@]}"); else t=$(median "${base_batch[@]}"); fi
-    echo "baseline: 2,000 files of 48 KiB, write + fsync + rename, folder flushed per ${kind/each/file}: ${t} s   $(python3 -c "print(f'{2000 / $t:.0f}')") files/s"
+  for kind in each batch syncfs; do
+    case $kind in
+      each) t=$(median "${base_each[@]}"); how="fsync each, folder flushed per file" ;;
+      batch) t=$(median "${base_batch[@]}"); how="fsync each, folder flushed per batch of 64" ;;
+      syncfs) t=$(median "${base_syncfs[@]}"); how="one syncfs per batch of 64, folder flushed per batch" ;;
+    esac
+    echo "baseline: 2,000 files of 48 KiB, write + durable + rename, ${how}: ${t} s   $(python3 -c "print(f'{2000 / $t:.0f}')") files/s"
   done
   for k in 0 1 2; do
     # shellcheck disable=SC2086

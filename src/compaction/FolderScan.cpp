@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <exception>
+#include <future>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -95,7 +97,7 @@ void FolderScan::Run(const std::vector<std::u16string>& roots, const std::u16str
         try {
             Pass(roots, mask);
         } catch (...) {
-            TakeBatch(); // dropped: the documents in hand stay as they were
+            DropBatches(); // the documents in hand stay as they were
             throw;
         }
         if (Jobs > 1)
@@ -156,7 +158,7 @@ void FolderScan::ProcessInParallel() {
     for (std::thread& thread : threads)
         thread.join();
     if (failure) {
-        TakeBatch(); // dropped: the documents in hand stay as they were
+        DropBatches(); // the documents in hand stay as they were
         std::rethrow_exception(failure);
     }
     CommitBatch();
@@ -221,10 +223,12 @@ bool FolderScan::VisitFile(const std::u16string& fileName) {
         return !State.StopRequested;
     }
     if (!State.Counting && !State.DryRun) {
+        if (placing_.valid() && placing_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            FinishPlacing();
         FileResult result;
         std::unique_ptr<PendingReplacement> pending =
             ExamineFileUpToSwap(fileName, State, BackupNameFor(fileName), result);
-        if (!pending && batch_.empty()) {
+        if (!pending && !ResultsWaiting()) {
             Report(result);
         } else if (!pending) {
             CountResult(result, State);
@@ -234,8 +238,10 @@ bool FolderScan::VisitFile(const std::u16string& fileName) {
             StartFlushingReplacement(*pending);
             std::vector<BatchEntry> full = JoinBatch(std::move(pending));
             if (!full.empty()) {
-                PlaceBatch(full);
-                ReportBatch(full);
+                // Placed while the next batch is copied: waiting for the disk and copying overlap.
+                FinishPlacing();
+                placed_ = std::move(full);
+                placing_ = std::async(std::launch::async, [this] { PlaceBatch(placed_); });
             }
         }
         ShowResult();
@@ -257,7 +263,7 @@ void FolderScan::ReportUnlistedFolder(const std::u16string& path, std::uint32_t 
     result.Reason = listingFailure(error);
     result.Folder = true;
     // In its place among the results of one job, which wait in the batch until it is committed.
-    if (batch_.empty() || Jobs > 1)
+    if (!ResultsWaiting() || Jobs > 1)
         Report(result);
     else
         batch_.push_back({nullptr, std::move(result), false});
@@ -288,7 +294,34 @@ std::vector<FolderScan::BatchEntry> FolderScan::TakeBatch() {
     return batch;
 }
 
+bool FolderScan::ResultsWaiting() const {
+    return !batch_.empty() || placing_.valid();
+}
+
+void FolderScan::FinishPlacing() {
+    if (!placing_.valid())
+        return;
+    placing_.get();
+    std::vector<BatchEntry> placed = std::move(placed_);
+    placed_.clear();
+    ReportBatch(placed);
+    // Results of files visited since, with no document among them, need not wait any longer.
+    if (!batch_.empty() && std::none_of(batch_.begin(), batch_.end(), [](const auto& e) { return e.replacement; }))
+        ReportBatch(TakeBatch());
+}
+
+void FolderScan::DropBatches() noexcept {
+    if (placing_.valid())
+        placing_.wait();
+    placing_ = {};
+    placed_.clear();
+    batch_.clear();
+    batchBytes_ = 0;
+    batchDocuments_ = 0;
+}
+
 void FolderScan::CommitBatch() {
+    FinishPlacing();
     std::vector<BatchEntry> batch = TakeBatch();
     if (batch.empty())
         return;

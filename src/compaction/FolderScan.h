@@ -4,6 +4,7 @@
 #include "compaction/ScanState.h"
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,8 +91,15 @@ private:
     std::vector<BatchEntry> JoinBatch(std::unique_ptr<PendingReplacement> pending);
     // The batch as it stands, which starts anew.
     std::vector<BatchEntry> TakeBatch();
-    // Places and reports the documents waiting in the batch.
+    // Places and reports the documents waiting in the batch, after the batch being placed.
     void CommitBatch();
+    // Waits for the batch being placed (one job) and reports it, with any results that waited
+    // behind it alone.
+    void FinishPlacing();
+    // Whether a result now must wait for those of documents before it.
+    bool ResultsWaiting() const;
+    // After a failure: the batches in hand go unreported (the one being placed is waited for).
+    void DropBatches() noexcept;
     // Makes the batch's new files durable, swaps them in and settles them; touches no shared
     // state, so a worker may do it while others go on.
     void PlaceBatch(std::vector<BatchEntry>& batch) const;
@@ -106,6 +114,10 @@ private:
     std::u16string rootPrefix_; // the starting folder the file in hand was found under
     std::vector<PendingFile> pending_;
     std::vector<BatchEntry> batch_;
+    // With one job, the batch before is placed on a thread of its own while the next one is
+    // copied; its results are reported on the scan's thread, in order, once it is done.
+    std::vector<BatchEntry> placed_;
+    std::future<void> placing_; // after placed_: destroyed (and waited for) first
     std::size_t batchDocuments_ = 0;
     std::uint64_t batchBytes_ = 0;
 };
