@@ -128,9 +128,9 @@ std::string reasonToLeave(const HeldFile& document, FileOutcome& outcome) {
     return {};
 }
 
-// Everything up to the flush and the swap: the copy straight into the new file, the read-back
-// check and the backup. Null when the document's copy would be the document itself, byte for
-// byte: then nothing is written at all.
+// Everything up to the read-back check, the flush and the swap: the copy straight into the new
+// file and the backup. Null when the document's copy would be the document itself, byte for byte:
+// then nothing is written at all.
 // The pending replacement refers to held, which the caller moves into it.
 std::unique_ptr<PendingReplacement> prepareReplacement(HeldFile& held, const CompactionSettings& settings) {
     auto pending = std::make_unique<PendingReplacement>();
@@ -143,11 +143,10 @@ std::unique_ptr<PendingReplacement> prepareReplacement(HeldFile& held, const Com
     TRootStorage& destination = *pending->Destination;
     destination.SetClassId(classId);
     // The digest of the original is taken from its bytes on their way into the new file: no second
-    // read and no second copy.
-    cfb::TreeDigest original;
-    source.CopyTo(destination, settings.Verify ? &original : nullptr);
+    // read and no second copy. The new file is read back later, before it is flushed.
     if (settings.Verify)
-        destination.Verify(original);
+        pending->Original = std::make_unique<cfb::TreeDigest>();
+    source.CopyTo(destination, pending->Original.get());
     // The backup is made while the document is still held: it is exactly what was compacted. It
     // goes again unless the document is replaced.
     if (!settings.BackupName.empty())
@@ -155,7 +154,16 @@ std::unique_ptr<PendingReplacement> prepareReplacement(HeldFile& held, const Com
     return pending;
 }
 
+// The read-back check, once.
+void verify(PendingReplacement& pending) {
+    if (!pending.Original)
+        return;
+    pending.Destination->Verify(*pending.Original);
+    pending.Original.reset();
+}
+
 void swapIn(PendingReplacement& pending, bool syncFolder) {
+    verify(pending);
     pending.Destination->Prepare(); // nothing to do when already flushed
     pending.Destination->Swap(syncFolder);
     if (pending.Backup)
@@ -319,8 +327,17 @@ template <typename Step> bool runStep(PendingReplacement& pending, Step&& step) 
 
 } // namespace
 
+bool VerifyReplacement(PendingReplacement& pending) {
+    if (runStep(pending, [&] { verify(pending); }))
+        return true;
+    if (pending.Document)
+        pending.Document->restoreAccessTime(); // left as it was
+    return false;
+}
+
 bool SwapReplacement(PendingReplacement& pending) {
     return runStep(pending, [&] {
+        verify(pending); // done already when flushed by FlushReplacement(s)
         pending.Destination->Prepare(); // nothing to do when flushed already
         pending.Destination->Swap(false);
     });
@@ -338,7 +355,8 @@ FileResult SettleReplacement(PendingReplacement& pending) {
 }
 
 bool StartFlushingReplacement(PendingReplacement& pending) {
-    return runStep(pending, [&] { pending.Destination->Prepare(false); });
+    // Checked before its times are set: reading it back afterwards would move its access time.
+    return VerifyReplacement(pending) && runStep(pending, [&] { pending.Destination->Prepare(false); });
 }
 
 namespace {
@@ -352,6 +370,7 @@ ECDStorageError flushFailure(cfb::HResult code, const std::string& detail) {
 
 bool FlushReplacement(PendingReplacement& pending) {
     return runStep(pending, [&] {
+        verify(pending);
         try {
             if (flushHookInstalled())
                 notifyBeforeFlush({pending.Result.Name});
@@ -405,7 +424,8 @@ bool flushFileSystemOf(const std::vector<PendingReplacement*>& group) {
 void FlushReplacements(const std::vector<PendingReplacement*>& replacements) {
     std::vector<std::vector<PendingReplacement*>> byFileSystem;
     for (PendingReplacement* pending : replacements) {
-        if (!pending->Destination)
+        // A new file that differs from its document is neither flushed nor swapped in.
+        if (!VerifyReplacement(*pending))
             continue;
         const std::uint64_t device = pending->Document->identity().device;
         const auto group = std::find_if(byFileSystem.begin(), byFileSystem.end(), [&](const auto& members) {

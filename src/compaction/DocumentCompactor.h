@@ -45,18 +45,27 @@ std::uint64_t MeasureCompaction(const std::u16string& fileName);
 // for none). Never raises: what happened is in the result.
 FileResult ExamineFile(const std::u16string& fileName, const ScanState& state, const std::u16string& backupName = {});
 // ExamineFile in two halves, for callers that flush many new files to disk at once: the first does
-// everything up to the flush of the new file and the swap, and returns the document's pending
-// replacement, or null when the result is final already (the result is filled either way); the
-// second flushes the new file (unless flushed) and swaps it in, and completes the result. Between
+// everything up to the read-back check of the new file, its flush and the swap, and returns the
+// document's pending replacement, or null when the result is final already (the result is filled
+// either way); the second checks and flushes the new file (unless done) and swaps it in, and
+// completes the result (FinishReplacement, or the steps below). Between
 // the two the document stays held. Neither raises.
 std::unique_ptr<PendingReplacement> ExamineFileUpToSwap(const std::u16string& fileName, const ScanState& state,
                                                         const std::u16string& backupName, FileResult& result);
-// The new file's owner, permissions and times, and its data on the way to disk; then the new file
-// on disk. False when that failed (the result then says so and the replacement is dropped).
+// The read-back check of the new file (see CompactionSettings::Verify), unless done already or
+// not asked for; false when it failed or the replacement was dropped before (the result says why).
+// The later steps do it first when it was not called: no new file is flushed or swapped in
+// unchecked.
+bool VerifyReplacement(PendingReplacement& pending);
+// The new file checked (VerifyReplacement), given its owner, permissions and times, and its data
+// on the way to disk; false when that failed (the result then says so and the replacement is
+// dropped).
 bool StartFlushingReplacement(PendingReplacement& pending);
+// The new file checked (VerifyReplacement) and on disk.
 bool FlushReplacement(PendingReplacement& pending);
 // FlushReplacement for many pending replacements at once (each started with
-// StartFlushingReplacement; dropped ones are passed over), as cheaply as stays honest: those whose
+// StartFlushingReplacement; dropped ones are passed over), each new file checked first (see
+// VerifyReplacement), as cheaply as stays honest: those whose
 // documents share a file system are made durable together by one flush of that whole file system,
 // made through the descriptor of the one of them opened first, so that it reports every write
 // error met since any of their new files was begun. A failed flush drops every replacement it

@@ -124,6 +124,7 @@ void FolderScan::ProcessInParallel() {
                 FileResult result;
                 std::unique_ptr<PendingReplacement> pending =
                     ExamineFileUpToSwap(files[index].name, State, files[index].backupName, result);
+                // Checked here, by as many workers as there are.
                 if (pending)
                     StartFlushingReplacement(*pending);
                 // A worker that fills the batch puts it in place while the others go on copying.
@@ -234,8 +235,6 @@ bool FolderScan::VisitFile(const std::u16string& fileName) {
             CountResult(result, State);
             batch_.push_back({nullptr, std::move(result), false});
         } else {
-            // Its new file starts on its way to disk while the next documents are copied.
-            StartFlushingReplacement(*pending);
             std::vector<BatchEntry> full = JoinBatch(std::move(pending));
             if (!full.empty()) {
                 // Placed while the next batch is copied: waiting for the disk and copying overlap.
@@ -343,11 +342,11 @@ void FolderScan::PlaceBatch(std::vector<BatchEntry>& batch) const {
         }
         return;
     }
-    // Every new file on disk first (started when it joined the batch), by as few flushes as
-    // stay honest; only then does any of them take a document's place.
+    // Every new file checked and on disk first, by as few flushes as stay honest; only then does
+    // any of them take a document's place. All are on their way to disk before the first flush.
     std::vector<PendingReplacement*> replacements;
     for (const BatchEntry& entry : batch)
-        if (entry.pending)
+        if (entry.pending && StartFlushingReplacement(*entry.pending))
             replacements.push_back(entry.pending.get());
     FlushReplacements(replacements);
     std::set<std::filesystem::path> folders;

@@ -3,6 +3,7 @@
 #include "compaction/DocumentBackup.h"
 #include "compaction/FileResult.h"
 #include "compaction/Storage.h"
+#include "compaction/cfb/TreeDigest.h"
 #include "support/HeldFile.h"
 
 #include <cstdint>
@@ -17,6 +18,9 @@ struct PendingReplacement {
     std::unique_ptr<HeldFile> Document; // at a fixed address: the storages below refer to it
     std::unique_ptr<TRootStorage> Destination;
     std::unique_ptr<DocumentBackup> Backup;
+    // The digest of the document, taken on its way into the new file, until the new file has been
+    // read back and compared with it (see VerifyReplacement); null without verification.
+    std::unique_ptr<cfb::TreeDigest> Original;
     // When the document was opened, relative to the others: a larger number was opened later.
     std::uint64_t HeldOrder = 0;
     // What becomes of the document if the swap succeeds.
