@@ -5,6 +5,7 @@
 #include "compaction/PendingReplacement.h"
 #include "support/FileError.h"
 #include "support/FindRecord.h"
+#include "support/HeldFile.h"
 #include "support/NativePath.h"
 #include "support/TemporaryFile.h"
 #include "support/WideFiles.h"
@@ -13,7 +14,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
+#include <map>
 #include <future>
 #include <mutex>
 #include <set>
@@ -111,7 +114,11 @@ void FolderScan::ProcessInParallel() {
     std::vector<PendingFile> files = std::move(pending_);
     pending_.clear();
     std::atomic<std::size_t> next{0};
-    std::mutex counting; // the state, the hooks and the batch
+    std::mutex counting; // the state, the hooks, the batch and placing
+    // One batch is placed at a time: a worker that finds the batch full while another one is being
+    // placed waits, so that the documents held open stay bounded whatever the number of workers.
+    std::condition_variable placed;
+    bool placing = false;
     std::exception_ptr failure;
     auto work = [&] {
         try {
@@ -130,14 +137,31 @@ void FolderScan::ProcessInParallel() {
                 // A worker that fills the batch puts it in place while the others go on copying.
                 std::vector<BatchEntry> full;
                 {
-                    const std::lock_guard lock(counting);
+                    std::unique_lock lock(counting);
                     if (pending)
-                        full = JoinBatch(std::move(pending));
+                        JoinBatch(std::move(pending));
                     else
                         Report(result);
                     ShowResult();
+                    if (BatchFull()) {
+                        placed.wait(lock, [&] { return !placing; });
+                        if (BatchFull()) { // not taken by another worker meanwhile
+                            full = TakeBatch();
+                            placing = true;
+                        }
+                    }
                 }
                 if (!full.empty()) {
+                    struct PlacingEnds { // also when placing fails
+                        std::mutex& lock;
+                        std::condition_variable& placed;
+                        bool& placing;
+                        ~PlacingEnds() {
+                            const std::lock_guard guard(lock);
+                            placing = false;
+                            placed.notify_all();
+                        }
+                    } ends{counting, placed, placing};
                     PlaceBatch(full);
                     const std::lock_guard lock(counting);
                     ReportBatch(full);
@@ -235,11 +259,11 @@ bool FolderScan::VisitFile(const std::u16string& fileName) {
             CountResult(result, State);
             batch_.push_back({nullptr, std::move(result), false});
         } else {
-            std::vector<BatchEntry> full = JoinBatch(std::move(pending));
-            if (!full.empty()) {
+            JoinBatch(std::move(pending));
+            if (BatchFull()) {
                 // Placed while the next batch is copied: waiting for the disk and copying overlap.
                 FinishPlacing();
-                placed_ = std::move(full);
+                placed_ = TakeBatch();
                 placing_ = std::async(std::launch::async, [this] { PlaceBatch(placed_); });
             }
         }
@@ -274,15 +298,17 @@ void FolderScan::Report(const FileResult& result) {
         Hooks.FileProcessed(result);
 }
 
-std::vector<FolderScan::BatchEntry> FolderScan::JoinBatch(std::unique_ptr<PendingReplacement> pending) {
+void FolderScan::JoinBatch(std::unique_ptr<PendingReplacement> pending) {
     // Examined and found now; its bytes saved count once it is in place.
     CountOne(State.FilesExamined);
     CountOne(State.CompoundFound);
     batchBytes_ += pending->Result.SizeAfter;
     batch_.push_back({std::move(pending), {}, true});
-    if (++batchDocuments_ < BatchDocuments && batchBytes_ < BatchBytes)
-        return {};
-    return TakeBatch();
+    ++batchDocuments_;
+}
+
+bool FolderScan::BatchFull() const {
+    return batchDocuments_ >= BatchDocuments || batchBytes_ >= BatchBytes;
 }
 
 std::vector<FolderScan::BatchEntry> FolderScan::TakeBatch() {
@@ -349,16 +375,36 @@ void FolderScan::PlaceBatch(std::vector<BatchEntry>& batch) const {
         if (entry.pending && StartFlushingReplacement(*entry.pending))
             replacements.push_back(entry.pending.get());
     FlushReplacements(replacements);
-    std::set<std::filesystem::path> folders;
-    for (const BatchEntry& entry : batch)
-        if (entry.pending && SwapReplacement(*entry.pending))
-            folders.insert(entry.pending->Document->path().parent_path());
-    for (const std::filesystem::path& folder : folders) {
+    // The folders that got new names, by file system.
+    struct Folders {
+        FileDescriptor* onFileSystem = nullptr; // any file of it
+        std::set<std::filesystem::path> paths;
+    };
+    std::map<std::uint64_t, Folders> folders;
+    for (const BatchEntry& entry : batch) {
+        if (entry.pending && SwapReplacement(*entry.pending)) {
+            HeldFile& document = *entry.pending->Document;
+            Folders& group = folders[document.identity().device];
+            group.onFileSystem = &document.file();
+            group.paths.insert(document.path().parent_path());
+        }
+    }
+    // A failure here is not reported: the documents are replaced and their content is on disk;
+    // only the new names may not be yet. Nothing to undo.
+    for (auto& [device, group] : folders) {
         try {
-            syncFolder(folder);
+            // Several folders of one file system: one flush of it all.
+            if (group.paths.size() > 1 && group.onFileSystem->fileSystemSyncReliable() &&
+                group.onFileSystem->syncFileSystem())
+                continue;
         } catch (const EFileError&) {
-            // The documents are replaced and their content is on disk; only the new names may
-            // not be yet. Nothing to undo.
+            continue;
+        }
+        for (const std::filesystem::path& folder : group.paths) {
+            try {
+                syncFolder(folder);
+            } catch (const EFileError&) {
+            }
         }
     }
     for (BatchEntry& entry : batch) {

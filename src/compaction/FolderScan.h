@@ -88,9 +88,10 @@ private:
         FileResult result; // when pending is null
         bool replacement;  // pending at first: counted as examined and found, not yet its bytes
     };
-    // Adds a replacement to the batch; answers the batch when that filled it (taken out, to be
-    // placed and reported), else nothing.
-    std::vector<BatchEntry> JoinBatch(std::unique_ptr<PendingReplacement> pending);
+    // Adds a replacement to the batch.
+    void JoinBatch(std::unique_ptr<PendingReplacement> pending);
+    // Whether the batch is to be placed now.
+    bool BatchFull() const;
     // The batch as it stands, which starts anew.
     std::vector<BatchEntry> TakeBatch();
     // Places and reports the documents waiting in the batch, after the batch being placed.
