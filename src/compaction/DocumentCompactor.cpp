@@ -337,7 +337,7 @@ bool VerifyReplacement(PendingReplacement& pending) {
 
 bool SwapReplacement(PendingReplacement& pending) {
     return runStep(pending, [&] {
-        verify(pending); // done already when flushed by FlushReplacement(s)
+        verify(pending);                // done already when flushed by FlushReplacement(s)
         pending.Destination->Prepare(); // nothing to do when flushed already
         pending.Destination->Swap(false);
     });
@@ -443,7 +443,7 @@ void FlushReplacements(const std::vector<PendingReplacement*>& replacements) {
 }
 
 FileResult FinishReplacement(PendingReplacement& pending) {
-    const bool replaced = runStep(pending, [&] { swapIn(pending, true); });
+    const bool replaced = VerifyReplacement(pending) && runStep(pending, [&] { swapIn(pending, true); });
     pending.Destination.reset();
     pending.Backup.reset();
     if (replaced)

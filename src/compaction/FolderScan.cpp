@@ -16,8 +16,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
-#include <map>
 #include <future>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>

@@ -240,8 +240,7 @@ TEST(FolderScan, AFailedFlushLeavesEveryDocumentItStoodForAsItWas) {
         ASSERT_EQ(results.size(), batch.originals.size());
         for (const FileResult& result : results) {
             EXPECT_EQ(result.Outcome, FileOutcome::Failed) << narrow(result.Name);
-            EXPECT_NE(result.Reason.find(cfb::resultText(cfb::result::WriteFault)), std::string::npos)
-                << result.Reason;
+            EXPECT_NE(result.Reason.find(cfb::resultText(cfb::result::WriteFault)), std::string::npos) << result.Reason;
             EXPECT_EQ(result.SizeAfter, result.SizeBefore);
         }
         EXPECT_EQ(scan.State.CompoundFound, 10);
