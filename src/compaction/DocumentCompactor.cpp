@@ -355,8 +355,11 @@ FileResult SettleReplacement(PendingReplacement& pending) {
 }
 
 bool StartFlushingReplacement(PendingReplacement& pending) {
+    if (pending.Started)
+        return static_cast<bool>(pending.Destination);
     // Checked before its times are set: reading it back afterwards would move its access time.
-    return VerifyReplacement(pending) && runStep(pending, [&] { pending.Destination->Prepare(false); });
+    pending.Started = VerifyReplacement(pending) && runStep(pending, [&] { pending.Destination->Prepare(false); });
+    return pending.Started;
 }
 
 namespace {

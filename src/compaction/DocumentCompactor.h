@@ -59,7 +59,7 @@ std::unique_ptr<PendingReplacement> ExamineFileUpToSwap(const std::u16string& fi
 bool VerifyReplacement(PendingReplacement& pending);
 // The new file checked (VerifyReplacement), given its owner, permissions and times, and its data
 // on the way to disk; false when that failed (the result then says so and the replacement is
-// dropped).
+// dropped). Once done, calling it again answers the same and does nothing.
 bool StartFlushingReplacement(PendingReplacement& pending);
 // The new file checked (VerifyReplacement) and on disk.
 bool FlushReplacement(PendingReplacement& pending);

@@ -259,6 +259,9 @@ bool FolderScan::VisitFile(const std::u16string& fileName) {
             CountResult(result, State);
             batch_.push_back({nullptr, std::move(result), false});
         } else {
+            // Checked here: the thread that places the batch mostly waits for the disk, and the
+            // new file is on its way to disk while the next documents are copied.
+            StartFlushingReplacement(*pending);
             JoinBatch(std::move(pending));
             if (BatchFull()) {
                 // Placed while the next batch is copied: waiting for the disk and copying overlap.
@@ -369,7 +372,8 @@ void FolderScan::PlaceBatch(std::vector<BatchEntry>& batch) const {
         return;
     }
     // Every new file checked and on disk first, by as few flushes as stay honest; only then does
-    // any of them take a document's place. All are on their way to disk before the first flush.
+    // any of them take a document's place. All are on their way to disk before the first flush
+    // (started when they joined the batch).
     std::vector<PendingReplacement*> replacements;
     for (const BatchEntry& entry : batch)
         if (entry.pending && StartFlushingReplacement(*entry.pending))

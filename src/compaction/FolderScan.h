@@ -30,7 +30,7 @@ struct ScanHooks {
 // folders are entered. Prints nothing; the caller shows what it wants through the hooks.
 //
 // New files are flushed to disk in batches: up to BatchDocuments documents (at most BatchBytes of
-// new content) are written, then their new files are read back and checked, made durable together
+// new content) are written, read back and checked, then their new files are made durable together
 // (one flush of each file system they are on, where that is honest; see FlushReplacements),
 // swapped in, and their folders are flushed once (by one flush of their file system where several
 // share one). With one job a full batch is placed so on a thread of its own while the next one is
@@ -40,11 +40,10 @@ struct ScanHooks {
 // the batch's, followed by one more ShowResult.
 //
 // With Jobs above 1 the work pass first lists its files, then hands them to that many worker
-// threads, one document per worker at a time, which also check the new files; the replacements
-// join one batch, which the worker that fills it puts in place while the others go on. Documents
-// are independent, so the counts and the resulting files are those of a run with one job (only the
-// order in which results arrive differs). A stop request lets the documents in hand finish and
-// starts no more.
+// threads, one document per worker at a time; the replacements join one batch, which the worker
+// that fills it puts in place while the others go on. Documents are independent, so the counts and
+// the resulting files are those of a run with one job (only the order in which results arrive
+// differs). A stop request lets the documents in hand finish and starts no more.
 class FolderScan {
 public:
     ScanState State;

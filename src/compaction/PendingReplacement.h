@@ -21,6 +21,8 @@ struct PendingReplacement {
     // The digest of the document, taken on its way into the new file, until the new file has been
     // read back and compared with it (see VerifyReplacement); null without verification.
     std::unique_ptr<cfb::TreeDigest> Original;
+    // Checked, and its new file on its way to disk (see StartFlushingReplacement).
+    bool Started = false;
     // When the document was opened, relative to the others: a larger number was opened later.
     std::uint64_t HeldOrder = 0;
     // What becomes of the document if the swap succeeds.
