@@ -48,8 +48,8 @@ FileResult ExamineFile(const std::u16string& fileName, const ScanState& state, c
 // everything up to the read-back check of the new file, its flush and the swap, and returns the
 // document's pending replacement, or null when the result is final already (the result is filled
 // either way); the second checks and flushes the new file (unless done) and swaps it in, and
-// completes the result (FinishReplacement, or the steps below). Between
-// the two the document stays held. Neither raises.
+// completes the result (FinishReplacement, or the steps below). Between the two the document stays
+// held. Neither raises.
 std::unique_ptr<PendingReplacement> ExamineFileUpToSwap(const std::u16string& fileName, const ScanState& state,
                                                         const std::u16string& backupName, FileResult& result);
 // The read-back check of the new file (see CompactionSettings::Verify), unless done already or
@@ -65,13 +65,12 @@ bool StartFlushingReplacement(PendingReplacement& pending);
 bool FlushReplacement(PendingReplacement& pending);
 // FlushReplacement for many pending replacements at once (each started with
 // StartFlushingReplacement; dropped ones are passed over), each new file checked first (see
-// VerifyReplacement), as cheaply as stays honest: those whose
-// documents share a file system are made durable together by one flush of that whole file system,
-// made through the descriptor of the one of them opened first, so that it reports every write
-// error met since any of their new files was begun. A failed flush drops every replacement it
-// stood for (those documents stay as they were; their results say why). Where the file system
-// cannot be flushed that way, and for a replacement alone on its file system, each new file is
-// flushed by itself.
+// VerifyReplacement), as cheaply as stays honest: those whose documents share a file system are
+// made durable together by one flush of that whole file system, made through the descriptor of the
+// one of them opened first, so that it reports every write error met since any of their new files
+// was begun. A failed flush drops every replacement it stood for (those documents stay as they
+// were; their results say why). Where the file system cannot be flushed that way, and for a
+// replacement alone on its file system, each new file is flushed by itself.
 void FlushReplacements(const std::vector<PendingReplacement*>& replacements);
 // The compare and swap, the folder's flush and the last check; returns the final result.
 FileResult FinishReplacement(PendingReplacement& pending);

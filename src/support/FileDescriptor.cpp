@@ -4,10 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <limits>
 #include <vector>
-
-#include <cstdio>
 
 #include <fcntl.h>
 #include <linux/magic.h>
