@@ -253,6 +253,61 @@ TEST(FolderScan, AFailedFlushLeavesEveryDocumentItStoodForAsItWas) {
     }
 }
 
+TEST(FolderScan, ResultsOfManyBatchesArriveOnceEachAndInOrderWithOneJob) {
+    for (const int jobs : {1, 3}) {
+        SCOPED_TRACE(std::to_string(jobs) + " jobs");
+        // More than two batches' worth of documents, and three times as many files that are no
+        // documents, whose results wait for those of the documents visited before them (most
+        // likely one comes right after a batch is full, while it is placed).
+        test::TempDir dir;
+        std::map<std::string, std::vector<std::uint8_t>> expected; // by path
+        for (unsigned i = 0; i < 4 * (2 * FolderScan::BatchDocuments + 20); ++i) {
+            const fs::path file = dir / ("f" + std::to_string(i) + ".doc");
+            const bool document = i % 4 == 0;
+            const unsigned seed = i % 7 + 1;
+            writeBytes(file,
+                       document ? FixtureDocument::withFreeSectors(1, seed) : std::vector<std::uint8_t>{'t', 'x', 't'});
+            expected[file.string()] = document ? FixtureDocument::minimal(seed) : readBytes(file);
+        }
+        std::mutex lock;
+        std::vector<std::string> visited; // in the order the files were opened
+        ScopedFileAccessHooks hooks({[&](const std::u16string& name) {
+                                         const std::lock_guard guard(lock);
+                                         visited.push_back(narrow(name));
+                                     },
+                                     {}});
+        FlushLog log;
+        FolderScan scan;
+        scan.Jobs = jobs;
+        std::vector<std::string> reported;
+        scan.Hooks.FileProcessed = [&](const FileResult& r) {
+            reported.push_back(narrow(r.Name));
+            EXPECT_EQ(r.Outcome, r.Compound ? FileOutcome::Compacted : FileOutcome::NotCompound) << r.Reason;
+        };
+        scan.RunScan(wide(dir.path()), u"*.doc", false);
+
+        ASSERT_EQ(visited.size(), expected.size());
+        if (jobs == 1) {
+            EXPECT_EQ(reported, visited);
+        } else {
+            std::sort(reported.begin(), reported.end());
+            std::sort(visited.begin(), visited.end());
+            EXPECT_EQ(reported, visited);
+        }
+        for (const auto& [name, bytes] : expected)
+            EXPECT_EQ(readBytes(name), bytes) << name;
+        // Every document went to disk once, in batches of bounded size.
+        std::vector<std::string> flushed;
+        for (const std::vector<std::string>& flush : log.flushes) {
+            EXPECT_LE(flush.size(), FolderScan::BatchDocuments + jobs);
+            flushed.insert(flushed.end(), flush.begin(), flush.end());
+        }
+        std::sort(flushed.begin(), flushed.end());
+        EXPECT_EQ(flushed.size(), static_cast<std::size_t>(scan.State.CompoundFound));
+        EXPECT_EQ(std::adjacent_find(flushed.begin(), flushed.end()), flushed.end());
+    }
+}
+
 TEST(ScanResult, GroupsDigitsAndRoundsTheProgress) {
     ScanState state;
     EXPECT_EQ(ProgressPosition(state), std::nullopt);
