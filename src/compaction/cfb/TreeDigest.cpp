@@ -20,6 +20,7 @@ public:
         hash_.update(data.first(std::min(got, data.size())));
         return got;
     }
+    std::optional<Origin> lastOrigin() const override { return inner_->lastOrigin(); }
 
 private:
     std::unique_ptr<StreamReader> inner_;
