@@ -46,8 +46,8 @@ bool SequentialOutput::commitAsCopy(std::size_t count, ByteDevice& source, std::
         return false;
     if (count == 0)
         return true;
-    const bool continues =
-        copy_.length > 0 && copy_.source == &source && copy_.sourceOffset + copy_.length == sourceOffset;
+    const bool continues = copy_.length > 0 && copy_.source == &source &&
+                           copy_.sourceOffset + copy_.length == sourceOffset && copy_.length + count <= CopyStep;
     if (!continues) {
         if (copy_.length > 0)
             runCopy();
