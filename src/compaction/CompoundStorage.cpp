@@ -93,6 +93,11 @@ cfb::HResult CompoundStorage::Verify(const cfb::TreeDigest& expected) {
             // Our own file that our reader refuses is a writer fault, not a damaged document.
             difference = std::string("the new file cannot be read back: ") + error.what();
         }
+        // Bytes copied by the system are read from the document a second time: one that another
+        // program changed in between differs for that reason, which the user is told.
+        if (!difference.empty() && replacement_ && replacement_->documentChanged())
+            throw cfb::CfbError(cfb::result::NotCurrent,
+                                "changed by another program while it was compacted (" + difference + ")");
         if (!difference.empty())
             throw cfb::CfbError(cfb::result::Fail, difference);
     });

@@ -28,6 +28,8 @@ public:
     void writeAt(std::uint64_t offset, std::span<const std::uint8_t> data) override;
     void flush() override {}
 
+    HeldFile& file() const { return file_; }
+
 private:
     HeldFile& file_;
     bool readWhole_;

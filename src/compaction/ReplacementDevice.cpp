@@ -2,6 +2,7 @@
 
 #include "compaction/AbandonFlag.h"
 #include "compaction/FileAccessHooks.h"
+#include "compaction/HeldFileDevice.h"
 #include "compaction/SystemResult.h"
 #include "compaction/cfb/CfbError.h"
 #include "support/FileError.h"
@@ -9,7 +10,10 @@
 #include "support/NativePath.h"
 #include "support/ReplacementFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <fcntl.h>
@@ -34,7 +38,7 @@ std::unique_ptr<ReplacementDevice> ReplacementDevice::create(const std::u16strin
     notifyFileOpened(name);
     try {
         return std::unique_ptr<ReplacementDevice>(
-            new ReplacementDevice(std::make_unique<ReplacementFile>(ToFilesystemPath(name))));
+            new ReplacementDevice(std::make_unique<ReplacementFile>(ToFilesystemPath(name)), nullptr));
     } catch (const EFileError& error) {
         throw storageError(error, FileOperation::Open);
     }
@@ -44,13 +48,14 @@ std::unique_ptr<ReplacementDevice> ReplacementDevice::create(const HeldFile& doc
     try {
         auto file = std::make_unique<ReplacementFile>(document);
         file->keepTimes(document.identity().accessed, document.identity().modified);
-        return std::unique_ptr<ReplacementDevice>(new ReplacementDevice(std::move(file)));
+        return std::unique_ptr<ReplacementDevice>(new ReplacementDevice(std::move(file), &document));
     } catch (const EFileError& error) {
         throw storageError(error, FileOperation::Open);
     }
 }
 
-ReplacementDevice::ReplacementDevice(std::unique_ptr<ReplacementFile> file) : file_(std::move(file)) {}
+ReplacementDevice::ReplacementDevice(std::unique_ptr<ReplacementFile> file, const HeldFile* document)
+    : file_(std::move(file)), document_(document) {}
 ReplacementDevice::~ReplacementDevice() = default;
 
 std::uint64_t ReplacementDevice::size() const {
@@ -87,6 +92,58 @@ void ReplacementDevice::writeAt(std::uint64_t offset, std::span<const std::uint8
     // The writer goes front to back; a jump back (a patched class id) needs nothing here.
     if (offset + data.size() >= writebackFrom_ + WritebackStep)
         startWriteback(offset + data.size());
+}
+
+bool ReplacementDevice::documentChanged() const {
+    try {
+        return document_ && !FileIdentity::of(document_->file()).unchangedSince(document_->identity());
+    } catch (const EFileError&) {
+        return true; // it cannot even be looked at any more
+    }
+}
+
+bool ReplacementDevice::copiesFrom(const cfb::ByteDevice& source) const {
+    // A test's alteration of the written bytes needs the bytes to pass through here.
+    return systemCopies_ && !writeAlterationInstalled() && dynamic_cast<const HeldFileDevice*>(&source) != nullptr;
+}
+
+void ReplacementDevice::copyFrom(cfb::ByteDevice& source, std::uint64_t sourceOffset, std::uint64_t offset,
+                                 std::uint64_t length) {
+    auto* held = dynamic_cast<HeldFileDevice*>(&source);
+    if (!held || !copiesFrom(source)) {
+        ByteDevice::copyFrom(source, sourceOffset, offset, length);
+        return;
+    }
+    ThrowIfAbandoned();
+    // Told as one write, before it happens: a hook that fails it fails the copy as it would a write.
+    notifyDeviceWrite({DeviceRole::Replacement, offset, static_cast<std::size_t>(length)});
+    try {
+        const FileDescriptor& document = held->file().file();
+        std::optional<std::uint64_t> copied = file_->file().copyFrom(document, sourceOffset, offset, length);
+        if (!copied) {
+            // This file system cannot: read and write, here and for the rest of the file.
+            systemCopies_ = false;
+            std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(length, 1u << 20)));
+            copied = 0;
+            while (*copied < length) {
+                const std::size_t want =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), length - *copied));
+                const std::size_t got = document.readAt(sourceOffset + *copied, std::span(buffer).first(want));
+                if (got == 0)
+                    break;
+                file_->file().writeAt(offset + *copied, std::span<const std::uint8_t>(buffer.data(), got));
+                *copied += got;
+            }
+        }
+        if (*copied < length)
+            throw cfb::CfbError(cfb::result::ReadFault, "The document " + document.what() + " ends at byte " +
+                                                            std::to_string(sourceOffset + *copied) +
+                                                            " while it is copied");
+    } catch (const EFileError& error) {
+        throw storageError(error, FileOperation::Write);
+    }
+    if (offset + length >= writebackFrom_ + WritebackStep)
+        startWriteback(offset + length);
 }
 
 void ReplacementDevice::startWriteback(std::uint64_t end) {

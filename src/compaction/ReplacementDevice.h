@@ -30,6 +30,11 @@ public:
     std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> data) override;
     void writeAt(std::uint64_t offset, std::span<const std::uint8_t> data) override;
     void flush() override;
+    // From the document being replaced (or any held document), the system copies the bytes, on
+    // file systems that can.
+    bool copiesFrom(const cfb::ByteDevice& source) const override;
+    void copyFrom(cfb::ByteDevice& source, std::uint64_t sourceOffset, std::uint64_t offset,
+                  std::uint64_t length) override;
 
     // Puts the written file in the document's place (flushed first, owner, permissions and
     // attributes kept, links kept), if the document is still the file that was read.
@@ -47,16 +52,20 @@ public:
     void settle();
     // The file the device replaces (links resolved).
     std::u16string targetName() const;
+    // Whether the held document this device replaces was changed by someone since it was opened.
+    bool documentChanged() const;
 
     // Bytes written before the disk is asked to take what came so far: a large file goes to disk
     // while it is still being written, so that the flush before the swap waits for little.
     static constexpr std::uint64_t WritebackStep = std::uint64_t{8} << 20;
 
 private:
-    explicit ReplacementDevice(std::unique_ptr<ReplacementFile> file);
+    ReplacementDevice(std::unique_ptr<ReplacementFile> file, const HeldFile* document);
     void startWriteback(std::uint64_t end);
 
     std::unique_ptr<ReplacementFile> file_;
+    const HeldFile* document_;        // null for a file replaced by name
+    bool systemCopies_ = true;        // until the file system refuses a copy
     std::uint64_t writebackFrom_ = 0; // the new file's bytes before it are on their way to disk
 };
 

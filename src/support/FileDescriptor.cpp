@@ -119,6 +119,30 @@ void FileDescriptor::writeAt(std::uint64_t offset, std::span<const std::uint8_t>
     });
 }
 
+std::optional<std::uint64_t> FileDescriptor::copyFrom(const FileDescriptor& source, std::uint64_t sourceOffset,
+                                                      std::uint64_t offset, std::uint64_t length) {
+    constexpr std::uint64_t MaxTransfer = std::uint64_t{1} << 30;
+    loff_t from = toOffset(sourceOffset, source.what_);
+    loff_t to = toOffset(offset, what_);
+    std::uint64_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::copy_file_range(source.fd_, &from, fd_, &to,
+                                            static_cast<std::size_t>(std::min(length - done, MaxTransfer)), 0);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const bool unsupported = errno == EXDEV || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL;
+            if (unsupported && done == 0)
+                return std::nullopt;
+            throw EFileError("cannot copy " + source.what_ + " into " + what_, errno);
+        }
+        if (n == 0)
+            break; // the end of source
+        done += static_cast<std::uint64_t>(n);
+    }
+    return done;
+}
+
 std::size_t FileDescriptor::read(std::span<std::uint8_t> data) {
     return transferAll(data.size(), false,
                        [&](std::size_t done, std::size_t piece) { return ::read(fd_, data.data() + done, piece); });

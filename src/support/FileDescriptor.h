@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -31,6 +32,13 @@ public:
     // Reads up to data.size() bytes; fewer only at the end of the file.
     std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> data) const;
     void writeAt(std::uint64_t offset, std::span<const std::uint8_t> data);
+    // Copies up to length bytes of source, from sourceOffset, to offset of this file inside the
+    // system (copy_file_range), so that they never pass through the program; returns the bytes
+    // copied, fewer only where source ends. Empty, with nothing copied, where the system cannot
+    // copy between these two files (another file system, a file system or kernel without it): the
+    // caller reads and writes instead.
+    std::optional<std::uint64_t> copyFrom(const FileDescriptor& source, std::uint64_t sourceOffset,
+                                          std::uint64_t offset, std::uint64_t length);
     // The same at the file's own position, which moves on.
     std::size_t read(std::span<std::uint8_t> data);
     void write(std::span<const std::uint8_t> data);

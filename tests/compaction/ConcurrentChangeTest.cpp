@@ -120,6 +120,36 @@ TEST(ConcurrentChange, ADocumentChangedBeforeTheSwapIsLeftAsTheOtherProgramLeftI
     }
 }
 
+// A large stream is copied by the system from the document itself, after its bytes were read for
+// the check: a change that falls between the two is caught (with a second thread hashing the
+// document, whichever of the two sees the change first).
+TEST(ConcurrentChange, ADocumentChangedWhileTheSystemCopiesItIsLeftAsTheOtherProgramLeftIt) {
+    for (const std::size_t streamBytes : {std::size_t{2} << 20, std::size_t{20} << 20}) {
+        SCOPED_TRACE(streamBytes);
+        test::TempDir dir;
+        const fs::path file = dir / "big.doc";
+        writeBytes(file, FixtureDocument::large(streamBytes));
+        std::optional<std::vector<std::uint8_t>> made;
+        ScopedFileAccessHooks hooks({.opened = {}, .written = [&](const DeviceWrite& write) {
+                                         // Writes of ours go through a buffer of 1 MiB: more is a copy.
+                                         if (write.role != DeviceRole::Replacement || write.size <= (1u << 20) || made)
+                                             return;
+                                         std::FILE* f = std::fopen(file.c_str(), "r+b");
+                                         ASSERT_NE(f, nullptr);
+                                         std::fseek(f, static_cast<long>(streamBytes / 2), SEEK_SET);
+                                         std::fputs("edit", f);
+                                         std::fclose(f);
+                                         made = readBytes(file);
+                                     }});
+        ScanState state;
+        const FileResult result = ProcessFile(wide(file), state);
+        ASSERT_TRUE(made) << "the stream was not copied by the system";
+        EXPECT_EQ(result.Outcome, FileOutcome::ChangedDuringCompaction) << result.Reason;
+        EXPECT_EQ(readBytes(file), *made);
+        EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"big.doc"}) << "nothing left behind";
+    }
+}
+
 // A folder scan flushes and swaps its documents in batches: a change to one of them leaves that one
 // to the other program and the others compacted.
 TEST(ConcurrentChange, InABatchOnlyTheChangedDocumentIsLeft) {

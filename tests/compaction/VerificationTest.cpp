@@ -86,6 +86,38 @@ TEST(StreamHash, GivesTheAlgorithmsValuesInAnyPieces) {
     EXPECT_NE(changed.value(), whole.value());
 }
 
+// A sequence longer than a chunk: its value is the combination of its chunks' values, the same fed
+// in one pass or chunk by chunk; a sequence of exactly one chunk keeps the plain value.
+TEST(StreamHash, LongSequencesCombineTheirChunks) {
+    constexpr std::uint64_t chunk = cfb::StreamHash::ChunkSize;
+    std::vector<std::uint8_t> piece(1u << 20);
+    for (const std::uint64_t length : {chunk - 1, chunk, chunk + 1, 2 * chunk + 12345}) {
+        SCOPED_TRACE(length);
+        cfb::StreamHash whole;
+        cfb::StreamHash plain; // one XXH3 state over everything would give this
+        std::vector<std::uint64_t> chunks;
+        cfb::StreamHash current;
+        for (std::uint64_t at = 0; at < length;) {
+            const std::size_t n =
+                static_cast<std::size_t>(std::min<std::uint64_t>({piece.size() - 7, length - at, chunk - at % chunk}));
+            for (std::size_t i = 0; i < n; ++i)
+                piece[i] = static_cast<std::uint8_t>((at + i) * 131 + 7);
+            whole.update(std::span(piece).first(n));
+            current.update(std::span(piece).first(n));
+            at += n;
+            if (at % chunk == 0 || at == length) {
+                chunks.push_back(current.value());
+                current = cfb::StreamHash();
+            }
+        }
+        EXPECT_EQ(whole.length(), length);
+        EXPECT_EQ(whole.value(), cfb::StreamHash::combine(chunks));
+        EXPECT_EQ(chunks.size() == 1, length <= chunk);
+        const cfb::StreamHash copy = whole;
+        EXPECT_EQ(copy.value(), whole.value());
+    }
+}
+
 // ---- Read-back verification ----
 
 // A writer that gets a byte wrong without reporting anything: the check catches it, the document

@@ -4,8 +4,29 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace kelvamor::cfb {
+
+bool ByteDevice::copiesFrom(const ByteDevice&) const {
+    return false;
+}
+
+void ByteDevice::copyFrom(ByteDevice& source, std::uint64_t sourceOffset, std::uint64_t offset, std::uint64_t length) {
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(length, 1u << 20)));
+    while (length > 0) {
+        const std::span<std::uint8_t> piece =
+            std::span(buffer).first(static_cast<std::size_t>(std::min<std::uint64_t>(length, buffer.size())));
+        const std::size_t got = source.readAt(sourceOffset, piece);
+        if (got == 0)
+            throw CfbError(result::ReadFault, "Copy source ends at byte " + std::to_string(sourceOffset));
+        writeAt(offset, piece.first(got));
+        sourceOffset += got;
+        offset += got;
+        length -= got;
+    }
+}
 
 std::size_t MemoryDevice::readAt(std::uint64_t offset, std::span<std::uint8_t> data) {
     if (offset >= bytes_.size())

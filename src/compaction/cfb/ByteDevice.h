@@ -21,6 +21,14 @@ public:
     virtual void writeAt(std::uint64_t offset, std::span<const std::uint8_t> data) = 0;
     // Makes what was written durable.
     virtual void flush() = 0;
+
+    // Whether copyFrom() can move bytes of source into this device without their passing through
+    // the caller (a copy the operating system makes between two files). Where it cannot, a copy is
+    // no cheaper than reading and writing, and callers are better off writing what they read.
+    virtual bool copiesFrom(const ByteDevice& source) const;
+    // Writes length bytes of source, read at sourceOffset, at offset of this device, as writeAt()
+    // would. Throws ReadFault when source ends first.
+    virtual void copyFrom(ByteDevice& source, std::uint64_t sourceOffset, std::uint64_t offset, std::uint64_t length);
 };
 
 // A device held in memory: fixtures, fuzzing and small temporary storages.

@@ -3,6 +3,7 @@
 #include "compaction/cfb/CfbError.h"
 #include "compaction/cfb/CompoundFileReader.h"
 #include "compaction/cfb/CompoundFileWriter.h"
+#include "compaction/cfb/HashingCopy.h"
 #include "compaction/cfb/TreeDigest.h"
 
 #include <algorithm>
@@ -205,9 +206,9 @@ void CompoundFile::copyTo(CompoundFile& destination, TreeDigest* sourceDigest) {
                 *sourceDigest = TreeDigest::read(root, none);
         } else if (sourceDigest) {
             CompoundFileReader& reader = src.ensureReader();
-            TreeDigest::Recorder recorder(reader);
-            writer.write(reader.root(), recorder);
-            *sourceDigest = TreeDigest::fromCopy(reader.root(), recorder);
+            // Reads of the file by position from two threads are safe where the system copies
+            // between the two devices: both are files then.
+            *sourceDigest = HashingCopy(writer, dst.device->copiesFrom(*src.device)).copy(reader.root(), reader);
             sourceDigest->setRootClassId(src.rootClsid);
         } else {
             CompoundFileReader& reader = src.ensureReader();

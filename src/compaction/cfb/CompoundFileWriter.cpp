@@ -147,20 +147,71 @@ std::string narrow(const std::u16string& name) {
     return text;
 }
 
+// Pieces of a stream at least this long that lie in one stretch of the source are copied by the
+// output device where it can (see ByteDevice::copyFrom) instead of being written by us. Shorter
+// pieces cost more as copies than as writes.
+constexpr std::size_t CopiedPieceSize = 64 * 1024;
+
+[[noreturn]] void throwStreamEnded(const TreeNode& node, std::uint64_t remaining) {
+    throw CfbError(result::ReadFault, "Stream \"" + narrow(node.name) + "\" ended after " +
+                                          std::to_string(node.size - remaining) + " of " + std::to_string(node.size) +
+                                          " bytes");
+}
+
+// Writes count bytes of device at offset through the output's buffer.
+void putFrom(SequentialOutput& out, ByteDevice& device, std::uint64_t offset, std::size_t count) {
+    while (count > 0) {
+        std::span<std::uint8_t> target = out.space();
+        if (target.size() > count)
+            target = target.first(count);
+        const std::size_t got = device.readAt(offset, target);
+        if (got == 0 || got > target.size())
+            throw CfbError(result::ReadFault, "File ends at byte " + std::to_string(offset) + " inside a stream");
+        out.commit(got);
+        offset += got;
+        count -= got;
+    }
+}
+
 // Copies exactly the stream's size in bytes from the source into the output.
+//
+// Where the output can copy from the source's device and the reader can say where its bytes lie
+// without reading them (no one needs them here: the source is not being hashed on the way), the
+// stream's long stretches are copied without passing through the program at all.
 void copyStream(SequentialOutput& out, StreamSource& source, const TreeNode& node) {
     const std::unique_ptr<StreamReader> reader = source.openStream(node);
     std::uint64_t remaining = node.size;
+    bool skipping = false;
+    bool skipRefused = false;
     while (remaining > 0) {
+        if (skipping) {
+            const std::uint64_t want = std::min({remaining, out.room(), SequentialOutput::CopyStep});
+            const std::size_t got = reader->skip(static_cast<std::size_t>(want));
+            const std::optional<StreamReader::Origin> origin = reader->lastOrigin();
+            if (got > 0 && got <= want && origin) {
+                if (got < CopiedPieceSize || !out.commitAsCopy(got, *origin->device, origin->offset))
+                    putFrom(out, *origin->device, origin->offset, got);
+                remaining -= got;
+                continue;
+            }
+            if (got > 0)
+                throwStreamEnded(node, remaining); // a reader that skips says where
+            skipping = false;                      // this reader cannot: it reads
+            skipRefused = true;
+        }
         std::span<std::uint8_t> target = out.space();
         if (target.size() > remaining)
             target = target.first(static_cast<std::size_t>(remaining));
         const std::size_t got = reader->read(target);
         if (got == 0 || got > target.size())
-            throw CfbError(result::ReadFault, "Stream \"" + narrow(node.name) + "\" ended after " +
-                                                  std::to_string(node.size - remaining) + " of " +
-                                                  std::to_string(node.size) + " bytes");
-        out.commit(got);
+            throwStreamEnded(node, remaining);
+        std::optional<StreamReader::Origin> origin;
+        if (got >= CopiedPieceSize)
+            origin = reader->lastOrigin();
+        if (origin && out.commitAsCopy(got, *origin->device, origin->offset))
+            skipping = !skipRefused;
+        else
+            out.commit(got);
         remaining -= got;
     }
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <utility>
 
 namespace kelvamor::cfb {
 
@@ -14,12 +16,12 @@ SequentialOutput::SequentialOutput(ByteDevice& device, std::optional<std::uint64
 
 std::span<std::uint8_t> SequentialOutput::space() {
     if (used_ == buffer_.size())
-        flush();
+        writeBuffer();
     if (skipped_ && position() == *skipped_) {
         skipped_.reset();
         putZeros(skippedSize_);
         if (used_ == buffer_.size())
-            flush();
+            writeBuffer();
     }
     std::size_t n = buffer_.size() - used_;
     if (skipped_ && *skipped_ > position())
@@ -27,8 +29,37 @@ std::span<std::uint8_t> SequentialOutput::space() {
     return {buffer_.data() + used_, n};
 }
 
+std::uint64_t SequentialOutput::room() {
+    space(); // passes the skipped sector when the output stands at it
+    return skipped_ && *skipped_ > position() ? *skipped_ - position() : std::numeric_limits<std::uint64_t>::max();
+}
+
 void SequentialOutput::commit(std::size_t count) {
+    // The bytes in the buffer follow the copy in the file; it goes first.
+    if (copy_.length > 0)
+        runCopy();
     used_ += count;
+}
+
+bool SequentialOutput::commitAsCopy(std::size_t count, ByteDevice& source, std::uint64_t sourceOffset) {
+    if (!device_.copiesFrom(source))
+        return false;
+    if (count == 0)
+        return true;
+    const bool continues = copy_.length > 0 && copy_.source == &source &&
+                           copy_.sourceOffset + copy_.length == sourceOffset && copy_.length + count <= CopyStep;
+    if (!continues) {
+        if (copy_.length > 0)
+            runCopy();
+        // What the buffer holds comes before; the bytes just placed behind it are dropped, since
+        // the copy brings them.
+        writeBuffer();
+        copy_ = {&source, sourceOffset, 0};
+    }
+    copy_.length += count;
+    if (copy_.length >= CopyStep)
+        runCopy();
+    return true;
 }
 
 void SequentialOutput::put32(std::uint32_t value) {
@@ -58,11 +89,23 @@ void SequentialOutput::putZeros(std::uint64_t count) {
 }
 
 void SequentialOutput::flush() {
+    if (copy_.length > 0)
+        runCopy();
+    writeBuffer();
+}
+
+void SequentialOutput::writeBuffer() {
     if (used_ == 0)
         return;
     device_.writeAt(flushed_, std::span<const std::uint8_t>(buffer_.data(), used_));
     flushed_ += used_;
     used_ = 0;
+}
+
+void SequentialOutput::runCopy() {
+    const PendingCopy copy = std::exchange(copy_, {});
+    device_.copyFrom(*copy.source, copy.sourceOffset, flushed_, copy.length);
+    flushed_ += copy.length;
 }
 
 } // namespace kelvamor::cfb

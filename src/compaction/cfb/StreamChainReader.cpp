@@ -25,14 +25,23 @@ RegularStreamReader::RegularStreamReader(SectorFile& file, const AllocationTable
     : file_(file), fat_(fat), sector_(start), remaining_(size) {}
 
 std::size_t RegularStreamReader::read(std::span<std::uint8_t> data) {
-    if (remaining_ == 0 || data.empty())
+    return advance(data.size(), &data);
+}
+
+std::size_t RegularStreamReader::skip(std::size_t count) {
+    return advance(count, nullptr);
+}
+
+std::size_t RegularStreamReader::advance(std::uint64_t wanted, std::span<std::uint8_t>* data) {
+    lastOffset_.reset();
+    if (remaining_ == 0 || wanted == 0)
         return 0;
     const std::uint32_t sectorSize = file_.sectorSize();
     const std::size_t count = fat_.entries().size();
     if (sector_ >= count || !file_.contains(sector_))
         throw CfbError::corrupt("Malformed FAT (stream chain reaches sector " + std::to_string(sector_) +
                                 " while reading)");
-    const std::uint64_t want = std::min<std::uint64_t>(data.size(), remaining_);
+    const std::uint64_t want = std::min<std::uint64_t>(wanted, remaining_);
 
     // Grow the run over consecutive sector ids as far as the request reaches.
     SectorId last = sector_;
@@ -42,7 +51,10 @@ std::size_t RegularStreamReader::read(std::span<std::uint8_t> data) {
         run += sectorSize;
     }
     const std::size_t n = static_cast<std::size_t>(std::min(run, want));
-    file_.readExact(file_.offsetOf(sector_) + offsetInSector_, data.first(n));
+    const std::uint64_t offset = file_.offsetOf(sector_) + offsetInSector_;
+    if (data)
+        file_.readExact(offset, data->first(n));
+    lastOffset_ = offset;
     remaining_ -= n;
 
     const std::uint64_t consumed = offsetInSector_ + n;
@@ -51,6 +63,12 @@ std::size_t RegularStreamReader::read(std::span<std::uint8_t> data) {
     if (wholeSectors > 0 && remaining_ > 0)
         sector_ = follow(fat_, static_cast<SectorId>(sector_ + wholeSectors - 1), count, "FAT");
     return n;
+}
+
+std::optional<StreamReader::Origin> RegularStreamReader::lastOrigin() const {
+    if (!lastOffset_)
+        return std::nullopt;
+    return Origin{&file_.device(), *lastOffset_};
 }
 
 MiniStreamReader::MiniStreamReader(SectorFile& file, const MiniAllocationTable& miniFat, SectorId start,

@@ -20,13 +20,19 @@ class RegularStreamReader : public StreamReader {
 public:
     RegularStreamReader(SectorFile& file, const AllocationTable& fat, SectorId start, std::uint64_t size);
     std::size_t read(std::span<std::uint8_t> data) override;
+    std::optional<Origin> lastOrigin() const override;
+    std::size_t skip(std::size_t count) override;
 
 private:
+    // Moves over up to want bytes of one stretch of the file; reads them into data unless null.
+    std::size_t advance(std::uint64_t want, std::span<std::uint8_t>* data);
+
     SectorFile& file_;
     const AllocationTable& fat_;
     SectorId sector_;
     std::uint32_t offsetInSector_ = 0;
     std::uint64_t remaining_;
+    std::optional<std::uint64_t> lastOffset_;
 };
 
 // A stream below the cutoff, in mini sectors of the mini stream.

@@ -20,6 +20,7 @@ public:
         hash_.update(data.first(std::min(got, data.size())));
         return got;
     }
+    std::optional<Origin> lastOrigin() const override { return inner_->lastOrigin(); }
 
 private:
     std::unique_ptr<StreamReader> inner_;
@@ -145,27 +146,84 @@ HashResult hashStream(const TreeNode& stream, StreamSource& source, std::vector<
 // Streams this large are worth a thread's start.
 constexpr std::uint64_t SharedStreamSize = std::uint64_t{4} << 20;
 
-// Hashes the large streams below root with two threads; empty when there are fewer than two.
+// One chunk of a large stream (see StreamHash): the unit of work of the two readers.
+struct ChunkTask {
+    const TreeNode* stream;
+    std::uint64_t index;
+};
+
+// One reader's way through the chunks it is given, in order: a chunk further on in the same stream
+// is reached by moving past the chunks between (without reading them where the reader can), so a
+// long stream is opened once per reader.
+class ChunkHasher {
+public:
+    ChunkHasher(StreamSource& source) : source_(source) {}
+
+    HashResult hash(const ChunkTask& task) {
+        const std::uint64_t start = task.index * StreamHash::ChunkSize;
+        const std::uint64_t length = std::min(StreamHash::ChunkSize, task.stream->size - start);
+        if (task.stream != stream_ || position_ > start) {
+            reader_ = source_.openStream(*task.stream);
+            stream_ = task.stream;
+            position_ = 0;
+        }
+        buffer_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(task.stream->size, 1u << 20)));
+        while (position_ < start) {
+            std::size_t got =
+                reader_->skip(static_cast<std::size_t>(std::min<std::uint64_t>(start - position_, 1u << 30)));
+            if (got == 0) {
+                const std::size_t want =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), start - position_));
+                got = reader_->read(std::span(buffer_).first(want));
+                if (got == 0 || got > want)
+                    return HashResult{0, false};
+            }
+            position_ += got;
+        }
+        StreamHash hash;
+        while (hash.length() < length) {
+            const std::size_t want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), length - hash.length()));
+            const std::size_t got = reader_->read(std::span(buffer_).first(want));
+            if (got == 0 || got > want)
+                break;
+            hash.update(std::span(buffer_).first(got));
+        }
+        position_ += hash.length();
+        return HashResult{hash.value(), hash.length() == length};
+    }
+
+private:
+    StreamSource& source_;
+    const TreeNode* stream_ = nullptr;
+    std::unique_ptr<StreamReader> reader_;
+    std::uint64_t position_ = 0;
+    std::vector<std::uint8_t> buffer_;
+};
+
+// Hashes the large streams below root with two threads, chunk by chunk, so that even a single
+// long stream is shared; empty when there is less than two chunks' work.
 std::unordered_map<const TreeNode*, HashResult> hashLargeStreams(const TreeNode& root, StreamSource& source) {
-    std::vector<const TreeNode*> large;
+    std::vector<ChunkTask> tasks;
     std::vector<const TreeNode*> pending{&root};
     while (!pending.empty()) {
         const TreeNode* node = pending.back();
         pending.pop_back();
         if (node != &root && node->type == ObjectType::Stream && node->size >= SharedStreamSize)
-            large.push_back(node);
+            for (std::uint64_t i = 0; i * StreamHash::ChunkSize < node->size; ++i)
+                tasks.push_back({node, i});
         for (const TreeNode& child : node->children)
             pending.push_back(&child);
     }
     std::unordered_map<const TreeNode*, HashResult> hashed;
-    if (large.size() < 2)
+    if (tasks.size() < 2)
         return hashed;
-    std::vector<HashResult> results(large.size());
+    std::vector<HashResult> results(tasks.size());
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-        std::vector<std::uint8_t> buffer;
-        for (std::size_t i; (i = next.fetch_add(1)) < large.size();)
-            results[i] = hashStream(*large[i], source, buffer);
+        ChunkHasher hasher(source);
+        for (std::size_t i; (i = next.fetch_add(1)) < tasks.size();)
+            results[i] = hasher.hash(tasks[i]);
     };
     std::exception_ptr helperFailure;
     std::optional<std::thread> helper;
@@ -183,7 +241,7 @@ std::unordered_map<const TreeNode*, HashResult> hashLargeStreams(const TreeNode&
     try {
         work();
     } catch (...) {
-        next = large.size(); // the helper stops after the stream in hand
+        next = tasks.size(); // the helper stops after the chunk in hand
         if (helper)
             helper->join();
         throw;
@@ -192,8 +250,18 @@ std::unordered_map<const TreeNode*, HashResult> hashLargeStreams(const TreeNode&
         helper->join();
     if (helperFailure)
         std::rethrow_exception(helperFailure);
-    for (std::size_t i = 0; i < large.size(); ++i)
-        hashed.emplace(large[i], results[i]);
+    // The chunks of a stream lie together in the list, in order.
+    for (std::size_t first = 0; first < tasks.size();) {
+        std::size_t end = first;
+        std::vector<std::uint64_t> chunks;
+        bool whole = true;
+        for (; end < tasks.size() && tasks[end].stream == tasks[first].stream; ++end) {
+            chunks.push_back(results[end].value);
+            whole = whole && results[end].whole;
+        }
+        hashed.emplace(tasks[first].stream, HashResult{StreamHash::combine(chunks), whole});
+        first = end;
+    }
     return hashed;
 }
 

@@ -3,6 +3,7 @@
 #include "compaction/cfb/CfbError.h"
 #include "compaction/cfb/CompoundFileReader.h"
 #include "compaction/cfb/CompoundFileWriter.h"
+#include "compaction/cfb/StreamHash.h"
 #include "compaction/cfb/TreeDigest.h"
 #include "compaction/cfb/WriterTestSupport.h"
 #include "testsupport/FailingDevice.h"
@@ -203,29 +204,32 @@ TEST(CompoundFile, WriteFailuresSurface) {
 namespace kelvamor::cfb {
 namespace {
 
-// The digest read with two threads (large streams shared between them) is the digest read with
-// one, and a byte changed in any large stream still shows.
+// The digest read with two threads (large streams, and the chunks of a long one, shared between
+// them) is the digest read with one, and a byte changed in any large stream still shows.
 TEST(TreeDigest, TwoReadersGiveTheSameDigestAndCatchAChangedByte) {
     const std::uint64_t large = std::uint64_t{4} << 20;
     const TreeNode tree = test::makeFlatTree({large, large + 1, 100, large * 2 + 7, 5000});
-    MemoryDevice device;
-    test::PatternSource pattern;
-    CompoundFileWriter(device).write(tree, pattern);
-    std::vector<std::uint8_t> bytes = device.bytes();
+    const TreeNode longStream = test::makeFlatTree({StreamHash::ChunkSize * 2 + 3, 100});
+    for (const TreeNode* t : {&tree, &longStream}) {
+        MemoryDevice device;
+        test::PatternSource pattern;
+        CompoundFileWriter(device).write(*t, pattern);
+        std::vector<std::uint8_t> bytes = device.bytes();
 
-    MemoryDevice written(bytes);
-    CompoundFileReader reader(written, Validation::Strict);
-    const TreeDigest one = TreeDigest::read(reader.root(), reader);
-    EXPECT_EQ(TreeDigest::read(reader.root(), reader, true).differenceFrom(one), "");
+        MemoryDevice written(bytes);
+        CompoundFileReader reader(written, Validation::Strict);
+        const TreeDigest one = TreeDigest::read(reader.root(), reader);
+        EXPECT_EQ(TreeDigest::read(reader.root(), reader, true).differenceFrom(one), "");
 
-    for (const std::size_t at : {bytes.size() - 4096, bytes.size() / 2}) { // in the last and a middle stream
-        SCOPED_TRACE(at);
-        std::vector<std::uint8_t> changed = bytes;
-        changed[at] ^= 0x01;
-        MemoryDevice other(changed);
-        CompoundFileReader otherReader(other, Validation::Strict);
-        EXPECT_NE(one.differenceFrom(TreeDigest::read(otherReader.root(), otherReader, true)).find("bytes differ"),
-                  std::string::npos);
+        for (const std::size_t at : {bytes.size() - 4096, bytes.size() / 2}) { // in the last and a middle stream
+            SCOPED_TRACE(at);
+            std::vector<std::uint8_t> changed = bytes;
+            changed[at] ^= 0x01;
+            MemoryDevice other(changed);
+            CompoundFileReader otherReader(other, Validation::Strict);
+            EXPECT_NE(one.differenceFrom(TreeDigest::read(otherReader.root(), otherReader, true)).find("bytes differ"),
+                      std::string::npos);
+        }
     }
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "compaction/cfb/CompoundFileWriter.h"
+#include "compaction/cfb/StorageTree.h"
+#include "compaction/cfb/TreeDigest.h"
+
+namespace kelvamor::cfb {
+
+// A copy of a tree that also yields the digest of its source (see TreeDigest), for the read-back
+// check of the copy.
+//
+// Where the output copies the large streams' bytes without their passing through the program (a
+// copy the system makes between two files), nothing passes by to be hashed. A second thread then
+// reads and hashes the source while the copy runs, which costs a core instead of time. Elsewhere
+// the bytes are hashed as they pass through to the writer, with no second read.
+class HashingCopy {
+public:
+    // Source bytes in large streams from which a second reader is worth its thread.
+    static constexpr std::uint64_t SecondReaderSize = std::uint64_t{16} << 20;
+
+    // secondReader: use a second thread if the tree holds enough bytes in large streams; source
+    // must then allow reads from two threads at once.
+    HashingCopy(CompoundFileWriter& writer, bool secondReader) : writer_(writer), secondReader_(secondReader) {}
+
+    // Writes root and everything below it from source; returns the source's digest. A failure of
+    // either the copy or the reading for the digest ends both and is thrown.
+    TreeDigest copy(const TreeNode& root, StreamSource& source);
+
+private:
+    CompoundFileWriter& writer_;
+    bool secondReader_;
+};
+
+} // namespace kelvamor::cfb
