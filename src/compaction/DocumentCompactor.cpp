@@ -387,7 +387,9 @@ bool FlushReplacement(PendingReplacement& pending) {
 namespace {
 
 // Flushes the whole file system of a group of replacements whose documents are on it; false when
-// it cannot be flushed that way (nothing done then).
+// it cannot be flushed that way (nothing done then). The flush also writes what other programs
+// left pending on that file system; measured with 800 MB of that waiting, one flush per batch
+// still cost less than one flush per new file (which then competes with that writeback).
 bool flushFileSystemOf(const std::vector<PendingReplacement*>& group) {
     PendingReplacement& first = **std::min_element(
         group.begin(), group.end(), [](const auto* a, const auto* b) { return a->HeldOrder < b->HeldOrder; });
