@@ -79,9 +79,13 @@ compare_big() { # label source [runs]
   local -a t_cp t_v t_u t_g t_rm t_free c_cp c_v c_u c_g
   local rss_v=0 rss_u=0 rss_g=0 out_v=0 after=0
   for ((i = 0; i < n; i++)); do
-    rm -f "$work/cp.doc"; sync
-    read -r s _ _ c < <(measure sh -c "cp '$source' '$work/cp.doc' && sync '$work/cp.doc'")
+    # Every contender starts from the same state: a fresh copy of the document, written out, as
+    # its input. (Starting cp from the untouched source while the compactor starts after a setup
+    # copy favoured cp on machines where new page-cache memory costs more than memory just freed.)
+    rm -f "$work/cp.doc"; cp "$source" "$work/doc.doc"; sync
+    read -r s _ _ c < <(measure sh -c "cp '$work/doc.doc' '$work/cp.doc' && sync '$work/cp.doc'")
     t_cp+=("$s"); c_cp+=("$c")
+    rm -f "$work/doc.doc"
     # Removing a file of that size: what a replacement pays on top of a copy when the old file's
     # blocks are freed (slow on mounts with online discard).
     read -r s _ _ < <(measure rm -f "$work/cp.doc")
@@ -98,9 +102,9 @@ compare_big() { # label source [runs]
       rm -f "$work/doc.doc"
     done
     if [[ -n $gsf ]]; then
-      rm -f "$work/gsf.doc"; sync
-      read -r s r _ c < <(measure "$gsf" "$source" "$work/gsf.doc")
-      t_g+=("$s"); c_g+=("$c"); ((r > rss_g)) && rss_g=$r; rm -f "$work/gsf.doc"
+      rm -f "$work/gsf.doc"; cp "$source" "$work/doc.doc"; sync
+      read -r s r _ c < <(measure "$gsf" "$work/doc.doc" "$work/gsf.doc")
+      t_g+=("$s"); c_g+=("$c"); ((r > rss_g)) && rss_g=$r; rm -f "$work/gsf.doc" "$work/doc.doc"
     fi
   done
   local cp v u
