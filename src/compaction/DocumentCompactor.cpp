@@ -286,6 +286,12 @@ std::unique_ptr<PendingReplacement> ExamineFileUpToSwap(const std::u16string& fi
             }
         } catch (const ECDStorageError& error) {
             recordFailure(error, result);
+            // A document another program was writing while it was read may look damaged only for
+            // that reason: the user is told what happened.
+            if (result.Outcome == FileOutcome::Damaged && document->changedSinceOpened()) {
+                result.Outcome = FileOutcome::ChangedDuringCompaction;
+                result.Reason = "changed by another program while it was read (" + result.Reason + ")";
+            }
         }
         document->restoreAccessTime();
     } catch (const std::exception& error) {

@@ -95,11 +95,7 @@ void ReplacementDevice::writeAt(std::uint64_t offset, std::span<const std::uint8
 }
 
 bool ReplacementDevice::documentChanged() const {
-    try {
-        return document_ && !FileIdentity::of(document_->file()).unchangedSince(document_->identity());
-    } catch (const EFileError&) {
-        return true; // it cannot even be looked at any more
-    }
+    return document_ && document_->changedSinceOpened();
 }
 
 bool ReplacementDevice::copiesFrom(const cfb::ByteDevice& source) const {

@@ -88,6 +88,14 @@ HeldFile HeldFile::open(const std::filesystem::path& name) {
     return held;
 }
 
+bool HeldFile::changedSinceOpened() const {
+    try {
+        return !FileIdentity::of(file_).unchangedSince(identity_);
+    } catch (const EFileError&) {
+        return true;
+    }
+}
+
 void HeldFile::restoreAccessTime() noexcept {
     if (accessTimeKept_ || !file_.isOpen())
         return;

@@ -41,6 +41,9 @@ public:
     const std::filesystem::path& path() const { return path_; }
     // As it was right after opening.
     const FileIdentity& identity() const { return identity_; }
+    // Whether someone changed the file (size, times, permissions) since it was opened; true also when
+    // it cannot be looked at any more.
+    bool changedSinceOpened() const;
     bool writable() const { return writable_; }
     Lock lock() const { return lock_; }
 
