@@ -10,7 +10,6 @@
 #include "support/NativePath.h"
 #include "support/ReplacementFile.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <string>
@@ -113,31 +112,23 @@ void ReplacementDevice::copyFrom(cfb::ByteDevice& source, std::uint64_t sourceOf
     ThrowIfAbandoned();
     // Told as one write, before it happens: a hook that fails it fails the copy as it would a write.
     notifyDeviceWrite({DeviceRole::Replacement, offset, static_cast<std::size_t>(length)});
+    const FileDescriptor& document = held->file().file();
+    std::optional<std::uint64_t> copied;
     try {
-        const FileDescriptor& document = held->file().file();
-        std::optional<std::uint64_t> copied = file_->file().copyFrom(document, sourceOffset, offset, length);
-        if (!copied) {
-            // This file system cannot: read and write, here and for the rest of the file.
-            systemCopies_ = false;
-            std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(length, 1u << 20)));
-            copied = 0;
-            while (*copied < length) {
-                const std::size_t want =
-                    static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), length - *copied));
-                const std::size_t got = document.readAt(sourceOffset + *copied, std::span(buffer).first(want));
-                if (got == 0)
-                    break;
-                file_->file().writeAt(offset + *copied, std::span<const std::uint8_t>(buffer.data(), got));
-                *copied += got;
-            }
-        }
-        if (*copied < length)
-            throw cfb::CfbError(cfb::result::ReadFault, "The document " + document.what() + " ends at byte " +
-                                                            std::to_string(sourceOffset + *copied) +
-                                                            " while it is copied");
+        copied = file_->file().copyFrom(document, sourceOffset, offset, length);
     } catch (const EFileError& error) {
         throw storageError(error, FileOperation::Write);
     }
+    if (!copied) {
+        // This file system cannot (nothing was copied): read and write, here and for the rest of
+        // the file.
+        systemCopies_ = false;
+        ByteDevice::copyFrom(source, sourceOffset, offset, length);
+        return;
+    }
+    if (*copied < length)
+        throw cfb::CfbError(cfb::result::ReadFault, "The document " + document.what() + " ends at byte " +
+                                                        std::to_string(sourceOffset + *copied) + " while it is copied");
     if (offset + length >= writebackFrom_ + WritebackStep)
         startWriteback(offset + length);
 }

@@ -68,15 +68,14 @@ std::uint64_t largeStreamBytes(const TreeNode& root) {
 TreeDigest HashingCopy::copy(const TreeNode& root, StreamSource& source) {
     if (secondReader_ && largeStreamBytes(root) >= SecondReaderSize) {
         std::atomic<bool> stop{false};
-        StoppableSource hashed(source, stop);
-        StoppableSource copied(source, stop);
+        StoppableSource stoppable(source, stop); // for both sides: it keeps nothing per reader
         TreeDigest digest;
         std::exception_ptr hashFailure;
         std::optional<std::thread> hasher;
         try {
             hasher.emplace([&] {
                 try {
-                    digest = TreeDigest::read(root, hashed);
+                    digest = TreeDigest::read(root, stoppable);
                 } catch (...) {
                     hashFailure = std::current_exception();
                     stop = true;
@@ -87,7 +86,7 @@ TreeDigest HashingCopy::copy(const TreeNode& root, StreamSource& source) {
         }
         if (hasher) {
             try {
-                writer_.write(root, copied);
+                writer_.write(root, stoppable);
             } catch (...) {
                 stop = true;
                 hasher->join();

@@ -33,8 +33,6 @@ public:
     // one source make one copy. False, with nothing done, where the device cannot copy from
     // source; the caller commits then.
     bool commitAsCopy(std::size_t count, ByteDevice& source, std::uint64_t sourceOffset);
-    // Whether commitAsCopy() would take pieces of source.
-    bool copiesFrom(const ByteDevice& source) const { return device_.copiesFrom(source); }
     // Bytes that can follow at once in one stretch of the file: up to the skipped sector, if it is
     // ahead (when the output stands at it, it is passed first).
     std::uint64_t room();
