@@ -5,6 +5,8 @@
 #include <set>
 #include <system_error>
 
+#include <QLocale>
+
 #include "graphics/ImageStrips.h"
 #include "localization/GlobalLanguageManager.h"
 #include "support/Drives.h"
@@ -55,7 +57,19 @@ bool StartsWith(const std::u16string& text, const std::u16string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
+// The user's locale; under the C locale, which compares code units and ignores numeric order,
+// the common collation of Unicode (the one English uses) instead.
+QLocale CollationLocale() {
+    const QLocale user;
+    return user.language() == QLocale::C ? QLocale(QLocale::English) : user;
+}
+
 } // namespace
+
+TFoldersTree::TFoldersTree(TVirtualStringTree* tree) : Tree(tree), NameCollator(CollationLocale()) {
+    NameCollator.setCaseSensitivity(Qt::CaseInsensitive);
+    NameCollator.setNumericMode(true);
+}
 
 bool FolderHasSubfolders(const std::u16string& folderPath) {
     TFindRecord record;
@@ -228,7 +242,12 @@ int TFoldersTree::CompareNodes(PVirtualNode node1, PVirtualNode node2) const {
     if (item1 == nullptr || item2 == nullptr) {
         return 0;
     }
-    return WideCompareTextLocale(item1->Path, item2->Path);
+    // The names alone: with the trailing separator in the comparison, "Project/" would follow
+    // "Project.bak/" because the separator sorts after the dot.
+    const QString name1 = GetNodeText(node1);
+    const QString name2 = GetNodeText(node2);
+    const int order = NameCollator.compare(name1, name2);
+    return order != 0 ? order : QString::compare(name1, name2, Qt::CaseSensitive);
 }
 
 bool TFoldersTree::IsComputerNode(PVirtualNode node) const {

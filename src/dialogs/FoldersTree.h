@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include <QCollator>
 #include <QString>
 
 #include "controls/VirtualStringTree.h"
@@ -36,7 +37,7 @@ struct TFolderItem {
 // asks for a node's children. The dialog forwards the tree's events to the operations below.
 class TFoldersTree {
 public:
-    explicit TFoldersTree(TVirtualStringTree* tree) : Tree(tree) {}
+    explicit TFoldersTree(TVirtualStringTree* tree);
     TFoldersTree(const TFoldersTree&) = delete;
     TFoldersTree& operator=(const TFoldersTree&) = delete;
 
@@ -56,6 +57,9 @@ public:
     void InitNode(PVirtualNode node, TVirtualNodeInitStates& initialStates);
     void InitChildren(PVirtualNode node, unsigned& childCount);
     void FreeNode(PVirtualNode node);
+    // Siblings by their shown names in the user's collation: letters without regard to case,
+    // numbers by their value ("disk2" before "disk10"), a name before its longer variants
+    // ("Project" before "Project.bak"); names the collation cannot tell apart by their code units.
     int CompareNodes(PVirtualNode node1, PVirtualNode node2) const;
     bool IsComputerNode(PVirtualNode node) const;
 
@@ -70,6 +74,7 @@ private:
     bool LinkLeadsToItsOwnParents(PVirtualNode node) const;
 
     TVirtualStringTree* Tree;
+    QCollator NameCollator;
 };
 
 // Whether the folder holds at least one sub-folder ("." and ".." do not count; hidden ones do).

@@ -128,10 +128,27 @@ TEST_F(FoldersTreeTest, MissingPathOrPrefixOfAnotherNameSelectsNothing) {
     }
 }
 
-TEST_F(FoldersTreeTest, SiblingsSortedIgnoringCase) {
-    MakeFolders({"list/gamma", "list/beta", "list/Alpha"});
-    Folders.Fill(Folder("list"));
-    EXPECT_EQ(ChildNames(Tree.FocusedNode()), (QStringList{"Alpha", "beta", "gamma"}));
+// Siblings in the order a file manager shows them: by name alone (no separator compared), letters
+// without regard to case, numbers by value.
+TEST_F(FoldersTreeTest, SiblingsSortByNameInTheUsersCollation) {
+    const struct {
+        const char* name;
+        QStringList order;
+    } cases[] = {
+        {"case", {"Alpha", "beta", "gamma"}},
+        {"name before its longer variants", {"perl", "perl-base", "Project", "Project.bak", "Project1"}},
+        {"numbers by value", {"disk2", "disk9", "disk10", "disk100"}},
+        {"same letters in another case: by code units", {"DATA", "Data", "data"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path list = Temp / "lists" / c.name;
+        for (auto name = c.order.crbegin(); name != c.order.crend(); ++name) {
+            fs::create_directories(list / name->toStdString());
+        }
+        Folders.Fill(QString::fromStdU16String(FromFilesystemPath(list)));
+        EXPECT_EQ(ChildNames(Tree.FocusedNode()), c.order);
+    }
 }
 
 TEST_F(FoldersTreeTest, ExpandButtonOnlyForFoldersWithSubfoldersHiddenOnesIncluded) {
