@@ -13,6 +13,12 @@
 #include <QTabBar>
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+#if __has_include(<cxxabi.h>)
+#include <cxxabi.h>
+#endif
 
 #include "controls/AccelChars.h"
 
@@ -22,6 +28,23 @@ namespace {
 
 QString ToQString(const std::u16string& text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The class of the control as its user wrote it (a page control is a tab control too), for the
+// messages of its errors.
+std::string ClassNameOf(const TWideTabControl& control) {
+    const char* mangled = typeid(control).name();
+    std::string name = mangled;
+#if __has_include(<cxxabi.h>)
+    int status = 0;
+    const std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                           std::free);
+    if (status == 0 && demangled != nullptr) {
+        name = demangled.get();
+    }
+#endif
+    const std::size_t scope = name.rfind("::");
+    return scope == std::string::npos ? name : name.substr(scope + 2);
 }
 
 bool IsVertical(QTabBar::Shape shape) {
@@ -66,7 +89,10 @@ protected:
     }
 
     void paintEvent(QPaintEvent* event) override {
-        if (Control.TabStyle == TTabStyle::tsTabs && !Control.OwnerDrawTabs) {
+        // Qt's bar always has a current tab; with no tab selected (TabIndex -1) every tab is drawn
+        // as not current here.
+        const bool noneSelected = Control.SelectedTab < 0;
+        if (Control.TabStyle == TTabStyle::tsTabs && !Control.OwnerDrawTabs && !noneSelected) {
             QTabBar::paintEvent(event);
             return;
         }
@@ -74,7 +100,11 @@ protected:
         for (int i = 0; i < count(); ++i) {
             QStyleOptionTab tab;
             initStyleOption(&tab, i);
-            const bool active = i == currentIndex();
+            if (noneSelected) {
+                tab.state &= ~QStyle::State_Selected;
+                tab.selectedPosition = QStyleOptionTab::NotAdjacent;
+            }
+            const bool active = !noneSelected && i == currentIndex();
             if (Control.TabStyle == TTabStyle::tsTabs) {
                 painter.drawControl(QStyle::CE_TabBarTabShape, tab);
             } else {
@@ -260,7 +290,7 @@ void TWideTabControl::SetTabPosition(TTabPosition position) {
 
 void TWideTabControl::SetTabWidth(int width) {
     if (width < 0) {
-        throw EInvalidOperation("TWideTabControl property out of range");
+        throw EInvalidOperation(ClassNameOf(*this) + " property out of range");
     }
     if (width != FixedTabWidth) {
         FixedTabWidth = width;
@@ -270,7 +300,7 @@ void TWideTabControl::SetTabWidth(int width) {
 
 void TWideTabControl::SetTabHeight(int height) {
     if (height < 0) {
-        throw EInvalidOperation("TWideTabControl property out of range");
+        throw EInvalidOperation(ClassNameOf(*this) + " property out of range");
     }
     if (height != FixedTabHeight) {
         FixedTabHeight = height;

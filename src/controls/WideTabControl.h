@@ -43,7 +43,8 @@ public:
 
     TWideTabStrings& Tabs() { return TabStrings; }
     const TWideTabStrings& Tabs() const { return TabStrings; }
-    // The selected tab, -1 for none. Setting it selects without OnChanging and OnChange.
+    // The selected tab, -1 for none (then no tab is drawn as the current one). Setting it selects
+    // without OnChanging and OnChange.
     int TabIndex() const { return SelectedTab; }
     void SetTabIndex(int index);
 
@@ -54,17 +55,21 @@ public:
     // The pictures of the tabs, by image index; an index without a picture shows none.
     const QList<QIcon>& Images() const { return ImageList; }
     void SetImages(const QList<QIcon>& images);
+    // Stored only: the strip always keeps its tabs on one line and scrolls them. Switching it off
+    // while the tabs stand at the left or right raises EListError.
     bool MultiLine() const { return MultiLineTabs; }
-    // Switching it off while the tabs stand at the left or right raises EListError.
     void SetMultiLine(bool multiLine);
+    // Stored only: one tab is selected at a time whatever the flag says.
     bool MultiSelect() const { return MultiSelectTabs; }
     void SetMultiSelect(bool multiSelect) { MultiSelectTabs = multiSelect; }
     bool OwnerDraw() const { return OwnerDrawTabs; }
     void SetOwnerDraw(bool ownerDraw);
+    // Stored only: tabs keep the width of their captions (or TabWidth) on their one line.
     bool RaggedRight() const { return RaggedRightTabs; }
     void SetRaggedRight(bool raggedRight) { RaggedRightTabs = raggedRight; }
+    // Stored only, as MultiLine: no line of tabs moves to the opposite side. Switching it on also
+    // switches MultiLine on.
     bool ScrollOpposite() const { return ScrollOppositeTabs; }
-    // Switching it on also switches MultiLine on.
     void SetScrollOpposite(bool scrollOpposite);
     TTabStyle Style() const { return TabStyle; }
     // Buttons only on top: EInvalidOperation otherwise.
@@ -73,7 +78,8 @@ public:
     // Another position than the top only with the tabs style: EInvalidOperation otherwise.
     void SetTabPosition(TTabPosition position);
     int TabWidth() const { return FixedTabWidth; }
-    // Negative sizes raise EInvalidOperation; 0 lets the caption decide.
+    // Negative sizes raise EInvalidOperation, named after the control's own class; 0 lets the
+    // caption decide.
     void SetTabWidth(int width);
     int TabHeight() const { return FixedTabHeight; }
     void SetTabHeight(int height);

@@ -52,6 +52,9 @@ TEST_F(TabControlTest, PositionAndStyleRules) {
     EXPECT_EQ(MessageOf<EInvalidOperation>([&] { control.SetTabWidth(-1); }), "TWideTabControl property out of range");
     EXPECT_EQ(MessageOf<EInvalidOperation>([&] { control.SetTabHeight(-5); }), "TWideTabControl property out of range");
     EXPECT_EQ(control.TabWidth(), 0);
+    // A page control's errors name the page control.
+    TWidePageControl pages;
+    EXPECT_EQ(MessageOf<EInvalidOperation>([&] { pages.SetTabWidth(-1); }), "TWidePageControl property out of range");
 
     // Scrolling the opposite rows needs several rows; a single row has no opposite.
     control.SetMultiLine(false);
@@ -233,6 +236,38 @@ TEST_F(PageControlTest, FirstPageIsActiveAndOnlyTheActivePageShows) {
     Pages->SetActivePageIndex(7);
     EXPECT_EQ(Pages->ActivePage(), nullptr);
     EXPECT_EQ(Pages->TabIndex(), -1);
+}
+
+// With no active page no tab is drawn as the current one: each tab looks as it does when a tab
+// away from it is current, in the style's own tabs and in owner-drawn ones.
+TEST_F(PageControlTest, NoActivePageShowsNoTabAsCurrent) {
+    Window->show();
+    QTabBar* bar = Pages->TabBar();
+    const auto tabPicture = [bar](int index) { return bar->grab(bar->tabRect(index)).toImage(); };
+    Pages->SetActivePageIndex(2);
+    const QImage firstNotCurrent = tabPicture(0);
+    Pages->SetActivePageIndex(0);
+    const QImage firstCurrent = tabPicture(0);
+    const QImage lastNotCurrent = tabPicture(2);
+    ASSERT_NE(firstCurrent, firstNotCurrent) << "the style draws the current tab like the others";
+
+    Pages->SetActivePage(nullptr);
+    EXPECT_EQ(Pages->TabIndex(), -1);
+    EXPECT_EQ(tabPicture(0), firstNotCurrent);
+    EXPECT_EQ(tabPicture(2), lastNotCurrent);
+
+    std::vector<bool> activeFlags;
+    Pages->OnDrawTab = [&](TWideTabControl*, int, QPainter&, const QRect&, bool active) {
+        activeFlags.push_back(active);
+    };
+    Pages->SetOwnerDraw(true);
+    bar->grab();
+    EXPECT_EQ(activeFlags, std::vector<bool>(3, false));
+
+    // And a page chosen again is current again.
+    Pages->SetOwnerDraw(false);
+    Pages->SetActivePageIndex(0);
+    EXPECT_EQ(tabPicture(0), firstCurrent);
 }
 
 TEST_F(PageControlTest, PageIndexMovesPageAndTabAndNamesBadValues) {
