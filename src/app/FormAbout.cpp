@@ -93,6 +93,9 @@ TFormAbout::TFormAbout(QWidget* owner) : TFormBase(owner) {
     ListAbout->setRootIsDecorated(false);
     ListAbout->setUniformRowHeights(true);
     ListAbout->setSelectionMode(QAbstractItemView::NoSelection);
+    // The facts stand in a grid: a solid line between the name and the value, the whole height.
+    ListAbout->SetShowVertGridLines(true);
+    ListAbout->SetLongVertGridLines(true);
     ListAbout->OnFocusChanging = [](TVirtualStringTree*, PVirtualNode, PVirtualNode, int, int, bool& allowed) {
         allowed = false;
     };

@@ -7,7 +7,11 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QItemSelectionModel>
+#include <QPainter>
+#include <QPen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTimer>
 
 #include "runtime/Exception.h"
@@ -618,6 +622,98 @@ void TVirtualStringTree::SetDefaultText(const QString& text) {
     Invalidate();
 }
 
+void TVirtualStringTree::SetShowVertGridLines(bool show) {
+    VertGridLines = show;
+    Invalidate();
+}
+
+void TVirtualStringTree::SetLongVertGridLines(bool longLines) {
+    LongGridLines = longLines;
+    Invalidate();
+}
+
+QList<int> TVirtualStringTree::VertGridLinePositions() const {
+    QList<int> positions;
+    if (!VertGridLines || Columns < 2) {
+        return positions;
+    }
+    const QHeaderView* head = header();
+    for (int visual = 0; visual < Columns - 1; ++visual) {
+        const int column = head->logicalIndex(visual);
+        if (head->isSectionHidden(column)) {
+            continue;
+        }
+        const int right = head->sectionViewportPosition(column) + head->sectionSize(column) - 1;
+        if (right >= 0 && right < viewport()->width()) {
+            positions.append(right);
+        }
+    }
+    return positions;
+}
+
+void TVirtualStringTree::PaintVertGridLines() {
+    const QList<int> positions = VertGridLinePositions();
+    if (positions.isEmpty()) {
+        return;
+    }
+    int bottom = viewport()->height() - 1;
+    if (!LongGridLines) {
+        // Down to the last row shown.
+        QModelIndex last;
+        for (QModelIndex index = indexAt(QPoint(0, 0)); index.isValid(); index = indexBelow(index)) {
+            last = index;
+            if (visualRect(index).bottom() >= bottom) {
+                break;
+            }
+        }
+        if (!last.isValid()) {
+            return;
+        }
+        bottom = std::min(bottom, visualRect(last).bottom());
+    }
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor color =
+        QColor::fromRgba(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    QPainter painter(viewport());
+    painter.setPen(QPen(color, 0));
+    for (const int x : positions) {
+        painter.drawLine(x, 0, x, bottom);
+    }
+}
+
+void TVirtualStringTree::SetFocusedSelectionColor(const QColor& color) {
+    FocusedSelectionColorValue = color;
+    Invalidate();
+}
+
+void TVirtualStringTree::SetUnfocusedSelectionColor(const QColor& color) {
+    UnfocusedSelectionColorValue = color;
+    Invalidate();
+}
+
+void TVirtualStringTree::initViewItemOption(QStyleOptionViewItem* option) const {
+    QTreeView::initViewItemOption(option);
+    // The same colours whether the window is active or not: only the tree's own focus counts, as
+    // it does for the pictures the owner gives the selected rows.
+    QPalette& colors = option->palette;
+    QColor background;
+    QColor text;
+    if (hasFocus()) {
+        background = FocusedSelectionColorValue.isValid() ? FocusedSelectionColorValue
+                                                          : colors.color(QPalette::Active, QPalette::Highlight);
+        text = colors.color(QPalette::Active, QPalette::HighlightedText);
+    } else {
+        background = UnfocusedSelectionColorValue.isValid() ? UnfocusedSelectionColorValue
+                                                            : colors.color(QPalette::Active, QPalette::Button);
+        text = colors.color(QPalette::Active, QPalette::ButtonText);
+    }
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        colors.setColor(group, QPalette::Highlight, background);
+        colors.setColor(group, QPalette::HighlightedText, text);
+    }
+}
+
 void TVirtualStringTree::SetImages(TVTImageSource source, QSize imageSize) {
     Images = std::move(source);
     setIconSize(imageSize);
@@ -718,6 +814,7 @@ void TVirtualStringTree::paintEvent(QPaintEvent* event) {
         executeDelayedItemsLayout();
     }
     QTreeView::paintEvent(event);
+    PaintVertGridLines();
 }
 
 void TVirtualStringTree::showEvent(QShowEvent* event) {

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include <QColor>
+#include <QList>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
@@ -174,9 +176,27 @@ public:
     // Fits every column except the auto-size one to its content.
     void AutoFitColumns();
 
+    // Solid vertical lines at the right edge of every column but the last (in the style's grid
+    // colour), down to the last row or, when long, down to the bottom of the view.
+    bool ShowVertGridLines() const { return VertGridLines; }
+    void SetShowVertGridLines(bool show);
+    bool LongVertGridLines() const { return LongGridLines; }
+    void SetLongVertGridLines(bool longLines);
+    // Where the lines are drawn, in viewport coordinates; none without columns or lines.
+    QList<int> VertGridLinePositions() const;
+
     // The text a cell shows when the get-text event leaves it alone.
     QString DefaultText() const { return DefaultCellText; }
     void SetDefaultText(const QString& text);
+
+    // The colour of the selected rows while the tree has the input focus (invalid: the palette's
+    // highlight) and while it has not (invalid: the palette's button face). An unfocused selection
+    // is written in the button text colour; the owner picks pictures drawn on the matching colour
+    // (the image kind ikSelected, by hasFocus()).
+    QColor FocusedSelectionColor() const { return FocusedSelectionColorValue; }
+    void SetFocusedSelectionColor(const QColor& color);
+    QColor UnfocusedSelectionColor() const { return UnfocusedSelectionColorValue; }
+    void SetUnfocusedSelectionColor(const QColor& color);
 
     void SetImages(TVTImageSource source, QSize imageSize);
     bool HasImages() const { return static_cast<bool>(Images); }
@@ -202,6 +222,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void updateGeometries() override;
+    // Every row is drawn with the selection colour of the current focus state.
+    void initViewItemOption(QStyleOptionViewItem* option) const override;
 
 private:
     friend class TVirtualTreeModel;
@@ -222,6 +244,7 @@ private:
     void CurrentIndexChanged(const QModelIndex& current);
     void ApplyColumnModes();
     void FitSingleColumn();
+    void PaintVertGridLines();
 
     TVirtualTreeModel* Model;
     TVirtualSelectionModel* SelectionModel;
@@ -235,6 +258,10 @@ private:
     bool FittingColumn = false;
     QString DefaultCellText;
     TVTImageSource Images;
+    bool VertGridLines = false;
+    bool LongGridLines = false;
+    QColor FocusedSelectionColorValue;
+    QColor UnfocusedSelectionColorValue;
     PVirtualNode Focused = nullptr;
     int FocusedColumnValue = -1;
     // Depth of calls from the view into the model: the view must not see rows change then.

@@ -161,6 +161,24 @@ TEST_F(WindowsTest, AboutListHasTheEightFactRows) {
     EXPECT_EQ(list->RootNodeCount(), 0u);
 }
 
+// The facts stand in a grid: a line between the names and the values, painted down to the bottom
+// of the list, below the last fact too.
+TEST_F(WindowsTest, AboutFactsHaveAVerticalGridLineTheWholeHeight) {
+    std::unique_ptr<TFormAbout> form(TFormBase::CreateWithoutResource<TFormAbout>());
+    form->show();
+    TVirtualStringList* list = form->ListAbout;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 2000));
+    const QList<int> lines = list->VertGridLinePositions();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0], list->columnWidth(0) - 1);
+    const QImage picture = list->viewport()->grab().toImage();
+    const QColor base = list->palette().color(QPalette::Base);
+    for (const int y : {1, picture.height() / 2, picture.height() - 2}) {
+        EXPECT_NE(picture.pixelColor(lines[0], y), base) << y;
+        EXPECT_EQ(picture.pixelColor(lines[0], y), picture.pixelColor(lines[0], 1)) << y;
+    }
+}
+
 TEST_F(WindowsTest, AboutListsLoadTheLanguagesHistoryAndThanks) {
     std::unique_ptr<TFormAbout> form(TFormBase::CreateWithoutResource<TFormAbout>());
     form->LoadLists();

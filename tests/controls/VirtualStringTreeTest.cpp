@@ -1,5 +1,6 @@
 #include "controls/VirtualStringTree.h"
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <vector>
@@ -8,9 +9,13 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
+
+#include "WidgetTestSupport.h"
 
 namespace kelvamor {
 namespace {
@@ -407,6 +412,92 @@ TEST_F(VirtualStringTreeTest, UpdateBlockDefersPaintingOnly) {
     EXPECT_EQ(ViewRows(nullptr), QStringList{"a"});
     Tree->EndUpdate(); // unbalanced: ignored
     EXPECT_EQ(Tree->UpdateCount(), 0);
+}
+
+bool Near(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 &&
+           std::abs(a.blue() - b.blue()) <= 8;
+}
+
+// The selected row is painted in the selection colour of the tree's focus state, on the whole row
+// the expand-button area included.
+TEST_F(VirtualStringTreeTest, SelectedRowTakesTheColourOfTheFocusState) {
+    QWidget window;
+    window.resize(240, 120);
+    Tree->setParent(&window);
+    Tree->setGeometry(0, 0, 200, 120);
+    auto* other = new QLineEdit(&window);
+    other->setGeometry(0, 100, 200, 20);
+    Children["parent"] = {"child"};
+    AddRoot("first");
+    const PVirtualNode parent = AddRoot("parent");
+    Tree->SetSelected(parent, true);
+    Tree->SetFocusedNode(parent);
+    ASSERT_TRUE(test::ShowActive(window));
+
+    const QPalette colors = Tree->palette();
+    const QRect row = Tree->visualRect(Tree->IndexOfNode(parent));
+    // Left of the text: the expand button's column; right of it: the empty end of the row.
+    const QPoint inBranches(2, row.top() + 1);
+    const QPoint afterText(Tree->viewport()->width() - 3, row.center().y());
+    const auto pixel = [&](QPoint at) { return Tree->viewport()->grab().toImage().pixelColor(at); };
+
+    struct Case {
+        const char* name;
+        QWidget* focus;
+        QColor custom;
+        QColor expected;
+    };
+    const QColor highlight = colors.color(QPalette::Active, QPalette::Highlight);
+    const QColor face = colors.color(QPalette::Active, QPalette::Button);
+    for (const Case& c : {Case{"focused", Tree.get(), QColor(), highlight}, Case{"unfocused", other, QColor(), face},
+                          Case{"unfocused, own colour", other, QColor(10, 120, 30), QColor(10, 120, 30)},
+                          Case{"focused, own colour", Tree.get(), QColor(200, 40, 40), QColor(200, 40, 40)}}) {
+        SCOPED_TRACE(c.name);
+        if (c.focus == Tree.get()) {
+            Tree->SetFocusedSelectionColor(c.custom);
+        } else {
+            Tree->SetUnfocusedSelectionColor(c.custom);
+        }
+        c.focus->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        ASSERT_EQ(Tree->hasFocus(), c.focus == Tree.get());
+        // The style may shade a focused selection slightly; never by more than a few steps.
+        EXPECT_TRUE(Near(pixel(afterText), c.expected)) << pixel(afterText).name().toStdString();
+        EXPECT_TRUE(Near(pixel(inBranches), c.expected)) << pixel(inBranches).name().toStdString();
+    }
+    Tree->setParent(nullptr);
+}
+
+// Vertical grid lines stand between the columns: down to the last row, or down to the bottom of the
+// view when long; none unless asked for.
+TEST_F(VirtualStringTreeTest, VerticalGridLinesBetweenColumns) {
+    Tree->resize(300, 200);
+    Tree->SetColumnCount(3);
+    Tree->header()->resizeSection(0, 80);
+    Tree->header()->resizeSection(1, 90);
+    Tree->OnGetText = [](TVirtualStringTree*, PVirtualNode, int, QString& text) { text.clear(); };
+    AddRoot("a");
+    AddRoot("b");
+    Tree->show();
+    const QColor base = Tree->palette().color(QPalette::Base);
+    const int belowRows = Tree->viewport()->height() - 3;
+    const int inRow = Tree->visualRect(Tree->IndexOfNode(Tree->GetFirst())).center().y();
+    const auto pixel = [&](int x, int y) { return Tree->viewport()->grab().toImage().pixelColor(x, y); };
+
+    EXPECT_TRUE(Tree->VertGridLinePositions().isEmpty());
+    EXPECT_EQ(pixel(79, inRow), base);
+
+    Tree->SetShowVertGridLines(true);
+    ASSERT_EQ(Tree->VertGridLinePositions(), (QList<int>{79, 169}));
+    for (const int x : {79, 169}) {
+        EXPECT_NE(pixel(x, inRow), base) << x;
+        EXPECT_EQ(pixel(x, belowRows), base) << x;
+        EXPECT_EQ(pixel(x - 2, inRow), base) << x;
+    }
+    Tree->SetLongVertGridLines(true);
+    EXPECT_NE(pixel(79, belowRows), base);
+    EXPECT_EQ(pixel(79, belowRows), pixel(79, inRow));
 }
 
 } // namespace

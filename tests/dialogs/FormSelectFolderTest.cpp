@@ -1,5 +1,6 @@
 #include "dialogs/FormSelectFolder.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -13,6 +14,8 @@
 #include "dialogs/FoldersTree.h"
 #include "dialogs/FormCreateFolder.h"
 #include "dialogs/ModalDriver.h"
+#include "graphics/ImageList.h"
+#include "graphics/ImageStrips.h"
 #include "localization/GlobalLanguageManager.h"
 #include "localization/LanguageManager.h"
 #include "support/NativePath.h"
@@ -85,6 +88,54 @@ TEST_F(FormSelectFolderTest, SelectedPictureFollowsTheTreeFocus) {
     EXPECT_EQ(SelectedImage(*form), 7 + 8);
     form->ButtonCancel->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(SelectedImage(*form), 7 + 16);
+}
+
+// The selected folder's picture sits on the colour of its row: the highlight while the tree has the
+// focus, the button face (the tree's unfocused selection colour) when it has not; never a square
+// of the one inside a row of the other.
+TEST_F(FormSelectFolderTest, TheSelectedPictureSitsOnTheColourOfItsRowFocusedOrNot) {
+    fs::create_directories(Temp / "Data");
+    const QPalette system = QApplication::palette();
+    const QColor highlight = system.color(QPalette::Active, QPalette::Highlight);
+    const QColor face = system.color(QPalette::Active, QPalette::Button);
+    TImageList images;
+    LoadFileImages(QStringLiteral("FILEIMAGES"), system.color(QPalette::Active, QPalette::Base), highlight, face,
+                   images);
+    auto form = Open(Folder("Data"));
+    form->SetImages(&images);
+    TVirtualStringTree* tree = form->ListFolders;
+    const QModelIndex selected = tree->IndexOfNode(tree->FocusedNode());
+    for (const bool focused : {true, false}) {
+        SCOPED_TRACE(focused ? "focused" : "unfocused");
+        if (focused) {
+            tree->setFocus(Qt::TabFocusReason);
+        } else {
+            form->ButtonCancel->setFocus(Qt::TabFocusReason);
+        }
+        QApplication::processEvents();
+        ASSERT_EQ(tree->hasFocus(), focused);
+        const QImage shot = tree->viewport()->grab().toImage();
+        const QRect row = tree->visualRect(selected);
+        const QColor rowColour = focused ? highlight : face;
+        const QColor otherColour = focused ? face : highlight;
+        // The style may shade a focused selection by a step or two.
+        const auto near = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 &&
+                   std::abs(a.blue() - b.blue()) <= 8;
+        };
+        EXPECT_TRUE(near(shot.pixelColor(tree->viewport()->width() - 3, row.center().y()), rowColour));
+        // The picture and the space around it.
+        const QRect picture(row.left(), row.top(), tree->iconSize().width() + 4, row.height());
+        int sameAsRow = 0;
+        for (int y = picture.top(); y <= picture.bottom(); ++y) {
+            for (int x = picture.left(); x <= picture.right(); ++x) {
+                const QColor pixel = shot.pixelColor(x, y);
+                ASSERT_NE(pixel, otherColour) << x << "," << y;
+                sameAsRow += near(pixel, rowColour) ? 1 : 0;
+            }
+        }
+        EXPECT_GT(sameAsRow, picture.width()) << "the picture's background is the row's colour";
+    }
 }
 
 TEST_F(FormSelectFolderTest, NewFolderCreatesOneLevelAndSelectsIt) {
