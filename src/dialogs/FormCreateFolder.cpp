@@ -13,6 +13,7 @@
 #include "controls/WideEditControl.h"
 #include "controls/WideLabel.h"
 #include "localization/GlobalLanguageManager.h"
+#include "support/WideFiles.h"
 #include "support/WidePaths.h"
 
 namespace kelvamor {
@@ -30,10 +31,40 @@ QString LangText(const char16_t* key) {
 } // namespace
 
 bool IsValidNewFolderName(const QString& name) {
-    if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..")) {
-        return false;
+    return !name.isEmpty() && NewFolderNameProblem(name).isEmpty();
+}
+
+QString NewFolderNameProblem(const QString& name) {
+    if (name.isEmpty()) {
+        return {};
     }
-    return !name.contains(QChar(PathDelimiter)) && !name.contains(QChar(u'\0'));
+    if (name == QStringLiteral(".") || name == QStringLiteral("..")) {
+        return LangText(u"SFolderNameDots");
+    }
+    if (name.contains(QChar(PathDelimiter)) || name.contains(QChar(u'\0'))) {
+        return LangText(u"SFolderNameSeparator").arg(QChar(PathDelimiter));
+    }
+    return {};
+}
+
+QString FolderCreationProblem(std::uint32_t error) {
+    switch (error) {
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+        return LangText(u"SFolderExists");
+    case ERROR_FILENAME_EXCED_RANGE:
+        return LangText(u"SFolderNameTooLong");
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+        return LangText(u"SFolderNotAllowed");
+    case ERROR_DISK_FULL:
+        return LangText(u"SFolderDiskFull");
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND:
+        return LangText(u"SFolderParentGone");
+    default:
+        return LangText(u"SFolderNotCreated");
+    }
 }
 
 TFormCreateFolder::TFormCreateFolder(QWidget* owner) : TFormBase(owner) {
@@ -44,9 +75,11 @@ TFormCreateFolder::TFormCreateFolder(QWidget* owner) : TFormBase(owner) {
     LabelPath = new TWideLabel(this);
     LabelNew = new TWideLabel(this);
     EditFolder = new TWideEditControl(this);
+    LabelProblem = new TWideLabel(this);
 
     ButtonOkay->SetDefault(true);
-    ButtonOkay->SetModalResult(mrOk);
+    // No modal result of its own: the dialog closes only once the folder exists.
+    ButtonOkay->OnClick = [this] { ButtonOkayClick(); };
     ButtonCancel->SetCancel(true);
     ButtonCancel->SetModalResult(mrCancel);
     // A path is shown as it is ("&" included) and broken into lines where it is too long.
@@ -55,6 +88,10 @@ TFormCreateFolder::TFormCreateFolder(QWidget* owner) : TFormBase(owner) {
     LabelPath->SetWordWrap(true);
     LabelPath->SetWidthJustify(true);
     LabelNew->SetFocusControl(EditFolder);
+    LabelProblem->SetShowAccelChar(false);
+    LabelProblem->SetAutoSize(false);
+    LabelProblem->SetWordWrap(true);
+    LabelProblem->setObjectName(QStringLiteral("LabelProblem"));
     EditFolder->OnChange = [this](TWideEditControl*) { EditFolderChange(); };
 
     // Tab order: the name first, then OK and Cancel.
@@ -75,11 +112,14 @@ void TFormCreateFolder::ApplyLanguage() {
     ButtonOkay->SetCaption(LangText(u"SButtonOkay"));
     ButtonCancel->SetCaption(LangText(u"SButtonCancel"));
     LabelPath->setAccessibleName(LabelCurrent->Caption().remove(u'&'));
+    // A reason shown in the old language is said again in the new one.
+    ShowProblem(NewFolderNameProblem(EditFolder->Text()));
     ArrangeControls();
 }
 
 void TFormCreateFolder::SetParentPath(const QString& path) {
-    LabelPath->SetCaption(QString::fromStdU16String(IncludeTrailingBackslash(path.toStdU16String())));
+    ParentFolder = QString::fromStdU16String(IncludeTrailingBackslash(path.toStdU16String()));
+    LabelPath->SetCaption(ParentFolder);
     LabelPath->setAccessibleDescription(LabelPath->Caption());
     ArrangeControls();
 }
@@ -91,8 +131,35 @@ void TFormCreateFolder::FormCreate() {
 }
 
 void TFormCreateFolder::EditFolderChange() {
-    // A name that would land somewhere else ("..", "a/b") or nowhere (".") is refused here.
-    ButtonOkay->setEnabled(IsValidNewFolderName(EditFolder->Text()));
+    // A name that would land somewhere else ("..", "a/b") or nowhere (".") is refused here, with
+    // the reason; a new name also clears the report of a failed try.
+    const QString name = EditFolder->Text();
+    ButtonOkay->setEnabled(IsValidNewFolderName(name));
+    ShowProblem(NewFolderNameProblem(name));
+}
+
+void TFormCreateFolder::ButtonOkayClick() {
+    const QString name = EditFolder->Text();
+    if (!IsValidNewFolderName(name)) {
+        return;
+    }
+    if (WideCreateDirectory((ParentFolder + name).toStdU16String())) {
+        SetModalResult(mrOk);
+        return;
+    }
+    ShowProblem(FolderCreationProblem(WideLastError()));
+    EditFolder->setFocus(Qt::OtherFocusReason);
+    EditFolder->selectAll();
+}
+
+void TFormCreateFolder::ShowProblem(const QString& text) {
+    // Said aloud as well: the edit describes itself with the reason.
+    EditFolder->setAccessibleDescription(text);
+    if (LabelProblem->Caption() == text) {
+        return;
+    }
+    LabelProblem->SetCaption(text);
+    ArrangeControls();
 }
 
 void TFormCreateFolder::ArrangeControls() {
@@ -119,7 +186,18 @@ void TFormCreateFolder::ArrangeControls() {
     LabelNew->move(s, top);
     top += LabelNew->height() + gap;
     EditFolder->setGeometry(s, top, inner, EditFolder->height());
-    top += EditFolder->height() + s + s / 2;
+    top += EditFolder->height() + gap;
+
+    // The reason takes one line even when there is none, so that the dialog keeps its size while
+    // the user types, and more lines when it needs them.
+    TMeasureCanvas problemMeasure(LabelProblem->font());
+    TIntegerList problemStarts;
+    TIntegerList problemLengths;
+    BreakLines(problemMeasure.Canvas(), LabelProblem->Caption(), inner, problemStarts, problemLengths);
+    const int problemLines = std::max(1, problemStarts.GetCount());
+    LabelProblem->setGeometry(s, top, inner,
+                              problemLines * WideCanvasTextHeight(problemMeasure.Canvas(), QStringLiteral("Wg")));
+    top += LabelProblem->height() + s;
 
     const int buttonHeight = std::max(ButtonOkay->height(), ButtonOkay->sizeHint().height());
     const int buttonWidth =

@@ -170,13 +170,11 @@ void TFormSelectFolder::ButtonNewFolderClick() {
     if (!WideDirectoryExists(path.toStdU16String())) {
         return;
     }
+    // The dialog creates the folder, or says why it cannot and stays open.
     QString name;
-    if (!ExecuteCreateFolder(QString(), path, name) || !IsValidNewFolderName(name)) {
-        return;
-    }
-    const std::u16string full = IncludeTrailingBackslash(path.toStdU16String()) + name.toStdU16String();
-    if (WideCreateDirectory(full)) {
-        FFoldersTree->Fill(QString::fromStdU16String(full));
+    if (ExecuteCreateFolder(QString(), path, name)) {
+        FFoldersTree->Fill(
+            QString::fromStdU16String(IncludeTrailingBackslash(path.toStdU16String()) + name.toStdU16String()));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "dialogs/FormCreateFolder.h"
 
+#include <filesystem>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -12,14 +13,23 @@
 #include "controls/WideLabel.h"
 #include "dialogs/ModalDriver.h"
 #include "localization/GlobalLanguageManager.h"
+#include "localization/LanguageManager.h"
+#include "support/NativePath.h"
+#include "testsupport/TempDir.h"
 
 namespace kelvamor {
 namespace {
+
+namespace fs = std::filesystem;
 
 class FormCreateFolderTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { CreateLanguageManager(u"" KELVAMOR_SOURCE_DIR "/resources/Languages/", u"*.txt"); }
     static void TearDownTestSuite() { FreeLanguageManager(); }
+
+    QString Parent() const { return QString::fromStdU16String(FromFilesystemPath(Temp.path())); }
+
+    test::TempDir Temp;
 };
 
 TEST_F(FormCreateFolderTest, OkOnlyForANameThatStaysInTheParent) {
@@ -73,8 +83,9 @@ TEST_F(FormCreateFolderTest, OkReturnsTheNameAsTypedCancelLeavesIt) {
         form->ButtonOkay->click();
     });
     QString name;
-    EXPECT_TRUE(ExecuteCreateFolder(QString(), "/tmp", name));
+    EXPECT_TRUE(ExecuteCreateFolder(QString(), Parent(), name));
     EXPECT_EQ(name, " ");
+    EXPECT_TRUE(fs::is_directory(Temp / " "));
 
     test::WhenModalOpens<TFormCreateFolder>([](TFormCreateFolder* form) {
         EXPECT_EQ(form->Caption(), "Given caption");
@@ -83,8 +94,9 @@ TEST_F(FormCreateFolderTest, OkReturnsTheNameAsTypedCancelLeavesIt) {
         form->ButtonCancel->click();
     });
     name = "start";
-    EXPECT_FALSE(ExecuteCreateFolder("Given caption", "/tmp", name));
+    EXPECT_FALSE(ExecuteCreateFolder("Given caption", Parent(), name));
     EXPECT_EQ(name, "start");
+    EXPECT_FALSE(fs::exists(Temp / "changed"));
 }
 
 TEST_F(FormCreateFolderTest, EnterInTheNameClicksOkAndEscapeCancels) {
@@ -93,14 +105,14 @@ TEST_F(FormCreateFolderTest, EnterInTheNameClicksOkAndEscapeCancels) {
         QTest::keyClick(form->EditFolder, Qt::Key_Return);
     });
     QString name;
-    EXPECT_TRUE(ExecuteCreateFolder(QString(), "/tmp", name));
+    EXPECT_TRUE(ExecuteCreateFolder(QString(), Parent(), name));
     EXPECT_EQ(name, "typed");
 
     test::WhenModalOpens<TFormCreateFolder>([](TFormCreateFolder* form) {
         QTest::keyClicks(form->EditFolder, "other");
         QTest::keyClick(form->EditFolder, Qt::Key_Escape);
     });
-    EXPECT_FALSE(ExecuteCreateFolder(QString(), "/tmp", name));
+    EXPECT_FALSE(ExecuteCreateFolder(QString(), Parent(), name));
     EXPECT_EQ(name, "typed");
 
     // Enter with a refused name does nothing: the dialog stays until cancelled.
@@ -110,7 +122,95 @@ TEST_F(FormCreateFolderTest, EnterInTheNameClicksOkAndEscapeCancels) {
         EXPECT_TRUE(form->isVisible());
         form->ButtonCancel->click();
     });
-    EXPECT_FALSE(ExecuteCreateFolder(QString(), "/tmp", name));
+    EXPECT_FALSE(ExecuteCreateFolder(QString(), Parent(), name));
+}
+
+// A greyed OK says why, in the dialog, in the current language; the reason goes when the name is
+// mended, and an empty name needs no words.
+TEST_F(FormCreateFolderTest, ARefusedNameSaysWhyBelowIt) {
+    std::unique_ptr<TFormCreateFolder> form(TFormBase::CreateWithoutResource<TFormCreateFolder>());
+    form->SetParentPath(Parent());
+    form->show();
+    const struct {
+        const char* name;
+        const char* reason; // a part of the English text; nullptr: no reason shown
+    } cases[] = {{".", "cannot be named"},
+                 {"..", "cannot be named"},
+                 {"a/b", "cannot contain \u201c/\u201d"},
+                 {"/", "cannot contain"},
+                 {"", nullptr},
+                 {"Reports", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->EditFolder->SetText(c.name);
+        const QString shown = form->LabelProblem->Caption();
+        if (c.reason == nullptr) {
+            EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
+            continue;
+        }
+        EXPECT_FALSE(form->ButtonOkay->isEnabled());
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(c.reason))) << shown.toStdString();
+        EXPECT_TRUE(form->LabelProblem->isVisible());
+        EXPECT_EQ(form->EditFolder->accessibleDescription(), shown);
+        // Below the name, inside the dialog, above the buttons.
+        EXPECT_GE(form->LabelProblem->y(), form->EditFolder->y() + form->EditFolder->height());
+        EXPECT_LE(form->LabelProblem->y() + form->LabelProblem->height(), form->ButtonOkay->y());
+        EXPECT_LE(form->LabelProblem->x() + form->LabelProblem->width(), form->width());
+    }
+
+    // The reason follows the language.
+    form->EditFolder->SetText("..");
+    TLanguageManager& languages = *LanguageManager();
+    const int english = languages.CurrentIndex();
+    int russian = -1;
+    for (int i = 0; i < languages.LanguageCount(); ++i) {
+        if (languages.LanguageAt(i).Name == u"Russian") {
+            russian = i;
+        }
+    }
+    ASSERT_GE(russian, 0);
+    languages.SelectLanguage(russian);
+    EXPECT_TRUE(form->LabelProblem->Caption().startsWith(QString::fromUtf16(u"Папку нельзя назвать")))
+        << form->LabelProblem->Caption().toStdString();
+    languages.SelectLanguage(english);
+}
+
+// A name that exists (as a folder or as a file) or that the file system cannot hold is reported in
+// the dialog, which stays open with the name ready to be changed; nothing is created.
+TEST_F(FormCreateFolderTest, AFolderThatCannotBeCreatedIsReportedAndTheDialogStaysOpen) {
+    fs::create_directory(Temp / "Reports");
+    test::writeFileBytes(Temp / "notes.txt", "x");
+    const struct {
+        QString name;
+        const char* reason;
+    } cases[] = {{"Reports", "already exists"},
+                 {"notes.txt", "already exists"},
+                 {QString(300, u'n'), "too long for the file system"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        bool stayedOpen = false;
+        QString reason;
+        test::WhenModalOpens<TFormCreateFolder>([&](TFormCreateFolder* form) {
+            form->EditFolder->SetText(c.name);
+            ASSERT_TRUE(form->ButtonOkay->isEnabled());
+            form->ButtonOkay->click();
+            QApplication::processEvents();
+            stayedOpen = form->isVisible() && form->ModalResult() == mrNone;
+            reason = form->LabelProblem->Caption();
+            EXPECT_EQ(form->EditFolder->selectedText(), c.name);
+            // Another name clears the report, and one that can be made closes the dialog.
+            form->EditFolder->SetText("Fresh " + QString::number(c.name.size()));
+            EXPECT_TRUE(form->LabelProblem->Caption().isEmpty());
+            form->ButtonOkay->click();
+        });
+        QString name;
+        EXPECT_TRUE(ExecuteCreateFolder(QString(), Parent(), name));
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_TRUE(reason.contains(QString::fromUtf8(c.reason))) << reason.toStdString();
+        EXPECT_EQ(name, "Fresh " + QString::number(c.name.size()));
+        EXPECT_TRUE(fs::is_directory(Temp / name.toStdString()));
+    }
+    EXPECT_TRUE(fs::is_regular_file(Temp / "notes.txt"));
 }
 
 } // namespace

@@ -22,7 +22,7 @@ const std::filesystem::path ProgramFolder = std::filesystem::path(KELVAMOR_SOURC
 const std::filesystem::path LanguagesFolder = ProgramFolder / "Languages";
 
 // Every key a window asks for.
-constexpr std::array<const char*, 78> ProgramKeys{
+constexpr std::array<const char*, 86> ProgramKeys{
     "SAboutAuthor",
     "SAboutDate",
     "SAboutDescription",
@@ -53,6 +53,14 @@ constexpr std::array<const char*, 78> ProgramKeys{
     "SColorTheme",
     "SCompoundFound",
     "SCreateFolder",
+    "SFolderNameDots",
+    "SFolderNameSeparator",
+    "SFolderExists",
+    "SFolderNameTooLong",
+    "SFolderNotAllowed",
+    "SFolderDiskFull",
+    "SFolderParentGone",
+    "SFolderNotCreated",
     // The main window's Details button and the list of documents left as they were.
     "SButtonDetails",
     "SFormDetails",
