@@ -8,7 +8,8 @@ resources/Languages/sources/{Help,History,Thanks}/<Language>.txt
                                                    -> resources/Languages/{Help,History,Thanks}/<Language>.txt
     as UTF-16 little-endian with a byte-order mark and CR LF line ends (the program reads these
     texts as UTF-16 only).
-The flag bitmaps resources/Languages/<Language>.bmp are drawn here as well.
+The flag bitmaps resources/Languages/<Language>.bmp are drawn here as well, with a picture of
+twice the size beside each (<Language>@2x.bmp) for menus at large font sizes.
 
 Run it after editing a source: python3 scripts/make-languages.py
 """
@@ -153,22 +154,25 @@ FLAGS = {
 }
 
 
-def write_flag(name, paint):
-    row_size = (WIDTH * 3 + 3) // 4 * 4
+def write_flag(name, paint, density=1):
+    """Writes the flag at WIDTH x HEIGHT times the density (2: the "@2x" picture for large menus)."""
+    width, height = WIDTH * density, HEIGHT * density
+    row_size = (width * 3 + 3) // 4 * 4
     pixels = bytearray()
-    for y in reversed(range(HEIGHT)):  # bottom-up rows
+    for y in reversed(range(height)):  # bottom-up rows
         row = bytearray()
-        for x in range(WIDTH):
-            edge = x in (0, WIDTH - 1) or y in (0, HEIGHT - 1)
+        for x in range(width):
+            edge = x < density or x >= width - density or y < density or y >= height - density
             if edge:
                 r, g, b = FRAME
             else:
-                samples = [paint(x + (i + 0.5) / 4, y + (j + 0.5) / 4) for i in range(4) for j in range(4)]
+                samples = [paint((x + (i + 0.5) / 4) / density, (y + (j + 0.5) / 4) / density)
+                           for i in range(4) for j in range(4)]
                 r, g, b = (round(sum(c[k] for c in samples) / len(samples)) for k in range(3))
             row += bytes((b, g, r))
         row += b"\0" * (row_size - len(row))
         pixels += row
-    info = struct.pack("<IiiHHIIiiII", 40, WIDTH, HEIGHT, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
     header = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(pixels), 0, 0, 14 + len(info))
     (LANGUAGES / name).write_bytes(header + info + pixels)
 
@@ -186,6 +190,7 @@ def main():
         if flag not in FLAGS:
             sys.exit(f"no drawing for the flag {flag}")
         write_flag(flag, FLAGS[flag])
+        write_flag(flag[: -len(".bmp")] + "@2x.bmp", FLAGS[flag], 2)
 
 
 if __name__ == "__main__":

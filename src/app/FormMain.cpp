@@ -253,7 +253,7 @@ void TFormMain::ApplyLanguage() {
     TFormBase::ApplyLanguage();
     QToolTip::setFont(AppSettings().UIFont);
     BarMenu->setFont(AppSettings().UIFont);
-    menuStyle_->SetIconSize(AppSettings().Scale(16));
+    menuStyle_->SetScale(AppSettings().ScaleM, AppSettings().ScaleD);
     for (QMenu* menu : {static_cast<QMenu*>(MenuFile), static_cast<QMenu*>(MenuView), static_cast<QMenu*>(MenuLanguage),
                         static_cast<QMenu*>(MenuFont), static_cast<QMenu*>(MenuColor), static_cast<QMenu*>(MenuHelp)})
         menu->setFont(AppSettings().UIFont);

@@ -21,6 +21,17 @@ QImage LoadFlag(const std::u16string& path) {
     return image;
 }
 
+// The flag drawn at twice the size for large menus, beside the flag as "<name>@2x.<extension>";
+// null where there is none.
+QImage LoadFlag2x(const std::u16string& path) {
+    const std::size_t dot = path.rfind(u'.');
+    const std::size_t separator = path.find_last_of(u"/\\");
+    const bool hasExtension = dot != std::u16string::npos && (separator == std::u16string::npos || dot > separator);
+    const std::u16string base = hasExtension ? path.substr(0, dot) : path;
+    const std::u16string extension = hasExtension ? path.substr(dot) : std::u16string();
+    return LoadFlag(base + u"@2x" + extension);
+}
+
 } // namespace
 
 void TLanguageMenu::BuildLanguageMenu(const std::u16string& folder, TSubMenuItem* subMenu, TImageList* images) {
@@ -36,11 +47,12 @@ void TLanguageMenu::BuildLanguageMenu(const std::u16string& folder, TSubMenuItem
             auto* item = new TMenuItem(subMenu);
             // Each item shows its own flag: a language without one shows none rather than the
             // flag of its neighbour. The list takes the size of the first flag; flags of
-            // another size are fitted to it.
+            // another size are fitted to it. The menu shows them at that size times the scale,
+            // from the double-size drawing where there is one.
             const QImage flag = LoadFlag(folder + language.Flag);
             if (!flag.isNull() && images->Count() == 0)
                 images->SetSize(flag.width(), flag.height());
-            item->SetImageIndex(flag.isNull() ? -1 : images->Add(flag));
+            item->SetImageIndex(flag.isNull() ? -1 : images->Add(flag, LoadFlag2x(folder + language.Flag)));
             item->SetCaption(QString::fromStdU16String(language.Name));
             item->SetTag(-i);
             QObject::connect(item, &QAction::triggered, item, [item] { LanguageItemClick(item); });

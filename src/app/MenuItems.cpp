@@ -6,6 +6,9 @@
 #include <QActionGroup>
 #include <QStyleOptionMenuItem>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace kelvamor {
 
 TMenuStyle::TMenuStyle() = default;
@@ -15,9 +18,24 @@ void TMenuStyle::SetMarkImages(const TImageList* images, const TImageList* disab
     disabledMarkImages_ = disabledImages;
 }
 
+void TMenuStyle::SetScale(int multiplier, int divisor) {
+    if (multiplier > 0 && divisor > 0) {
+        multiplier_ = multiplier;
+        divisor_ = divisor;
+    }
+}
+
+int TMenuStyle::IconSize(const QWidget* menu) const {
+    int side = 16;
+    if (const auto* subMenu = qobject_cast<const TSubMenuItem*>(menu); subMenu && subMenu->Images())
+        side = std::max(subMenu->Images()->Width(), subMenu->Images()->Height());
+    // Rounded as the scale of every other size is.
+    return static_cast<int>((static_cast<std::int64_t>(side) * multiplier_ + divisor_ / 2) / divisor_);
+}
+
 int TMenuStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
     if (metric == PM_SmallIconSize)
-        return iconSize_;
+        return IconSize(widget);
     return QProxyStyle::pixelMetric(metric, option, widget);
 }
 

@@ -20,15 +20,20 @@ class TMenuStyle : public QProxyStyle {
 public:
     TMenuStyle();
     void SetMarkImages(const TImageList* images, const TImageList* disabledImages);
-    // The size of menu pictures, which grows with the user's scale (16 at 100 %).
-    void SetIconSize(int size) { iconSize_ = size; }
+    // Menu pictures grow with the user's scale: a menu shows its own list's pictures (16 x 16 for
+    // the commands, 24 x 16 for the language flags) at their larger side times multiplier /
+    // divisor, in a square box; 16 for a menu without a list.
+    void SetScale(int multiplier, int divisor);
+    // The side of a menu's picture box at the current scale.
+    int IconSize(const QWidget* menu) const;
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                     const QWidget* widget = nullptr) const override;
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget = nullptr) const override;
 
 private:
-    int iconSize_ = 16;
+    int multiplier_ = 1;
+    int divisor_ = 1;
     const TImageList* markImages_ = nullptr;
     const TImageList* disabledMarkImages_ = nullptr;
 };

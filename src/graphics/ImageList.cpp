@@ -2,6 +2,8 @@
 
 #include "graphics/DIB.h"
 
+#include <algorithm>
+
 namespace kelvamor {
 
 void TImageList::SetSize(int width, int height) {
@@ -10,6 +12,7 @@ void TImageList::SetSize(int width, int height) {
     WidthValue = width;
     HeightValue = height;
     Added.clear();
+    Added2x.clear();
     Cut();
 }
 
@@ -23,12 +26,25 @@ void TImageList::SetImagesBitmapMaskColor(const QColor& color) {
     Cut();
 }
 
-int TImageList::Add(const QImage& picture) {
+int TImageList::Add(const QImage& picture, const QImage& picture2x) {
     QImage cell = picture.convertToFormat(QImage::Format_ARGB32);
     if (cell.size() != QSize(WidthValue, HeightValue))
         cell = cell.scaled(WidthValue, HeightValue, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage cell2x;
+    if (!picture2x.isNull()) {
+        cell2x = picture2x.convertToFormat(QImage::Format_ARGB32);
+        if (cell2x.size() != QSize(2 * WidthValue, 2 * HeightValue))
+            cell2x = cell2x.scaled(2 * WidthValue, 2 * HeightValue, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // A file named "...@2x" comes with a density of 2 already; the list keeps plain pixels.
+        cell2x.setDevicePixelRatio(1);
+    }
     Added.append(cell);
+    Added2x.append(cell2x);
     Cells.append(cell);
+    // The double-density cells keep the indexes of the normal ones.
+    while (Cells2x.size() < Cells.size() - 1)
+        Cells2x.append(QImage());
+    Cells2x.append(cell2x);
     return int(Cells.size()) - 1;
 }
 
@@ -36,6 +52,7 @@ void TImageList::Clear() {
     ImagesBitmapValue = QImage();
     ImagesBitmap2xValue = QImage();
     Added.clear();
+    Added2x.clear();
     Cells.clear();
     Cells2x.clear();
 }
@@ -84,6 +101,12 @@ void TImageList::Cut() {
     Cells = CutCells(ImagesBitmapValue, WidthValue, HeightValue, MaskColorValue);
     Cells.append(Added);
     Cells2x = CutCells(ImagesBitmap2xValue, 2 * WidthValue, 2 * HeightValue, MaskColor2xValue);
+    // Added pictures follow the cut cells in both lists, at the same indexes.
+    const qsizetype cutCount = Cells.size() - Added.size();
+    Cells2x.resize(std::min(Cells2x.size(), cutCount));
+    while (Cells2x.size() < cutCount)
+        Cells2x.append(QImage());
+    Cells2x.append(Added2x);
 }
 
 QImage TImageList::Image2x(int index) const {
@@ -108,15 +131,22 @@ QIcon TImageList::Icon(int index, const TImageList* disabled) const {
     if (normal.isNull())
         return QIcon();
     QIcon icon;
-    icon.addPixmap(normal, QIcon::Normal);
-    if (const QImage sharp = Image2x(index); !sharp.isNull())
-        icon.addPixmap(DoubleDensity(sharp), QIcon::Normal);
+    // Both densities of a picture for a state: an icon picks among the pictures of the screen's
+    // density first and never scales one up, so the large picture is also given at density 1.
+    const auto add = [&icon](const QPixmap& picture, const QImage& sharp, QIcon::Mode mode) {
+        icon.addPixmap(picture, mode);
+        if (!sharp.isNull()) {
+            icon.addPixmap(DoubleDensity(sharp), mode);
+            QPixmap large = QPixmap::fromImage(sharp);
+            large.setDevicePixelRatio(1);
+            icon.addPixmap(large, mode);
+        }
+    };
+    add(normal, Image2x(index), QIcon::Normal);
     if (disabled) {
         const QPixmap grey = disabled->Pixmap(index);
         if (!grey.isNull())
-            icon.addPixmap(grey, QIcon::Disabled);
-        if (const QImage sharp = disabled->Image2x(index); !sharp.isNull())
-            icon.addPixmap(DoubleDensity(sharp), QIcon::Disabled);
+            add(grey, disabled->Image2x(index), QIcon::Disabled);
     }
     return icon;
 }

@@ -32,8 +32,9 @@ public:
     // wide and high, with its own mask colour. Icons carry them beside the normal pictures.
     void SetImagesBitmap2x(const QImage& bitmap, const QColor& maskColor);
 
-    // Appends one picture (scaled to the cell size when it differs) after the cut cells.
-    int Add(const QImage& picture);
+    // Appends one picture (scaled to the cell size when it differs) after the cut cells, with its
+    // double-density picture when one is given (scaled to twice the cell size when it differs).
+    int Add(const QImage& picture, const QImage& picture2x = QImage());
     void Clear();
 
     int Count() const { return int(Cells.size()); }
@@ -44,7 +45,9 @@ public:
     // The cell of the double-density bitmap; a null image where there is none.
     QImage Image2x(int index) const;
     // The picture for the normal state, and when given, the picture of `disabled` at the same index
-    // for the disabled state, each with its double-density picture where there is one. A null icon
+    // for the disabled state, each with its double-density picture where there is one: for screens
+    // of twice the density, and for pictures shown larger than the cell on any screen (menus at
+    // large font sizes), which then draw it scaled down instead of the cell scaled up. A null icon
     // for an index outside the list.
     QIcon Icon(int index, const TImageList* disabled = nullptr) const;
 
@@ -57,6 +60,7 @@ private:
     QColor MaskColorValue;
     QList<QImage> Cells;
     QList<QImage> Added;
+    QList<QImage> Added2x; // null where an added picture has none
     QImage ImagesBitmap2xValue;
     QColor MaskColor2xValue;
     QList<QImage> Cells2x;

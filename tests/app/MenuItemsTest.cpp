@@ -78,6 +78,44 @@ TEST(MenuItems, PicturesComeFromTheMenusImageList) {
     EXPECT_TRUE(item->icon().isNull());
 }
 
+// A menu's pictures are as large as its list's pictures times the scale (a flag list 24 wide: 24 at
+// 100 %, not fitted into 16), drawn from the double-size pictures when larger than the cell.
+TEST(MenuItems, PicturesGrowWithTheScaleFromTheDoubleSizeDrawing) {
+    TImageList flags(24, 16);
+    QImage small(24, 16, QImage::Format_ARGB32);
+    small.fill(Qt::red);
+    QImage large(48, 32, QImage::Format_ARGB32);
+    large.fill(Qt::blue);
+    flags.Add(small, large);
+    TSubMenuItem menu;
+    menu.SetImages(&flags);
+    auto* item = new TMenuItem(&menu);
+    item->SetImageIndex(0);
+    menu.Add(item);
+    TSubMenuItem plain;
+    TMenuStyle style;
+    menu.setStyle(&style);
+
+    const struct {
+        int m, d, side, plainSide;
+        QColor shown;
+    } cases[] = {{10, 10, 24, 16, QColor()}, {12, 10, 29, 19, Qt::blue}, {18, 10, 43, 29, Qt::blue}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m);
+        style.SetScale(c.m, c.d);
+        EXPECT_EQ(style.pixelMetric(QStyle::PM_SmallIconSize, nullptr, &menu), c.side);
+        EXPECT_EQ(style.pixelMetric(QStyle::PM_SmallIconSize, nullptr, &plain), c.plainSide);
+        const QImage shown = item->icon().pixmap(QSize(c.side, c.side)).toImage();
+        EXPECT_EQ(shown.width(), c.side);
+        EXPECT_EQ(shown.height(), c.side * 2 / 3);
+        // Larger than the cell: the double-size drawing scaled down, never the cell blown up. (At the
+        // cell's own size either drawing may serve.)
+        if (c.shown.isValid()) {
+            EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), c.shown);
+        }
+    }
+}
+
 TEST(MenuItems, CheckAndRadioMarksArePaintedFromTheFourPictures) {
     const QColor unchecked(10, 200, 10), checked(200, 10, 10), radioOff(10, 10, 200), radioOn(200, 200, 10);
     // The menu strip's layout: ten pictures, then the four marks at 10 to 13.
