@@ -6,6 +6,7 @@
 #include "app/ProgramCommands.h"
 #include "app/ProgramFiles.h"
 #include "app/StartUp.h"
+#include "app/TextContrast.h"
 #include "app/base/AppSettings.h"
 #include "app/base/ConfigFileInstance.h"
 #include "app/base/ScreenBounds.h"
@@ -573,9 +574,16 @@ void TFormMain::ApplyColorTheme() {
     // Each colour as the screen can show it (itself above 8 bits per pixel).
     const auto shown = [&system](const TThemeColor& color) { return NearestScreenColor(color.Resolve(system)); };
     const QColor window = shown(theme.Window);
-    const QColor text = shown(theme.Text);
     const QColor menuBar = shown(theme.MenuBar);
     const QColor combo = shown(theme.Combo);
+    // Every text is readable on the background it is painted on: where a theme's pair falls short
+    // (as the system's light caption text on its mid-grey shadow colour does), the text colour
+    // gives way, never the background.
+    const QColor text = ReadableTextColor(window, shown(theme.Text));
+    const QColor menuBarText = ReadableTextColor(menuBar, shown(theme.Text));
+    const QColor comboText = ReadableTextColor(combo, system.color(QPalette::Active, QPalette::Text));
+    const QColor resultBackground = shown(theme.ResultBackground);
+    const QColor resultText = ReadableTextColor(resultBackground, shown(theme.ResultText));
 
     // Disabled labels stay grey: half-way between the text and the window colour.
     const QColor disabledText((text.red() + window.red()) / 2, (text.green() + window.green()) / 2,
@@ -590,7 +598,7 @@ void TFormMain::ApplyColorTheme() {
     for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button})
         barPalette.setColor(role, menuBar);
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText}) {
-        barPalette.setColor(role, text);
+        barPalette.setColor(role, menuBarText);
         barPalette.setColor(QPalette::Disabled, role, disabledText);
     }
     BarMenu->setPalette(barPalette);
@@ -600,12 +608,14 @@ void TFormMain::ApplyColorTheme() {
         QPalette boxPalette = box->palette();
         boxPalette.setColor(QPalette::Base, combo);
         boxPalette.setColor(QPalette::Button, combo);
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            boxPalette.setColor(group, QPalette::Text, comboText);
         box->setPalette(boxPalette);
     }
 
-    LabelResult->SetColor(shown(theme.ResultBackground));
+    LabelResult->SetColor(resultBackground);
     QPalette resultPalette = LabelResult->palette();
-    resultPalette.setColor(QPalette::WindowText, shown(theme.ResultText));
+    resultPalette.setColor(QPalette::WindowText, resultText);
     LabelResult->setPalette(resultPalette);
     // The separator lines: a shade darker than the window.
     for (TWideLabel* line : {PanelLine2, PanelLine3})

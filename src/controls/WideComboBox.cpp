@@ -251,6 +251,10 @@ void TWideComboBox::Click() {
 }
 
 void TWideComboBox::paintEvent(QPaintEvent* event) {
+    if (StyleValue == csDropDownList) {
+        PaintListField();
+        return;
+    }
     if (!IsOwnerDrawn(StyleValue)) {
         QComboBox::paintEvent(event);
         return;
@@ -270,6 +274,23 @@ void TWideComboBox::paintEvent(QPaintEvent* event) {
     if (!isEnabled())
         state |= odDisabled;
     DrawItem(currentIndex(), painter, field, state);
+}
+
+void TWideComboBox::PaintListField() {
+    // Framed and filled like the field of a box with an edit part (the palette's base colour)
+    // instead of the style's button face, so that a list box and an edit box side by side wear
+    // the same colour.
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.editable = true;
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+    painter.fillRect(field, palette().brush(group, QPalette::Base));
+    option.editable = false;
+    painter.setPen(palette().color(group, QPalette::Text));
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 void TWideComboBox::mouseDoubleClickEvent(QMouseEvent* event) {

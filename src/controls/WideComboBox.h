@@ -96,6 +96,8 @@ protected:
 
 private:
     void ApplyStyle();
+    // The drop-down list's face: its field in the base colour, as a box with an edit part.
+    void PaintListField();
     void ItemChosen(int index);
 
     std::unique_ptr<TWideComboBoxStrings> ItemsValue;

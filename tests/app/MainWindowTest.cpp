@@ -8,6 +8,7 @@
 #include "app/LanguageMenu.h"
 #include "app/ProgramFiles.h"
 #include "app/StartUp.h"
+#include "app/TextContrast.h"
 #include "app/base/AppSettings.h"
 #include "app/base/ConfigFileInstance.h"
 #include "compaction/FileAccessHooks.h"
@@ -525,7 +526,9 @@ TEST_F(MainWindow, AThemeOutOfRangeIsPulledInAndWrittenBack) {
         const QPalette system = QApplication::palette();
         EXPECT_EQ(window->palette().color(QPalette::Window), theme.Window.Resolve(system));
         EXPECT_EQ(window->LabelResult->Color(), theme.ResultBackground.Resolve(system));
-        EXPECT_EQ(window->LabelResult->palette().color(QPalette::WindowText), theme.ResultText.Resolve(system));
+        // The theme's result text, made readable on its background where it falls short.
+        EXPECT_EQ(window->LabelResult->palette().color(QPalette::WindowText),
+                  ReadableTextColor(theme.ResultBackground.Resolve(system), theme.ResultText.Resolve(system)));
         EXPECT_EQ(window->ComboMask->palette().color(QPalette::Base), theme.Combo.Resolve(system));
         EXPECT_EQ(window->BarMenu->palette().color(QPalette::Window), theme.MenuBar.Resolve(system));
         window.reset();
