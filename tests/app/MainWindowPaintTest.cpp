@@ -23,6 +23,7 @@
 #include <QStyleOptionComboBox>
 #include <QTest>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 
@@ -118,6 +119,12 @@ TEST_F(MainWindowPaint, BothBoxesWearTheThemesColour) {
 }
 
 TEST_F(MainWindowPaint, EveryTextReachesTheMinimumContrastOnItsBackground) {
+    if (std::FILE* load = std::fopen("/proc/loadavg", "r")) {
+        char line[128] = {};
+        if (std::fgets(line, sizeof line, load))
+            std::printf("machine load: %s", line);
+        std::fclose(load);
+    }
     for (int theme = 0; theme < ColorThemeCount; ++theme) {
         SCOPED_TRACE(testing::Message() << "theme " << theme + 1);
         Open(theme);
@@ -136,7 +143,10 @@ TEST_F(MainWindowPaint, EveryTextReachesTheMinimumContrastOnItsBackground) {
         for (const auto& text : texts) {
             const QImage picture = PictureOf(text.control);
             const QRect area = text.area.isEmpty() ? picture.rect() : text.area;
-            EXPECT_GE(PaintedTextContrast(picture, area), MinimumTextContrast) << text.name;
+            const double contrast = PaintedTextContrast(picture, area);
+            // The measured figures, for the record: one round, on whatever load the machine has.
+            std::printf("theme %2d  %-20s %5.2f:1\n", theme + 1, text.name, contrast);
+            EXPECT_GE(contrast, MinimumTextContrast) << text.name;
         }
         window.reset();
         ShutDown();

@@ -168,6 +168,8 @@ int main(int argc, char** argv) {
         {"main-window-ru-180.png", u"Russian", 180, 0, false, true},
         {"main-window-en-100-theme2.png", u"English", 100, 1, false},
         {"main-window-ru-100-theme11.png", u"Russian", 100, 10, false},
+        {"main-window-en-100-theme3.png", u"English", 100, 2, false},
+        {"main-window-ru-180-theme5.png", u"Russian", 180, 4, false},
         {"main-window-en-100-running.png", u"English", 100, 0, true},
         {"main-window-ru-180-running.png", u"Russian", 180, 0, true},
         {"main-window-en-100-theme7-running.png", u"English", 100, 6, true},

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "app/base/AppSettings.h"
+#include "controls/WideButton.h"
 #include "controls/WideEditControl.h"
 #include "dialogs/FoldersTree.h"
 #include "dialogs/FormCreateFolder.h"
@@ -86,17 +87,36 @@ int main(int argc, char** argv) {
         AppSettings().ScaleM = shot.scale;
         AppSettings().ScaleD = 100;
         const std::string suffix = std::string("-") + shot.language + "-" + std::to_string(shot.scale) + ".png";
-        {
+        for (const bool treeFocused : {true, false}) {
+            // With the focus in the tree, and on a button (the selection in its unfocused colour).
             std::unique_ptr<TFormSelectFolder> form(TFormBase::CreateWithoutResource<TFormSelectFolder>());
             form->SetImages(&images);
             form->FoldersTree()->Fill(shown);
-            failures += Save(*form, output / ("select-folder" + suffix)) ? 0 : 1;
+            form->show();
+            QApplication::setActiveWindow(form.get());
+            if (!treeFocused) {
+                form->ButtonCancel->setFocus(Qt::TabFocusReason);
+            }
+            const std::string name = treeFocused ? "select-folder" : "select-folder-unfocused";
+            failures += Save(*form, output / (name + suffix)) ? 0 : 1;
         }
-        {
+        // A good name, a name refused as it is typed, and one that exists (reported after OK).
+        const struct {
+            const char* file;
+            QString name;
+            bool pressOk;
+        } names[] = {{"create-folder", QString::fromUtf16(u"Новая папка"), false},
+                     {"create-folder-bad-name", QStringLiteral("a/b"), false},
+                     {"create-folder-exists", QStringLiteral("Alpha"), true}};
+        for (const auto& name : names) {
             std::unique_ptr<TFormCreateFolder> form(TFormBase::CreateWithoutResource<TFormCreateFolder>());
-            form->SetParentPath(shown + "/" + QString::fromUtf16(u"Отчёты 2024"));
-            form->EditFolder->SetText(QString::fromUtf16(u"Новая папка"));
-            failures += Save(*form, output / ("create-folder" + suffix)) ? 0 : 1;
+            form->SetParentPath(QString::fromStdU16String(FromFilesystemPath(documents / "Projects")));
+            form->EditFolder->SetText(name.name);
+            form->show();
+            if (name.pressOk) {
+                form->ButtonOkay->click();
+            }
+            failures += Save(*form, output / (name.file + suffix)) ? 0 : 1;
         }
     }
     FreeLanguageManager();
