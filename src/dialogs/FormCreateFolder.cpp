@@ -153,8 +153,10 @@ void TFormCreateFolder::ButtonOkayClick() {
 }
 
 void TFormCreateFolder::ShowProblem(const QString& text) {
-    // Said aloud as well: the edit describes itself with the reason.
+    // Said aloud as well: the edit describes itself with the reason. Without one the label is
+    // hidden (its place kept), so that no empty text stands in the window.
     EditFolder->setAccessibleDescription(text);
+    LabelProblem->setVisible(!text.isEmpty());
     if (LabelProblem->Caption() == text) {
         return;
     }

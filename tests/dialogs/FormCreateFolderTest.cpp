@@ -146,6 +146,7 @@ TEST_F(FormCreateFolderTest, ARefusedNameSaysWhyBelowIt) {
         const QString shown = form->LabelProblem->Caption();
         if (c.reason == nullptr) {
             EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
+            EXPECT_FALSE(form->LabelProblem->isVisible());
             continue;
         }
         EXPECT_FALSE(form->ButtonOkay->isEnabled());
