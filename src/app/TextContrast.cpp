@@ -49,24 +49,25 @@ double ContrastRatio(const QColor& first, const QColor& second) {
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
-QColor ReadableTextColor(const QColor& background, const QColor& text, double minimum) {
+QColor ReadableTextColor(const QColor& background, const QColor& text, double minimum, double target) {
     const QColor base = background.toRgb();
     const QColor wanted = text.toRgb();
     if (ContrastRatio(base, wanted) >= minimum) {
         return wanted;
     }
+    target = std::max(target, minimum);
     const QColor white(255, 255, 255);
     const QColor black(0, 0, 0);
     const bool lighter = RelativeLuminance(wanted) > RelativeLuminance(base);
     const QColor sameSide = lighter ? white : black;
-    if (ContrastRatio(base, sameSide) >= minimum) {
-        return FirstReadableOnTheWay(base, wanted, sameSide, minimum);
+    if (ContrastRatio(base, sameSide) >= target) {
+        return FirstReadableOnTheWay(base, wanted, sameSide, target);
     }
     const QColor otherSide = lighter ? black : white;
-    if (ContrastRatio(base, otherSide) >= minimum) {
-        return FirstReadableOnTheWay(base, base, otherSide, minimum);
+    if (ContrastRatio(base, otherSide) >= target) {
+        return FirstReadableOnTheWay(base, base, otherSide, target);
     }
-    // No colour reaches the minimum on this background: the most contrast there is.
+    // Nothing reaches the target on this background: the most contrast there is.
     return ContrastRatio(base, white) > ContrastRatio(base, black) ? white : black;
 }
 

@@ -178,19 +178,25 @@ TEST(TextContrast, KnownPairsAndTheLeastChangeThatReadsWell) {
     EXPECT_NEAR(ContrastRatio(QColor(41, 179, 41), Qt::white), 2.77, 0.01);
 
     const struct {
-        QColor background, text;
+        QColor background, text, expected; // expected: invalid for a shade near the target
     } pairs[] = {
-        {QColor(160, 160, 164), Qt::white},             // light text on mid grey: darkened to black's side
-        {QColor(49, 138, 173), Qt::white},              // white on mid blue
-        {QColor(200, 200, 200), QColor(150, 150, 150)}, // grey on light grey: darker grey
-        {QColor(30, 30, 30), QColor(90, 90, 90)},       // grey on near black: lighter grey
-        {QColor(118, 118, 118), QColor(128, 128, 128)}, // neither side reaches it easily
+        {QColor(160, 160, 164), Qt::white, {}},                    // light text on mid grey: a dark grey
+        {QColor(200, 200, 200), QColor(150, 150, 150), {}},        // grey on light grey: a darker grey
+        {QColor(30, 30, 30), QColor(90, 90, 90), {}},              // grey on near black: a lighter grey
+        {QColor(49, 138, 173), Qt::white, Qt::black},              // white on mid blue: nothing reaches 7
+        {QColor(118, 118, 118), QColor(128, 128, 128), Qt::black}, // mid grey on mid grey: the better end
     };
     for (const auto& pair : pairs) {
         const QColor readable = ReadableTextColor(pair.background, pair.text);
-        EXPECT_GE(ContrastRatio(pair.background, readable), MinimumTextContrast) << readable.name().toStdString();
-        // Not more than needed: one shade back falls short (or the text was untouched).
-        EXPECT_LT(ContrastRatio(pair.background, readable), MinimumTextContrast + 0.5) << readable.name().toStdString();
+        const double contrast = ContrastRatio(pair.background, readable);
+        EXPECT_GE(contrast, MinimumTextContrast) << readable.name().toStdString();
+        if (pair.expected.isValid()) {
+            EXPECT_EQ(readable, pair.expected);
+        } else {
+            // Moved to the target and not much past it.
+            EXPECT_GE(contrast, PreferredTextContrast) << readable.name().toStdString();
+            EXPECT_LT(contrast, PreferredTextContrast + 0.5) << readable.name().toStdString();
+        }
     }
     // A pair that reads well stays as it is.
     EXPECT_EQ(ReadableTextColor(QColor(221, 238, 244), Qt::black), QColor(Qt::black));
