@@ -272,10 +272,15 @@ MinimalLayout CompoundFileWriter::write(const TreeNode& root, StreamSource& sour
     out.putZeros(padding(layout.miniSectors() * MiniSectorSize, sectorSize));
     if (placed) {
         out.flush();
+        const std::uint64_t streamsStart = layout.headerBytes() + layout.firstStreamSector() * sectorSize;
+        if (out.position() != streamsStart)
+            throw CfbError(result::Fail, "Compound file writer produced " + std::to_string(out.position()) +
+                                             " bytes before the streams where the layout has " +
+                                             std::to_string(streamsStart));
         const std::vector<std::uint8_t> zeros(sectorSize, 0);
-        for (const PlacedStreamCopy::Placement& placed : placements)
-            if (const std::uint64_t pad = padding(placed.stream->size, sectorSize); pad > 0)
-                device_.writeAt(placed.offset + placed.stream->size,
+        for (const PlacedStreamCopy::Placement& stream : placements)
+            if (const std::uint64_t pad = padding(stream.stream->size, sectorSize); pad > 0)
+                device_.writeAt(stream.offset + stream.stream->size,
                                 std::span(zeros).first(static_cast<std::size_t>(pad)));
         return layout;
     }
