@@ -7,31 +7,44 @@
 #     the same way), with peak resident memory and bytes written per document byte;
 #   - 2,000 small documents: files per second, verified, one job (and --no-verify, --jobs 2), beside
 #     what the disk allows for replacing as many files (bench/flush-baseline.c, three modes);
-#   - with --huge: a 3 GB version-4 document against cp + sync, with peak resident memory.
-# The load average is printed before and after, since the machine may be shared.
+#   - with --huge: a 3 GB version-4 document against cp + sync, with peak resident memory;
+#   - with --reads: for each large document, one more run of cp and of kelvamor-compact (verified)
+#     under strace -c -f, and the system calls each made to read and write (strace must be there);
+#   - with --baseline DIR: the kelvamor-compact of another build (DIR/bin) as one more contender of
+#     the large documents (verified), right after ours in each round: before and after a change,
+#     measured side by side under the same load.
+# The machine (cores, load average, uptime) is printed before and after, since it may be shared,
+# with the number of rounds and the order in which the contenders run in each round.
 # Needs a built tree, ../shared/tools/mkcfb, and for the libgsf peer a C compiler and libgsf-1-dev.
-# Usage: bench/compaction-bench.sh [--huge] [--runs N] [--build-dir DIR] [--only big|small|huge]
+# Usage: bench/compaction-bench.sh [--huge] [--reads] [--baseline DIR] [--runs N] [--build-dir DIR]
+#                                  [--only big|small|huge]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 tools=${KELVAMOR_SHARED_DIR:-$root/../shared}/tools
 build=$root/build
 work=${KELVAMOR_BENCH_DIR:-}
-runs=5
+runs=7
 huge=0
+reads=0
+baseline_compact=
 only=
 while (($#)); do
   case $1 in
     --huge) huge=1 ;;
+    --reads) reads=1 ;;
+    --baseline) baseline_compact=$(cd "$2" && pwd)/bin/kelvamor-compact; shift ;;
     --runs) runs=$2; shift ;;
     --build-dir) build=$(cd "$2" && pwd); shift ;;
     --only) only=$2; shift ;;
-    *) echo "usage: $0 [--huge] [--runs N] [--build-dir DIR] [--only big|small|huge]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--huge] [--reads] [--baseline DIR] [--runs N] [--build-dir DIR] [--only big|small|huge]" >&2
+       exit 2 ;;
   esac
   shift
 done
 compact=$build/bin/kelvamor-compact
 work=${work:-$build/bench-work}
 [[ -x $compact ]] || { echo "build kelvamor-compact first" >&2; exit 2; }
+[[ -z $baseline_compact || -x $baseline_compact ]] || { echo "no $baseline_compact" >&2; exit 2; }
 [[ -x $tools/mkcfb ]] || { echo "needs $tools/mkcfb" >&2; exit 2; }
 mkdir -p "$work/data"
 
@@ -53,6 +66,10 @@ fi
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 ratio() { python3 -c "print(f'{$1 / $2:.2f}')"; }
 load() { cut -d' ' -f1-3 /proc/loadavg; }
+if ((reads)) && ! command -v strace >/dev/null; then
+  echo "strace is missing: the counts of system calls (--reads) are left out" >&2
+  reads=0
+fi
 # Runs a command under GNU time; prints "seconds peak-KiB blocks-written cpu-seconds" (blocks of 512
 # bytes, the same counter as write_bytes in /proc/<pid>/io; CPU is user + system time, which a busy
 # machine disturbs less than the elapsed time).
@@ -71,13 +88,28 @@ released() {
   python3 -c "print(f'{$EPOCHREALTIME - $start:.2f}')"
 }
 
-echo "machine: $(nproc) cores, load average at start $(load)"
+echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), load average at start $(load) ($(uptime))"
+echo "rounds: $runs (the 3 GB document: 3); medians over the rounds; in each round the contenders run one after the other in the order they are listed"
+
+# System calls of one run of a command under strace -c -f (threads and children included): prints
+# "reads writes copies total", reads being read/pread64/readv/preadv/preadv2 calls, writes the
+# write family, copies copy_file_range/sendfile/splice.
+syscalls() {
+  strace -f -c -o "$work/strace.txt" "$@" >/dev/null 2>"$work/stderr.txt" || {
+    echo "failed: $* ($(cat "$work/stderr.txt"))" >&2; }
+  awk '
+    $NF ~ /^(read|pread64|readv|preadv|preadv2)$/ { r += $4 }
+    $NF ~ /^(write|pwrite64|writev|pwritev|pwritev2)$/ { w += $4 }
+    $NF ~ /^(copy_file_range|sendfile|splice)$/ { c += $4 }
+    $1 ~ /^[0-9.]+$/ && NF >= 5 && $NF != "total" { t += $4 }
+    END { printf "%d %d %d %d\n", r, w, c, t }' "$work/strace.txt"
+}
 
 # One round of the big-document comparison; prints the medians.
 compare_big() { # label source [runs]
   local label=$1 source=$2 n=${3:-$runs}
-  local -a t_cp t_v t_u t_g t_rm t_free c_cp c_v c_u c_g
-  local rss_v=0 rss_u=0 rss_g=0 out_v=0 after=0
+  local -a t_cp t_v t_u t_g t_rm t_free c_cp c_v c_u c_g t_b c_b
+  local rss_v=0 rss_u=0 rss_g=0 rss_b=0 out_v=0 after=0
   for ((i = 0; i < n; i++)); do
     # Every contender starts from the same state: a fresh copy of the document, written out, as
     # its input. (Starting cp from the untouched source while the compactor starts after a setup
@@ -90,14 +122,19 @@ compare_big() { # label source [runs]
     # blocks are freed (slow on mounts with online discard).
     read -r s _ _ < <(measure rm -f "$work/cp.doc")
     t_rm+=("$s")
-    for mode in verified unverified; do
+    local modes=(verified); [[ -n $baseline_compact ]] && modes+=(baseline); modes+=(unverified)
+    for mode in "${modes[@]}"; do
       # The compactor works in place: a fresh copy each time, written out before the clock starts.
       cp "$source" "$work/doc.doc"; sync
       flags=(-q); [[ $mode == unverified ]] && flags+=(--no-verify)
-      read -r s r o c < <(measure "$compact" "${flags[@]}" "$work/doc.doc")
-      t_free+=("$(released)")
-      if [[ $mode == verified ]]; then t_v+=("$s"); c_v+=("$c"); ((r > rss_v)) && rss_v=$r; out_v=$o
-      else t_u+=("$s"); c_u+=("$c"); ((r > rss_u)) && rss_u=$r; fi
+      program=$compact; [[ $mode == baseline ]] && program=$baseline_compact
+      read -r s r o c < <(measure "$program" "${flags[@]}" "$work/doc.doc")
+      t_free+=("$(compact=$program released)")
+      case $mode in
+        verified) t_v+=("$s"); c_v+=("$c"); ((r > rss_v)) && rss_v=$r; out_v=$o ;;
+        baseline) t_b+=("$s"); c_b+=("$c"); ((r > rss_b)) && rss_b=$r ;;
+        *) t_u+=("$s"); c_u+=("$c"); ((r > rss_u)) && rss_u=$r ;;
+      esac
       after=$(stat -c %s "$work/doc.doc")
       rm -f "$work/doc.doc"
     done
@@ -109,14 +146,37 @@ compare_big() { # label source [runs]
   done
   local cp v u
   cp=$(median "${t_cp[@]}"); v=$(median "${t_v[@]}"); u=$(median "${t_u[@]}")
-  echo "$label: $(stat -c %s "$source") -> $after bytes; medians of $n rounds"
+  echo "$label: $(stat -c %s "$source") -> $after bytes; medians of $n rounds; order: cp + sync, rm, kelvamor verified${baseline_compact:+, baseline verified}, kelvamor --no-verify${gsf:+, libgsf}"
   echo "  cp + sync                       ${cp} s   CPU $(median "${c_cp[@]}") s   (removing such a file afterwards: $(median "${t_rm[@]}") s)"
   echo "  kelvamor-compact (verified)     ${v} s   $(ratio "$v" "$cp") x cp+sync   CPU $(median "${c_v[@]}") s   peak RSS $((rss_v / 1024)) MiB   written $(python3 -c "print(f'{$out_v * 512 / $after:.2f}')") x its size"
+  if [[ -n $baseline_compact ]]; then
+    local b; b=$(median "${t_b[@]}")
+    echo "  baseline (verified)             ${b} s   $(ratio "$b" "$cp") x cp+sync   CPU $(median "${c_b[@]}") s   peak RSS $((rss_b / 1024)) MiB   ($baseline_compact)"
+  fi
   echo "  kelvamor-compact --no-verify    ${u} s   $(ratio "$u" "$cp") x cp+sync   CPU $(median "${c_u[@]}") s   peak RSS $((rss_u / 1024)) MiB"
   echo "  (kelvamor's old file freed by its detached process $(median "${t_free[@]}") s after the program ended)"
   if [[ -n $gsf && ${#t_g[@]} -gt 0 ]]; then
     local g; g=$(median "${t_g[@]}")
     echo "  libgsf rewrite (+ fsync)        ${g} s   $(ratio "$g" "$cp") x cp+sync   CPU $(median "${c_g[@]}") s   peak RSS $((rss_g / 1024)) MiB   kelvamor verified is $(ratio "$g" "$v") x faster"
+  fi
+  if ((reads)); then
+    local r w c t
+    rm -f "$work/cp.doc"; cp "$source" "$work/doc.doc"; sync
+    read -r r w c t < <(syscalls sh -c "cp '$work/doc.doc' '$work/cp.doc' && sync '$work/cp.doc'")
+    echo "  system calls, one run under strace -c -f: cp + sync: $r reads, $w writes, $c copies ($t calls in all)"
+    rm -f "$work/cp.doc" "$work/doc.doc"
+    cp "$source" "$work/doc.doc"; sync
+    read -r r w c t < <(syscalls "$compact" -q "$work/doc.doc")
+    released >/dev/null
+    echo "  system calls, one run under strace -c -f: kelvamor-compact (verified): $r reads, $w writes, $c copies ($t calls in all)"
+    rm -f "$work/doc.doc"
+    if [[ -n $baseline_compact ]]; then
+      cp "$source" "$work/doc.doc"; sync
+      read -r r w c t < <(syscalls "$baseline_compact" -q "$work/doc.doc")
+      compact=$baseline_compact released >/dev/null
+      echo "  system calls, one run under strace -c -f: baseline (verified): $r reads, $w writes, $c copies ($t calls in all)"
+      rm -f "$work/doc.doc"
+    fi
   fi
 }
 
@@ -188,4 +248,4 @@ if ((huge)) || [[ $only == huge ]]; then
   fi
   compare_big "3 GB version-4 document" "$hugefile" 3
 fi
-echo "load average at the end $(load)"
+echo "load average at the end $(load) ($(uptime))"

@@ -86,7 +86,8 @@ cfb::HResult CompoundStorage::Verify(const cfb::TreeDigest& expected) {
                                            cfb::Validation::Strict);
             // A new file of ours is read by position through its own descriptor (or from memory),
             // which serves two threads at once.
-            difference = expected.differenceFrom(cfb::TreeDigest::read(reader.root(), reader, replacement_ != nullptr));
+            difference = expected.differenceFrom(
+                cfb::TreeDigest::read(reader.root(), reader, replacement_ != nullptr, expected.kind()));
         } catch (const cfb::CfbError& error) {
             if (AbandonRequested())
                 throw;

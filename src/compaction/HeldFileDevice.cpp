@@ -18,20 +18,24 @@ std::uint64_t HeldFileDevice::size() const {
     }
 }
 
+void HeldFileDevice::loadWhole() {
+    if (!wholeWanted_)
+        return;
+    const std::uint64_t size = file_.file().size();
+    if (size > WholeFileLimit)
+        return;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    bytes.resize(file_.file().readAt(0, bytes));
+    whole_ = std::move(bytes);
+    servedFromMemory_ = true;
+}
+
 std::size_t HeldFileDevice::readAt(std::uint64_t offset, std::span<std::uint8_t> data) {
     ThrowIfAbandoned();
     try {
-        if (readWhole_ && !loaded_) {
-            loaded_ = true;
-            const std::uint64_t size = file_.file().size();
-            if (size <= WholeFileLimit) {
-                whole_.resize(static_cast<std::size_t>(size));
-                whole_.resize(file_.file().readAt(0, whole_));
-            } else {
-                readWhole_ = false;
-            }
-        }
-        if (readWhole_) {
+        // A failed load (thrown out of call_once) is tried again by the next read.
+        std::call_once(loadOnce_, [this] { loadWhole(); });
+        if (servedFromMemory_) {
             if (offset >= whole_.size())
                 return 0;
             const std::size_t n = std::min(data.size(), static_cast<std::size_t>(whole_.size() - offset));

@@ -2,6 +2,7 @@
 
 #include "compaction/cfb/ByteDevice.h"
 
+#include <mutex>
 #include <vector>
 
 namespace kelvamor {
@@ -15,12 +16,15 @@ class HeldFile;
 // A small file (up to WholeFileLimit) is read whole with its first read and served from memory:
 // a compound file is read in many small pieces (tables, directory, each small stream), and for
 // small documents those calls would cost more than the bytes.
+//
+// Two threads may read through one device at once (the copy and the reader that hashes the
+// source beside it).
 class HeldFileDevice : public cfb::ByteDevice {
 public:
     static constexpr std::uint64_t WholeFileLimit = std::uint64_t{4} << 20;
 
     // readWhole false: every read goes to the file (for a glance at a few bytes).
-    explicit HeldFileDevice(HeldFile& file, bool readWhole = true) : file_(file), readWhole_(readWhole) {}
+    explicit HeldFileDevice(HeldFile& file, bool readWhole = true) : file_(file), wholeWanted_(readWhole) {}
 
     std::uint64_t size() const override;
     std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> data) override;
@@ -31,9 +35,16 @@ public:
     HeldFile& file() const { return file_; }
 
 private:
+    // Reads the whole file into whole_ when it is small enough; run once, by the first read.
+    void loadWhole();
+
     HeldFile& file_;
-    bool readWhole_;
-    bool loaded_ = false;
+    const bool wholeWanted_;
+    // Written once, by the first read (the header's), under loadOnce_, and never again: every
+    // read passes loadOnce_ first, so threads that read later see them complete and only read
+    // them. Nothing else of the device changes after construction.
+    std::once_flag loadOnce_;
+    bool servedFromMemory_ = false;
     std::vector<std::uint8_t> whole_;
 };
 

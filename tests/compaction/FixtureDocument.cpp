@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <numeric>
+#include <random>
 #include <stdexcept>
 
 namespace kelvamor::test {
@@ -100,6 +102,74 @@ std::vector<std::uint8_t> FixtureDocument::large(std::size_t streamBytes, unsign
         throw std::logic_error("fixture: no room for a free sector; pick another size");
     bytes.resize(bytes.size() + spare * 512, 0xAB);
     return bytes;
+}
+
+std::vector<std::uint8_t> FixtureDocument::fragmented(std::size_t streamBytes, unsigned seed) {
+    namespace ho = cfb::header_offset;
+    const std::vector<std::uint8_t> bytes = large(streamBytes, seed);
+    constexpr std::size_t sectorSize = 512, perSector = sectorSize / 4;
+    auto at = [](std::uint32_t sector) { return cfb::HeaderSize + std::size_t{sector} * sectorSize; };
+    const std::uint32_t count = static_cast<std::uint32_t>((bytes.size() - cfb::HeaderSize) / sectorSize);
+
+    // Where the FAT lies (the header's slots, then the DIFAT chain), and the FAT itself.
+    std::vector<std::uint32_t> fatSectors;
+    const std::uint32_t fatCount = cfb::le::load32(bytes.data() + ho::FatSectorCount);
+    for (std::uint32_t i = 0; i < std::min<std::uint32_t>(fatCount, cfb::HeaderDifatEntries); ++i)
+        fatSectors.push_back(cfb::le::load32(bytes.data() + ho::Difat + 4 * i));
+    for (std::uint32_t d = cfb::le::load32(bytes.data() + ho::FirstDifatSector); fatSectors.size() < fatCount;) {
+        for (std::size_t i = 0; i < perSector - 1 && fatSectors.size() < fatCount; ++i)
+            fatSectors.push_back(cfb::le::load32(bytes.data() + at(d) + 4 * i));
+        d = cfb::le::load32(bytes.data() + at(d) + 4 * (perSector - 1));
+    }
+    auto fatEntry = [&](std::uint32_t id) -> std::size_t {
+        return at(fatSectors[id / perSector]) + 4 * (id % perSector);
+    };
+
+    // The regular streams follow everything else in a file of our writer's: their directory
+    // entries tell where they start. Only those sectors move.
+    const std::uint32_t firstDirectory = cfb::le::load32(bytes.data() + ho::FirstDirectorySector);
+    std::vector<std::size_t> entries; // byte offsets of the regular streams' directory entries
+    std::uint32_t first = count;
+    for (std::uint32_t d = firstDirectory; d < count; d = cfb::le::load32(bytes.data() + fatEntry(d))) {
+        for (std::size_t e = 0; e < sectorSize / cfb::DirectoryEntrySize; ++e) {
+            const std::size_t entry = at(d) + e * cfb::DirectoryEntrySize;
+            const std::uint64_t size = cfb::le::load64(bytes.data() + entry + cfb::entry_offset::StreamSize);
+            if (bytes[entry + cfb::entry_offset::ObjectType] == 2 && size >= cfb::MiniStreamCutoff) {
+                entries.push_back(entry);
+                first = std::min(first, cfb::le::load32(bytes.data() + entry + cfb::entry_offset::StartSector));
+            }
+        }
+    }
+
+    // Runs of 1 to 16 sectors, shuffled.
+    std::mt19937 random(seed);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> runs; // first sector, length
+    for (std::uint32_t s = first; s < count;) {
+        const std::uint32_t length = std::min<std::uint32_t>(1 + random() % 16, count - s);
+        runs.emplace_back(s, length);
+        s += length;
+    }
+    std::shuffle(runs.begin(), runs.end(), random);
+    std::vector<std::uint32_t> moved(count);
+    std::iota(moved.begin(), moved.end(), 0u);
+    std::uint32_t next = first;
+    for (const auto& [start, length] : runs)
+        for (std::uint32_t i = 0; i < length; ++i)
+            moved[start + i] = next++;
+
+    std::vector<std::uint8_t> out = bytes;
+    for (std::uint32_t s = first; s < count; ++s) {
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at(s)), sectorSize,
+                    out.begin() + static_cast<std::ptrdiff_t>(at(moved[s])));
+        // The FAT sectors lie before the streams: entries are rewritten in place.
+        const std::uint32_t link = cfb::le::load32(bytes.data() + fatEntry(s));
+        cfb::le::store32(out.data() + fatEntry(moved[s]), link < count ? moved[link] : link);
+    }
+    for (const std::size_t entry : entries) {
+        const std::uint32_t start = cfb::le::load32(bytes.data() + entry + cfb::entry_offset::StartSector);
+        cfb::le::store32(out.data() + entry + cfb::entry_offset::StartSector, moved[start]);
+    }
+    return out;
 }
 
 std::vector<std::uint8_t> FixtureDocument::withFreeSectors(unsigned freeSectors, unsigned seed) {

@@ -24,6 +24,10 @@ struct FixtureDocument {
     // FAT's last sector can describe (at least one: not every size allows one), for compactions
     // that take a while.
     static std::vector<std::uint8_t> large(std::size_t streamBytes, unsigned seed = 1);
+    // large() with its regular sectors cut into runs of 1 to 16 sectors laid out in shuffled order,
+    // as in a document edited many times: the same content, every large stream's chain jumping
+    // back and forth over the file.
+    static std::vector<std::uint8_t> fragmented(std::size_t streamBytes, unsigned seed = 1);
 };
 
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& file);

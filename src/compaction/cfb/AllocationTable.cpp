@@ -84,41 +84,36 @@ void AllocationTable::readFat(SectorFile& file, Validation validation, SectorUsa
     const std::uint32_t perSector = file.sectorSize() / 4;
     const std::uint32_t kept = file.sectorCount();
     const std::size_t count = fatSectors_.size();
+    for (std::size_t index = 0; index < count; ++index) {
+        const SectorId id = fatSectors_[index];
+        if (id > MaxRegularSector || !file.contains(id))
+            throw CfbError::corrupt("Malformed FAT (FAT sector " + text(index) + " of " + text(count) + " is " +
+                                    sectorIdText(id) + ", the file holds " + text(file.sectorCount()) + " sectors)");
+        usage.claim(id, "the FAT");
+        if (file.available(id) < file.sectorSize())
+            throw CfbError::corrupt("Malformed FAT (sector " + text(id) + " is cut short by the end of the file)");
+    }
+    // Entries for sectors past the end of the file are only read to be checked.
+    const std::size_t needed =
+        validation == Validation::Strict ? count : std::min<std::size_t>(count, (kept + perSector - 1) / perSector);
     next_.reserve(std::min<std::uint64_t>(std::uint64_t{perSector} * count, kept));
-    // FAT sectors with consecutive ids are read together: a large file has thousands of them.
-    constexpr std::size_t MaxRun = 256;
+    // A large file has thousands of FAT sectors, which a document edited many times scatters over
+    // the file: they are read together, in batches that keep the buffer small.
+    const std::size_t batch = std::max<std::size_t>(1, (std::size_t{4} << 20) / file.sectorSize());
     std::vector<std::uint8_t> buffer;
-    for (std::size_t index = 0; index < count;) {
-        std::size_t run = 0;
-        for (; index + run < count && run < MaxRun; ++run) {
-            const SectorId id = fatSectors_[index + run];
-            if (run > 0 && id != fatSectors_[index + run - 1] + 1)
-                break;
-            if (id > MaxRegularSector || !file.contains(id))
-                throw CfbError::corrupt("Malformed FAT (FAT sector " + text(index + run) + " of " + text(count) +
-                                        " is " + sectorIdText(id) + ", the file holds " + text(file.sectorCount()) +
-                                        " sectors)");
-            usage.claim(id, "the FAT");
-        }
-        const SectorId last = fatSectors_[index + run - 1];
-        if (file.available(last) < file.sectorSize())
-            throw CfbError::corrupt("Malformed FAT (sector " + text(last) + " is cut short by the end of the file)");
-        // Entries for sectors past the end of the file are only read to be checked.
-        if (validation == Validation::Strict || next_.size() < kept) {
-            buffer.resize(run * file.sectorSize());
-            file.readExact(file.offsetOf(fatSectors_[index]), buffer);
-            for (std::size_t i = 0; i < run * perSector; ++i) {
-                const SectorId entry = le::load32(buffer.data() + 4 * i);
-                if (next_.size() < kept) {
-                    next_.push_back(entry);
-                } else if (validation == Validation::Strict && entry != FreeSector) {
-                    throw CfbError::corrupt("Malformed FAT (entry " + text(index * perSector + i) +
-                                            " for a sector past the end of the file holds " + sectorIdText(entry) +
-                                            ")");
-                }
+    for (std::size_t index = 0; index < needed; index += batch) {
+        const std::size_t n = std::min(batch, needed - index);
+        buffer.resize(n * file.sectorSize());
+        file.readSectors(std::span(fatSectors_).subspan(index, n), buffer, "FAT");
+        for (std::size_t i = 0; i < n * perSector; ++i) {
+            const SectorId entry = le::load32(buffer.data() + 4 * i);
+            if (next_.size() < kept) {
+                next_.push_back(entry);
+            } else if (validation == Validation::Strict && entry != FreeSector) {
+                throw CfbError::corrupt("Malformed FAT (entry " + text(index * perSector + i) +
+                                        " for a sector past the end of the file holds " + sectorIdText(entry) + ")");
             }
         }
-        index += run;
     }
 }
 

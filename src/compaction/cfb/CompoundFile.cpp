@@ -208,7 +208,7 @@ void CompoundFile::copyTo(CompoundFile& destination, TreeDigest* sourceDigest) {
             CompoundFileReader& reader = src.ensureReader();
             // Reads of the file by position from two threads are safe where the system copies
             // between the two devices: both are files then.
-            *sourceDigest = HashingCopy(writer, dst.device->copiesFrom(*src.device)).copy(reader.root(), reader);
+            *sourceDigest = HashingCopy(writer, dst.device->copiesFrom(*src.device)).copy(reader);
             sourceDigest->setRootClassId(src.rootClsid);
         } else {
             CompoundFileReader& reader = src.ensureReader();

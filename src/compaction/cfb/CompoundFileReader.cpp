@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -51,6 +52,11 @@ Header readHeader(ByteDevice& device, Validation validation) {
     }
     return header;
 }
+
+// A mini stream up to this size is read whole, in file order, by the first reader of a small stream:
+// its sectors lie scattered over a fragmented file, and a small stream would cost a read or more
+// of its own.
+constexpr std::uint64_t MaxHeldMiniStream = std::uint64_t{8} << 20;
 
 // Where a reachable stream's bytes are: validated once, at open.
 struct StreamLocation {
@@ -162,6 +168,31 @@ struct CompoundFileReader::State {
         }
     }
 
+    // Whether the mini stream is to be held in memory: not too large, and in whole sectors.
+    bool holdsMiniStream() const {
+        if (!miniFat || miniFat->miniStreamSize() == 0 || miniFat->miniStreamSize() > MaxHeldMiniStream)
+            return false;
+        // A file may end inside the mini stream's last sector: such a one is read piece by piece.
+        const std::vector<SectorId>& sectors = miniFat->streamSectors();
+        return std::all_of(sectors.begin(), sectors.end(),
+                           [&](SectorId id) { return file.available(id) == file.sectorSize(); });
+    }
+
+    // The whole mini stream in memory, given by a reader of the whole file or else read once by the
+    // first reader of a small stream; empty where it is not held. Written under heldOnce only.
+    std::span<const std::uint8_t> heldMiniStream() {
+        std::call_once(heldOnce, [&] {
+            if (!holdsMiniStream())
+                return;
+            const std::vector<SectorId>& sectors = miniFat->streamSectors();
+            std::vector<std::uint8_t> bytes(sectors.size() * std::size_t{file.sectorSize()});
+            file.readSectors(sectors, bytes, "mini stream");
+            bytes.resize(static_cast<std::size_t>(miniFat->miniStreamSize()));
+            heldMini = std::move(bytes);
+        });
+        return heldMini;
+    }
+
     Validation validation;
     Header header;
     SectorFile file;
@@ -171,6 +202,8 @@ struct CompoundFileReader::State {
     DirectoryTree tree;
     std::optional<MiniAllocationTable> miniFat;
     std::vector<StreamLocation> locations;
+    std::once_flag heldOnce;
+    std::vector<std::uint8_t> heldMini;
 };
 
 CompoundFileReader::CompoundFileReader(ByteDevice& device, Validation validation)
@@ -195,7 +228,68 @@ std::unique_ptr<StreamReader> CompoundFileReader::openStream(const TreeNode& str
         throw CfbError(result::InvalidFunction, "Not a stream of this file (entry " + text(stream.sourceEntry) + ")");
     if (where.size == 0 || !where.inMiniStream)
         return std::make_unique<RegularStreamReader>(s.file, s.fat, where.start, where.size);
-    return std::make_unique<MiniStreamReader>(s.file, *s.miniFat, where.start, where.size);
+    return std::make_unique<MiniStreamReader>(s.file, *s.miniFat, where.start, where.size, s.heldMiniStream());
+}
+
+std::vector<CompoundFileReader::Extent> CompoundFileReader::extentsOf(const TreeNode& stream, std::size_t limit) const {
+    const State& s = *state_;
+    if (stream.type != ObjectType::Stream || stream.sourceEntry >= s.locations.size() ||
+        !s.locations[stream.sourceEntry].reachable)
+        throw CfbError(result::InvalidFunction, "Not a stream of this file (entry " + text(stream.sourceEntry) + ")");
+    const StreamLocation& where = s.locations[stream.sourceEntry];
+    std::vector<Extent> extents;
+    if (where.size == 0 || where.inMiniStream)
+        return extents;
+    // The chain was walked and checked at open; the links are range-checked again all the same.
+    const std::uint32_t sectorSize = s.file.sectorSize();
+    const std::vector<SectorId>& next = s.fat.entries();
+    std::uint64_t remaining = where.size;
+    SectorId id = where.start;
+    while (remaining > 0) {
+        if (id >= next.size() || !s.file.contains(id))
+            throw CfbError::corrupt("Malformed FAT (stream chain reaches sector " + text(id) + " while reading)");
+        const std::uint64_t length = std::min<std::uint64_t>(sectorSize, remaining);
+        const std::uint64_t offset = s.file.offsetOf(id);
+        if (!extents.empty() && extents.back().offset + extents.back().length == offset) {
+            extents.back().length += length;
+        } else {
+            if (extents.size() > limit)
+                break;
+            extents.push_back({offset, length});
+        }
+        remaining -= length;
+        id = next[id];
+    }
+    return extents;
+}
+
+std::vector<CompoundFileReader::Extent> CompoundFileReader::miniStreamExtents() const {
+    const State& s = *state_;
+    std::vector<Extent> extents;
+    if (!s.holdsMiniStream())
+        return extents;
+    std::uint64_t remaining = s.miniFat->miniStreamSize();
+    for (const SectorId id : s.miniFat->streamSectors()) {
+        const std::uint64_t length = std::min<std::uint64_t>(s.file.sectorSize(), remaining);
+        const std::uint64_t offset = s.file.offsetOf(id);
+        if (!extents.empty() && extents.back().offset + extents.back().length == offset)
+            extents.back().length += length;
+        else
+            extents.push_back({offset, length});
+        remaining -= length;
+    }
+    return extents;
+}
+
+void CompoundFileReader::holdMiniStream(std::vector<std::uint8_t> bytes) const {
+    State& s = *state_;
+    if (!s.holdsMiniStream() || bytes.size() != s.miniFat->miniStreamSize())
+        return;
+    std::call_once(s.heldOnce, [&] { s.heldMini = std::move(bytes); });
+}
+
+ByteDevice& CompoundFileReader::device() const {
+    return state_->file.device();
 }
 
 } // namespace kelvamor::cfb

@@ -222,7 +222,7 @@ std::uint64_t padding(std::uint64_t size, std::uint64_t unit) {
 
 } // namespace
 
-MinimalLayout CompoundFileWriter::write(const TreeNode& root, StreamSource& source) {
+MinimalLayout CompoundFileWriter::write(const TreeNode& root, StreamSource& source, PlacedStreamCopy* regularStreams) {
     DirectoryPlan plan(root);
     const std::vector<std::uint64_t> sizes = streamSizes(plan);
     const MinimalLayout layout = MinimalLayout::forContent(sizes, plan.entries().size());
@@ -231,6 +231,17 @@ MinimalLayout CompoundFileWriter::write(const TreeNode& root, StreamSource& sour
     placeStreams(plan, layout, fatRuns, miniFatRuns);
 
     const std::uint32_t sectorSize = layout.sectorSize();
+    // Streams placed by a copier go first: one that reads its source front to back brings along
+    // what the small streams need, before they are written below.
+    std::vector<PlacedStreamCopy::Placement> placements;
+    const bool placed = regularStreams && !layout.hasRangeLockSector();
+    if (placed) {
+        for (const DirectoryPlan::Entry& e : plan.entries())
+            if (isStream(e) && e.entry.streamSize >= MiniStreamCutoff)
+                placements.push_back({e.node, layout.headerBytes() + std::uint64_t{e.entry.startSector} * sectorSize});
+        regularStreams->copy(device_, placements);
+    }
+
     std::optional<std::uint64_t> rangeLockOffset;
     if (layout.hasRangeLockSector())
         rangeLockOffset = layout.headerBytes() + std::uint64_t{layout.rangeLockSector()} * sectorSize;
@@ -259,6 +270,20 @@ MinimalLayout CompoundFileWriter::write(const TreeNode& root, StreamSource& sour
         }
     }
     out.putZeros(padding(layout.miniSectors() * MiniSectorSize, sectorSize));
+    if (placed) {
+        out.flush();
+        const std::uint64_t streamsStart = layout.headerBytes() + layout.firstStreamSector() * sectorSize;
+        if (out.position() != streamsStart)
+            throw CfbError(result::Fail, "Compound file writer produced " + std::to_string(out.position()) +
+                                             " bytes before the streams where the layout has " +
+                                             std::to_string(streamsStart));
+        const std::vector<std::uint8_t> zeros(sectorSize, 0);
+        for (const PlacedStreamCopy::Placement& stream : placements)
+            if (const std::uint64_t pad = padding(stream.stream->size, sectorSize); pad > 0)
+                device_.writeAt(stream.offset + stream.stream->size,
+                                std::span(zeros).first(static_cast<std::size_t>(pad)));
+        return layout;
+    }
     for (const DirectoryPlan::Entry& e : plan.entries()) {
         if (isStream(e) && e.entry.streamSize >= MiniStreamCutoff) {
             copyStream(out, source, *e.node);

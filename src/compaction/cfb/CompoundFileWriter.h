@@ -4,7 +4,25 @@
 #include "compaction/cfb/MinimalLayout.h"
 #include "compaction/cfb/StorageTree.h"
 
+#include <cstdint>
+#include <span>
+
 namespace kelvamor::cfb {
+
+// Puts the bytes of the streams kept in whole sectors (those of cutoff size or more) into the new
+// file where the writer placed them, in whatever order suits their source (see FileOrderCopy).
+class PlacedStreamCopy {
+public:
+    struct Placement {
+        const TreeNode* stream;
+        std::uint64_t offset; // of its first byte in the new file; the stream's sectors follow in one run
+    };
+
+    virtual ~PlacedStreamCopy() = default;
+    // Writes every stream's size in bytes at its offset of output (the padding behind each stream
+    // is the writer's). Throws CfbError.
+    virtual void copy(ByteDevice& output, std::span<const Placement> placements) = 0;
+};
 
 // Writes a storage tree as a new, minimal compound file: header, then FAT, DIFAT, directory,
 // mini FAT, mini stream and the regular streams, each part contiguous (see MinimalLayout), the
@@ -22,7 +40,11 @@ public:
     // Writes root (type Root or Storage) and everything below it, reading stream bytes from
     // source; returns the layout written. Throws CfbError InvalidName for a name the format
     // cannot hold, ReadFault when a stream delivers fewer bytes than its size.
-    MinimalLayout write(const TreeNode& root, StreamSource& source);
+    //
+    // regularStreams: when given, the streams of cutoff size or more are written by it, first,
+    // instead of being read from source one after the other; except in a file with a range-lock
+    // sector, whose streams need not lie in one run each.
+    MinimalLayout write(const TreeNode& root, StreamSource& source, PlacedStreamCopy* regularStreams = nullptr);
 
 private:
     ByteDevice& device_;

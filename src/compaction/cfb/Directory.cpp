@@ -3,6 +3,7 @@
 #include "compaction/cfb/CfbError.h"
 
 #include <string>
+#include <vector>
 
 namespace kelvamor::cfb {
 
@@ -17,12 +18,11 @@ Directory::Directory(SectorFile& file, const AllocationTable& fat, SectorUsage& 
             length = ChainLength::exactly(header.directorySectorCount);
     }
     const std::uint32_t sectorSize = file.sectorSize();
+    std::vector<SectorId> sectors;
     walkChain(fat.entries(), usage, header.firstDirectorySector, length, validation, "the directory",
-              [&](SectorId id, std::uint64_t) {
-                  const std::size_t at = bytes_.size();
-                  bytes_.resize(at + sectorSize);
-                  file.readSector(id, std::span<std::uint8_t>(bytes_).subspan(at), "directory");
-              });
+              [&](SectorId id, std::uint64_t) { sectors.push_back(id); });
+    bytes_.resize(sectors.size() * std::size_t{sectorSize});
+    file.readSectors(sectors, bytes_, "directory");
     sectorCount_ = static_cast<std::uint32_t>(bytes_.size() / sectorSize);
     if (bytes_.size() / DirectoryEntrySize > std::uint64_t{MaxRegularEntry} + 1)
         throw CfbError::corrupt("Malformed directory (" + std::to_string(bytes_.size() / DirectoryEntrySize) +

@@ -1,6 +1,7 @@
 #include "compaction/cfb/HashingCopy.h"
 
 #include "compaction/cfb/CfbError.h"
+#include "compaction/cfb/FileOrderCopy.h"
 
 #include <atomic>
 #include <exception>
@@ -64,6 +65,16 @@ std::uint64_t largeStreamBytes(const TreeNode& root) {
 }
 
 } // namespace
+
+TreeDigest HashingCopy::copy(CompoundFileReader& reader) {
+    const TreeNode& root = reader.root();
+    TreeDigest::Recorder recorder(reader, ContentHashKind::AnyOrder);
+    if (const std::unique_ptr<FileOrderCopy> inFileOrder = FileOrderCopy::plan(reader, root, recorder)) {
+        writer_.write(root, recorder, inFileOrder.get());
+        return TreeDigest::fromCopy(root, recorder);
+    }
+    return copy(root, reader);
+}
 
 TreeDigest HashingCopy::copy(const TreeNode& root, StreamSource& source) {
     if (secondReader_ && largeStreamBytes(root) >= SecondReaderSize) {

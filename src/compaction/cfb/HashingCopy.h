@@ -1,5 +1,6 @@
 #pragma once
 
+#include "compaction/cfb/CompoundFileReader.h"
 #include "compaction/cfb/CompoundFileWriter.h"
 #include "compaction/cfb/StorageTree.h"
 #include "compaction/cfb/TreeDigest.h"
@@ -13,6 +14,9 @@ namespace kelvamor::cfb {
 // copy the system makes between two files), nothing passes by to be hashed. A second thread then
 // reads and hashes the source while the copy runs, which costs a core instead of time. Elsewhere
 // the bytes are hashed as they pass through to the writer, with no second read.
+//
+// A fragmented file is read front to back in large windows instead (see FileOrderCopy), its bytes
+// hashed on their way: a second reader would read it run by run once more.
 class HashingCopy {
 public:
     // Source bytes in large streams from which a second reader is worth its thread.
@@ -25,6 +29,8 @@ public:
     // Writes root and everything below it from source; returns the source's digest. A failure of
     // either the copy or the reading for the digest ends both and is thrown.
     TreeDigest copy(const TreeNode& root, StreamSource& source);
+    // The same for the whole tree of reader, in file order where the file is fragmented.
+    TreeDigest copy(CompoundFileReader& reader);
 
 private:
     CompoundFileWriter& writer_;

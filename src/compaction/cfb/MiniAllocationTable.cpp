@@ -47,21 +47,26 @@ MiniAllocationTable::MiniAllocationTable(SectorFile& file, const AllocationTable
     const std::uint32_t kept = miniSectorCount();
     const ChainLength length = validation == Validation::Strict ? ChainLength::exactly(header.miniFatSectorCount)
                                                                 : ChainLength{0, header.miniFatSectorCount};
-    std::vector<std::uint8_t> sector(sectorSize);
-    next_.reserve(std::min<std::uint64_t>(std::uint64_t{header.miniFatSectorCount} * (sectorSize / 4), kept));
+    std::vector<SectorId> sectors;
     walkChain(fat.entries(), usage, header.firstMiniFatSector, length, validation, "the MiniFAT",
-              [&](SectorId id, std::uint64_t) {
-                  file.readSector(id, sector, "MiniFAT");
-                  for (std::uint32_t i = 0; i < sectorSize / 4; ++i) {
-                      const SectorId entry = le::load32(sector.data() + 4 * i);
-                      if (next_.size() < kept)
-                          next_.push_back(entry);
-                      else if (validation == Validation::Strict && entry != FreeSector)
-                          throw CfbError::corrupt(
-                              "Malformed MiniFAT (entry for mini sector " + std::to_string(next_.size()) +
-                              ", past the end of the mini stream, holds " + sectorIdText(entry) + ")");
-                  }
-              });
+              [&](SectorId id, std::uint64_t) { sectors.push_back(id); });
+    next_.reserve(std::min<std::uint64_t>(std::uint64_t{sectors.size()} * (sectorSize / 4), kept));
+    // Read together, in batches that keep the buffer small (see AllocationTable).
+    const std::size_t batch = std::max<std::size_t>(1, (std::size_t{4} << 20) / sectorSize);
+    std::vector<std::uint8_t> buffer;
+    for (std::size_t index = 0; index < sectors.size(); index += batch) {
+        const std::size_t n = std::min(batch, sectors.size() - index);
+        buffer.resize(n * sectorSize);
+        file.readSectors(std::span(sectors).subspan(index, n), buffer, "MiniFAT");
+        for (std::size_t i = 0; i < n * (sectorSize / 4); ++i) {
+            const SectorId entry = le::load32(buffer.data() + 4 * i);
+            if (next_.size() < kept)
+                next_.push_back(entry);
+            else if (validation == Validation::Strict && entry != FreeSector)
+                throw CfbError::corrupt("Malformed MiniFAT (entry for mini sector " + std::to_string(next_.size()) +
+                                        ", past the end of the mini stream, holds " + sectorIdText(entry) + ")");
+        }
+    }
 }
 
 std::uint64_t MiniAllocationTable::fileOffsetOf(SectorId mini) const {

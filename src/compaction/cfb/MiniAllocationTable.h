@@ -27,6 +27,8 @@ public:
     // File offset of the first byte of a mini sector below miniSectorCount().
     std::uint64_t fileOffsetOf(SectorId mini) const;
     SectorUsage& usage() { return usage_; }
+    // The mini stream's regular sectors, in order.
+    const std::vector<SectorId>& streamSectors() const { return streamSectors_; }
 
     // Strict check after every mini chain was walked: a mini sector nothing reached is free.
     void checkUnreachedSectorsFree() const;

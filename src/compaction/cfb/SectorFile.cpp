@@ -3,7 +3,9 @@
 #include "compaction/cfb/CfbError.h"
 
 #include <algorithm>
+#include <numeric>
 #include <string>
+#include <vector>
 
 namespace kelvamor::cfb {
 
@@ -31,6 +33,42 @@ void SectorFile::readSector(SectorId id, std::span<std::uint8_t> sector, const c
                                 " is cut short by the end of the file: " + std::to_string(available(id)) + " of " +
                                 std::to_string(sectorSize_) + " bytes)");
     readExact(offsetOf(id), sector.first(sectorSize_));
+}
+
+void SectorFile::readSectors(std::span<const SectorId> ids, std::span<std::uint8_t> out, const char* what) {
+    if (out.size() != ids.size() * std::size_t{sectorSize_})
+        throw CfbError(result::InvalidFunction, "Sector reads need a sector's room per sector");
+    std::vector<std::size_t> order(ids.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return ids[a] < ids[b]; });
+    for (const SectorId id : ids) {
+        if (!contains(id))
+            throw CfbError::corrupt(std::string("Malformed ") + what + " (sector " + std::to_string(id) +
+                                    " lies past the end of the file, which holds " + std::to_string(sectorCount_) +
+                                    " sectors)");
+        if (available(id) < sectorSize_)
+            throw CfbError::corrupt(std::string("Malformed ") + what + " (sector " + std::to_string(id) +
+                                    " is cut short by the end of the file: " + std::to_string(available(id)) + " of " +
+                                    std::to_string(sectorSize_) + " bytes)");
+    }
+    std::vector<std::uint8_t> window;
+    for (std::size_t first = 0; first < order.size();) {
+        const std::uint64_t start = offsetOf(ids[order[first]]);
+        std::uint64_t end = start + sectorSize_;
+        std::size_t last = first + 1;
+        for (; last < order.size(); ++last) {
+            const std::uint64_t at = offsetOf(ids[order[last]]);
+            if (at + sectorSize_ - start > WindowSize || at > end + MaxGap)
+                break;
+            end = std::max(end, at + sectorSize_);
+        }
+        window.resize(static_cast<std::size_t>(end - start));
+        readExact(start, window);
+        for (std::size_t i = first; i < last; ++i)
+            std::copy_n(window.begin() + static_cast<std::ptrdiff_t>(offsetOf(ids[order[i]]) - start), sectorSize_,
+                        out.begin() + static_cast<std::ptrdiff_t>(order[i] * sectorSize_));
+        first = last;
+    }
 }
 
 void SectorFile::readExact(std::uint64_t offset, std::span<std::uint8_t> data) {

@@ -3,6 +3,7 @@
 #include "compaction/cfb/ByteDevice.h"
 #include "compaction/cfb/Constants.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -29,6 +30,16 @@ public:
     void readSector(SectorId id, std::span<std::uint8_t> sector, const char* what);
     // Reads exactly data.size() bytes at a file offset; throws ReadFault when fewer are there.
     void readExact(std::uint64_t offset, std::span<std::uint8_t> data);
+    // Reads whole sectors as readSector() does, ids[i] into the i-th sectorSize() bytes of out,
+    // visiting them in file order a window at a time: a table whose sectors are scattered over a
+    // file (as in a document edited many times) costs a few large reads rather than one per sector.
+    void readSectors(std::span<const SectorId> ids, std::span<std::uint8_t> out, const char* what);
+
+    // A window of readSectors() spans at most this much of the file, and no gap longer than
+    // MaxGap between two of its sectors (the next sector starts a window of its own): reading a
+    // gap that long from the system's cache costs about what one more read call costs.
+    static constexpr std::uint64_t WindowSize = std::uint64_t{8} << 20;
+    static constexpr std::uint64_t MaxGap = std::uint64_t{64} << 10;
 
     ByteDevice& device() { return device_; }
 

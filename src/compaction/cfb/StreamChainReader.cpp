@@ -72,8 +72,8 @@ std::optional<StreamReader::Origin> RegularStreamReader::lastOrigin() const {
 }
 
 MiniStreamReader::MiniStreamReader(SectorFile& file, const MiniAllocationTable& miniFat, SectorId start,
-                                   std::uint64_t size)
-    : file_(file), miniFat_(miniFat), sector_(start), remaining_(size) {}
+                                   std::uint64_t size, std::span<const std::uint8_t> held)
+    : file_(file), held_(held), miniFat_(miniFat), sector_(start), remaining_(size) {}
 
 std::size_t MiniStreamReader::read(std::span<std::uint8_t> data) {
     if (remaining_ == 0 || data.empty())
@@ -84,17 +84,27 @@ std::size_t MiniStreamReader::read(std::span<std::uint8_t> data) {
                                 " while reading)");
     const std::uint64_t want = std::min<std::uint64_t>(data.size(), remaining_);
 
-    // Mini sectors that follow each other in the chain and in the file make one read.
-    const std::uint64_t start = miniFat_.fileOffsetOf(sector_) + offsetInSector_;
+    // Mini sectors that follow each other in the chain and in the file (or in the mini stream, when
+    // it is held) make one read.
+    const bool held = !held_.empty();
     SectorId last = sector_;
     std::uint64_t run = MiniSectorSize - offsetInSector_;
     while (run < want && miniFat_.next(last) == last + 1 && last + 1 < count &&
-           miniFat_.fileOffsetOf(last + 1) == miniFat_.fileOffsetOf(last) + MiniSectorSize) {
+           (held || miniFat_.fileOffsetOf(last + 1) == miniFat_.fileOffsetOf(last) + MiniSectorSize)) {
         ++last;
         run += MiniSectorSize;
     }
     const std::size_t n = static_cast<std::size_t>(std::min(run, want));
-    file_.readExact(start, data.first(n));
+    if (held) {
+        const std::uint64_t start = std::uint64_t{sector_} * MiniSectorSize + offsetInSector_;
+        if (start + n > held_.size())
+            throw CfbError::corrupt("Malformed MiniFAT (stream chain reaches past the end of the mini stream at mini "
+                                    "sector " +
+                                    std::to_string(last) + ")");
+        std::copy_n(held_.begin() + static_cast<std::ptrdiff_t>(start), n, data.begin());
+    } else {
+        file_.readExact(miniFat_.fileOffsetOf(sector_) + offsetInSector_, data.first(n));
+    }
     remaining_ -= n;
 
     // Step over the mini sectors this read finished, one link at a time (they need not be

@@ -35,14 +35,17 @@ private:
     std::optional<std::uint64_t> lastOffset_;
 };
 
-// A stream below the cutoff, in mini sectors of the mini stream.
+// A stream below the cutoff, in mini sectors of the mini stream: read from the file, or from the
+// whole mini stream where it is held in memory (held: empty when it is not).
 class MiniStreamReader : public StreamReader {
 public:
-    MiniStreamReader(SectorFile& file, const MiniAllocationTable& miniFat, SectorId start, std::uint64_t size);
+    MiniStreamReader(SectorFile& file, const MiniAllocationTable& miniFat, SectorId start, std::uint64_t size,
+                     std::span<const std::uint8_t> held = {});
     std::size_t read(std::span<std::uint8_t> data) override;
 
 private:
     SectorFile& file_;
+    std::span<const std::uint8_t> held_;
     const MiniAllocationTable& miniFat_;
     SectorId sector_;
     std::uint32_t offsetInSector_ = 0;

@@ -14,7 +14,7 @@ namespace {
 
 class RecordingReader : public StreamReader {
 public:
-    RecordingReader(std::unique_ptr<StreamReader> inner, StreamHash& hash) : inner_(std::move(inner)), hash_(hash) {}
+    RecordingReader(std::unique_ptr<StreamReader> inner, ContentHash& hash) : inner_(std::move(inner)), hash_(hash) {}
     std::size_t read(std::span<std::uint8_t> data) override {
         const std::size_t got = inner_->read(data);
         hash_.update(data.first(std::min(got, data.size())));
@@ -24,7 +24,7 @@ public:
 
 private:
     std::unique_ptr<StreamReader> inner_;
-    StreamHash& hash_;
+    ContentHash& hash_;
 };
 
 struct HashResult {
@@ -78,13 +78,19 @@ std::string describeDifference(const TreeDigest::Entry& a, const TreeDigest::Ent
 
 std::unique_ptr<StreamReader> TreeDigest::Recorder::openStream(const TreeNode& stream) {
     // A stream opened a second time is hashed afresh.
-    StreamHash& hash = hashes_[&stream];
-    hash = StreamHash();
-    return std::make_unique<RecordingReader>(inner_.openStream(stream), hash);
+    return std::make_unique<RecordingReader>(inner_.openStream(stream), restart(stream));
 }
 
-template <typename HashOf> TreeDigest TreeDigest::collect(const TreeNode& root, HashOf&& hashOf) {
+ContentHash& TreeDigest::Recorder::restart(const TreeNode& stream) {
+    // References into the map stay valid while it grows.
+    ContentHash& hash = hashes_.try_emplace(&stream, kind_).first->second;
+    hash = ContentHash(kind_);
+    return hash;
+}
+
+template <typename HashOf> TreeDigest TreeDigest::collect(const TreeNode& root, ContentHashKind kind, HashOf&& hashOf) {
     TreeDigest digest;
+    digest.kind_ = kind;
     // Depth first with an explicit stack: nesting depth costs no call stack.
     std::vector<std::pair<const TreeNode*, std::vector<std::u16string>>> pending;
     pending.emplace_back(&root, std::vector<std::u16string>{});
@@ -116,18 +122,19 @@ template <typename HashOf> TreeDigest TreeDigest::collect(const TreeNode& root, 
 }
 
 TreeDigest TreeDigest::fromCopy(const TreeNode& root, const Recorder& recorder) {
-    return collect(root, [&](const TreeNode& stream) {
+    return collect(root, recorder.kind_, [&](const TreeNode& stream) {
         const auto found = recorder.hashes_.find(&stream);
         if (found == recorder.hashes_.end())
-            return HashResult{StreamHash().value(), stream.size == 0};
+            return HashResult{ContentHash(recorder.kind_).value(), stream.size == 0};
         return HashResult{found->second.value(), found->second.length() == stream.size};
     });
 }
 
 namespace {
 
-HashResult hashStream(const TreeNode& stream, StreamSource& source, std::vector<std::uint8_t>& buffer) {
-    StreamHash hash;
+HashResult hashStream(const TreeNode& stream, StreamSource& source, ContentHashKind kind,
+                      std::vector<std::uint8_t>& buffer) {
+    ContentHash hash(kind);
     if (stream.size > 0) {
         buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(stream.size, 1u << 20)));
         const std::unique_ptr<StreamReader> reader = source.openStream(stream);
@@ -157,7 +164,7 @@ struct ChunkTask {
 // long stream is opened once per reader.
 class ChunkHasher {
 public:
-    ChunkHasher(StreamSource& source) : source_(source) {}
+    ChunkHasher(StreamSource& source, ContentHashKind kind) : source_(source), kind_(kind) {}
 
     HashResult hash(const ChunkTask& task) {
         const std::uint64_t start = task.index * StreamHash::ChunkSize;
@@ -180,7 +187,7 @@ public:
             }
             position_ += got;
         }
-        StreamHash hash;
+        ContentHash hash(kind_, start);
         while (hash.length() < length) {
             const std::size_t want =
                 static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), length - hash.length()));
@@ -195,6 +202,7 @@ public:
 
 private:
     StreamSource& source_;
+    ContentHashKind kind_;
     const TreeNode* stream_ = nullptr;
     std::unique_ptr<StreamReader> reader_;
     std::uint64_t position_ = 0;
@@ -203,7 +211,8 @@ private:
 
 // Hashes the large streams below root with two threads, chunk by chunk, so that even a single
 // long stream is shared; empty when there is less than two chunks' work.
-std::unordered_map<const TreeNode*, HashResult> hashLargeStreams(const TreeNode& root, StreamSource& source) {
+std::unordered_map<const TreeNode*, HashResult> hashLargeStreams(const TreeNode& root, StreamSource& source,
+                                                                 ContentHashKind kind) {
     std::vector<ChunkTask> tasks;
     std::vector<const TreeNode*> pending{&root};
     while (!pending.empty()) {
@@ -221,7 +230,7 @@ std::unordered_map<const TreeNode*, HashResult> hashLargeStreams(const TreeNode&
     std::vector<HashResult> results(tasks.size());
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-        ChunkHasher hasher(source);
+        ChunkHasher hasher(source, kind);
         for (std::size_t i; (i = next.fetch_add(1)) < tasks.size();)
             results[i] = hasher.hash(tasks[i]);
     };
@@ -259,7 +268,7 @@ std::unordered_map<const TreeNode*, HashResult> hashLargeStreams(const TreeNode&
             chunks.push_back(results[end].value);
             whole = whole && results[end].whole;
         }
-        hashed.emplace(tasks[first].stream, HashResult{StreamHash::combine(chunks), whole});
+        hashed.emplace(tasks[first].stream, HashResult{ContentHash::combine(kind, chunks), whole});
         first = end;
     }
     return hashed;
@@ -267,13 +276,13 @@ std::unordered_map<const TreeNode*, HashResult> hashLargeStreams(const TreeNode&
 
 } // namespace
 
-TreeDigest TreeDigest::read(const TreeNode& root, StreamSource& source, bool twoReaders) {
+TreeDigest TreeDigest::read(const TreeNode& root, StreamSource& source, bool twoReaders, ContentHashKind kind) {
     const std::unordered_map<const TreeNode*, HashResult> hashed =
-        twoReaders ? hashLargeStreams(root, source) : std::unordered_map<const TreeNode*, HashResult>{};
+        twoReaders ? hashLargeStreams(root, source, kind) : std::unordered_map<const TreeNode*, HashResult>{};
     std::vector<std::uint8_t> buffer;
-    return collect(root, [&](const TreeNode& stream) {
+    return collect(root, kind, [&](const TreeNode& stream) {
         const auto found = hashed.find(&stream);
-        return found != hashed.end() ? found->second : hashStream(stream, source, buffer);
+        return found != hashed.end() ? found->second : hashStream(stream, source, kind, buffer);
     });
 }
 
@@ -284,6 +293,8 @@ void TreeDigest::setRootClassId(const Clsid& clsid) {
 }
 
 std::string TreeDigest::differenceFrom(const TreeDigest& other) const {
+    if (kind_ != other.kind_)
+        return "stream bytes were hashed in two different ways, which cannot be compared";
     const std::size_t common = std::min(entries_.size(), other.entries_.size());
     for (std::size_t i = 0; i < common; ++i) {
         const Entry& a = entries_[i];

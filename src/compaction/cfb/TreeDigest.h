@@ -1,8 +1,8 @@
 #pragma once
 
 #include "compaction/cfb/Constants.h"
+#include "compaction/cfb/ContentHash.h"
 #include "compaction/cfb/StorageTree.h"
-#include "compaction/cfb/StreamHash.h"
 
 #include <cstdint>
 #include <memory>
@@ -36,13 +36,18 @@ public:
     // digest of a copy's source costs no second read.
     class Recorder : public StreamSource {
     public:
-        explicit Recorder(StreamSource& inner) : inner_(inner) {}
+        explicit Recorder(StreamSource& inner, ContentHashKind kind = ContentHashKind::InOrder)
+            : inner_(inner), kind_(kind) {}
         std::unique_ptr<StreamReader> openStream(const TreeNode& stream) override;
+        // A fresh hash for stream's bytes that reach the writer by another way than this source
+        // (see FileOrderCopy); it stays in place while other streams are recorded.
+        ContentHash& restart(const TreeNode& stream);
 
     private:
         friend class TreeDigest;
         StreamSource& inner_;
-        std::unordered_map<const TreeNode*, StreamHash> hashes_;
+        ContentHashKind kind_;
+        std::unordered_map<const TreeNode*, ContentHash> hashes_;
     };
 
     TreeDigest() = default;
@@ -53,7 +58,12 @@ public:
     // are read by this thread and one more at once (a large file is verified in about half the
     // time where a second core is free); source and its streams must then allow reads from two
     // threads at the same time.
-    static TreeDigest read(const TreeNode& root, StreamSource& source, bool twoReaders = false);
+    // kind: the kind of the digest this one is to be compared with.
+    static TreeDigest read(const TreeNode& root, StreamSource& source, bool twoReaders = false,
+                           ContentHashKind kind = ContentHashKind::InOrder);
+
+    // How the streams' bytes were hashed.
+    ContentHashKind kind() const { return kind_; }
 
     // The root's class identifier as it is to be, when it was changed after the tree was read.
     void setRootClassId(const Clsid& clsid);
@@ -65,8 +75,9 @@ public:
     const std::vector<Entry>& entries() const { return entries_; }
 
 private:
-    template <typename HashOf> static TreeDigest collect(const TreeNode& root, HashOf&& hashOf);
+    template <typename HashOf> static TreeDigest collect(const TreeNode& root, ContentHashKind kind, HashOf&& hashOf);
 
+    ContentHashKind kind_ = ContentHashKind::InOrder;
     std::vector<Entry> entries_; // sorted, so that the order of siblings in a file does not matter
 };
 
