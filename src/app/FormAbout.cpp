@@ -43,9 +43,8 @@ TVirtualStringTree* CreateLineList(TWideTabSheet* sheet, const char* name) {
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
     list->setSelectionMode(QAbstractItemView::NoSelection);
-    list->OnFocusChanging = [](TVirtualStringTree*, PVirtualNode, PVirtualNode, int, int, bool& allowed) {
-        allowed = false;
-    };
+    list->OnFocusChanging.Connect(
+        list, [](TVirtualStringTree*, PVirtualNode, PVirtualNode, int, int, bool& allowed) { allowed = false; });
     return list;
 }
 
@@ -93,9 +92,8 @@ TFormAbout::TFormAbout(QWidget* owner) : TFormBase(owner) {
     ListAbout->setRootIsDecorated(false);
     ListAbout->setUniformRowHeights(true);
     ListAbout->setSelectionMode(QAbstractItemView::NoSelection);
-    ListAbout->OnFocusChanging = [](TVirtualStringTree*, PVirtualNode, PVirtualNode, int, int, bool& allowed) {
-        allowed = false;
-    };
+    ListAbout->OnFocusChanging.Connect(
+        this, [](TVirtualStringTree*, PVirtualNode, PVirtualNode, int, int, bool& allowed) { allowed = false; });
     PanelInfo = CreatePanelOnPage(SheetAbout);
     PanelInfo->setObjectName(QStringLiteral("PanelInfo"));
     PanelInfo->SetBevelOuter(bvNone);
@@ -120,21 +118,21 @@ TFormAbout::TFormAbout(QWidget* owner) : TFormBase(owner) {
     SheetHistory = CreatePage(Pages, "SheetHistory");
     SheetHistory->SetBorderWidth(10);
     ListHistory = CreateLineList(SheetHistory, "ListHistory");
-    ListHistory->OnGetText = [this](TVirtualStringTree*, PVirtualNode node, int, QString& text) {
+    ListHistory->OnGetText.Connect(this, [this](TVirtualStringTree*, PVirtualNode node, int, QString& text) {
         ShowLines(HistoryLines.get(), node, text);
-    };
+    });
 
     SheetThanks = CreatePage(Pages, "SheetThanks");
     SheetThanks->SetBorderWidth(10);
     ListThanks = CreateLineList(SheetThanks, "ListThanks");
-    ListThanks->OnGetText = [this](TVirtualStringTree*, PVirtualNode node, int, QString& text) {
+    ListThanks->OnGetText.Connect(this, [this](TVirtualStringTree*, PVirtualNode node, int, QString& text) {
         ShowLines(ThanksLines.get(), node, text);
-    };
+    });
 
     SheetLabyrinth = CreatePage(Pages, "SheetLabyrinth");
     PaintBoxLabyrinth = new TWidePaintBox(SheetLabyrinth);
     PaintBoxLabyrinth->setObjectName(QStringLiteral("PaintBoxLabyrinth"));
-    PaintBoxLabyrinth->OnPaint = [this](QPainter& canvas) {
+    PaintBoxLabyrinth->OnPaint.Connect(this, [this](QPainter& canvas) {
         if (Labyrinth) {
             Labyrinth->Draw(canvas, PaintBoxLabyrinth->rect());
         }

@@ -55,7 +55,7 @@ TFormCreateFolder::TFormCreateFolder(QWidget* owner) : TFormBase(owner) {
     LabelPath->SetWordWrap(true);
     LabelPath->SetWidthJustify(true);
     LabelNew->SetFocusControl(EditFolder);
-    EditFolder->OnChange = [this](TWideEditControl*) { EditFolderChange(); };
+    EditFolder->OnChange.Connect(this, [this](TWideEditControl*) { EditFolderChange(); });
 
     // Tab order: the name first, then OK and Cancel.
     setTabOrder(EditFolder, ButtonOkay);

@@ -140,10 +140,10 @@ TEST(WidePaintBox, PaintsOnlyThroughOnPaint) {
     EXPECT_EQ(image.pixelColor(50, 50), QColor(Qt::red)); // nothing painted, not even a background
 
     box->SetColor(Qt::blue);
-    box->OnPaint = [box](QPainter& canvas) {
+    box->OnPaint.Connect(box, [box](QPainter& canvas) {
         EXPECT_EQ(canvas.brush().color(), QColor(Qt::blue));
         canvas.fillRect(box->rect(), canvas.brush());
-    };
+    });
     image = parent.grab().toImage();
     EXPECT_EQ(image.pixelColor(50, 50), QColor(Qt::blue));
 }
