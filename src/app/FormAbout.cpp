@@ -114,6 +114,9 @@ TFormAbout::TFormAbout(QWidget* owner) : TFormBase(owner) {
     ButtonMail = CreateButton(SheetAbout, [] { SendMail(); });
     ButtonMail->setObjectName(QStringLiteral("ButtonMail"));
     ButtonMail->setGeometry(370, 35, 100, 25);
+    // Only an address that leads somewhere is offered.
+    ButtonWebSite->setVisible(WebSiteKnown());
+    ButtonMail->setVisible(MailKnown());
 
     SheetHistory = CreatePage(Pages, "SheetHistory");
     SheetHistory->SetBorderWidth(10);
@@ -136,7 +139,7 @@ TFormAbout::TFormAbout(QWidget* owner) : TFormBase(owner) {
         if (Labyrinth) {
             Labyrinth->Draw(canvas, PaintBoxLabyrinth->rect());
         }
-    };
+    });
 
     Timer = new TQTimer(this);
     Timer->SetInterval(55);
@@ -191,12 +194,14 @@ void TFormAbout::FormResize() {
     const QRect client = SheetAbout->contentsRect();
     const int pageWidth = client.width();
     const int pageHeight = client.height();
-    ListAbout->setGeometry(client.left(), client.top(), pageWidth - ButtonWebSite->width() - m,
+    const bool linkButtons = !ButtonWebSite->isHidden() || !ButtonMail->isHidden();
+    ListAbout->setGeometry(client.left(), client.top(), pageWidth - (linkButtons ? ButtonWebSite->width() + m : 0),
                            pageHeight - PanelInfo->height() - m);
     PanelInfo->setGeometry(client.left(), client.bottom() + 1 - PanelInfo->height(), pageWidth, PanelInfo->height());
     LabelInfo->setGeometry(PanelInfo->ChildArea());
     ButtonWebSite->move(client.left() + pageWidth - ButtonWebSite->width(), client.top());
-    ButtonMail->move(ButtonWebSite->x(), client.top() + AppSettings().Scale(35));
+    ButtonMail->move(ButtonWebSite->x(),
+                     ButtonWebSite->isHidden() ? client.top() : client.top() + AppSettings().Scale(35));
     ListHistory->setGeometry(SheetHistory->contentsRect());
     ListThanks->setGeometry(SheetThanks->contentsRect());
     PaintBoxLabyrinth->setGeometry(SheetLabyrinth->rect());

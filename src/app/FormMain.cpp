@@ -1,5 +1,6 @@
 #include "app/FormMain.h"
 
+#include "app/AuthorLinks.h"
 #include "app/ColorThemes.h"
 #include "app/FormDetails.h"
 #include "app/LanguageMenu.h"
@@ -201,6 +202,10 @@ void TFormMain::CreateMenus() {
     MenuHelp->AddSeparator();
     TBSeparatorItem2 = MenuHelp->actions().constLast();
     MenuHelp->Add(ItemAbout);
+    // Only an address that leads somewhere is offered.
+    ItemWebSite->setVisible(WebSiteKnown());
+    ItemSendMail->setVisible(MailKnown());
+    TBSeparatorItem3->setVisible(WebSiteKnown() || MailKnown());
 
     BarMenu->addMenu(MenuFile);
     BarMenu->addMenu(MenuView);
