@@ -15,6 +15,7 @@
 #include "graphics/ImageStrips.h"
 #include "localization/GlobalLanguageManager.h"
 #include "localization/LanguageManager.h"
+#include "localization/NumberGrouping.h"
 #include "support/ConfigFile.h"
 #include "support/DesktopServices.h"
 #include "support/Drives.h"
@@ -448,10 +449,16 @@ void TFormMain::RunFinished() {
 
 void TFormMain::ShowResult() {
     const TScanCounts counts = runner_.Counts();
-    LabelResult->SetCaption(Q(resultPrefixes_[0] + IntToWideGrouped(counts.FilesExamined) + u"\n" + resultPrefixes_[1] +
-                              IntToWideGrouped(counts.CompoundFound) + u"\n" + resultPrefixes_[2] +
-                              Int64ToWideGrouped(counts.BytesSaved)));
-    if (counts.FilesCounted > 0 && runner_.Running()) {
+    LabelResult->SetCaption(Q(resultPrefixes_[0] + GroupedNumber(counts.FilesExamined) + u"\n" + resultPrefixes_[1] +
+                              GroupedNumber(counts.CompoundFound) + u"\n" + resultPrefixes_[2] +
+                              GroupedNumber(counts.BytesSaved)));
+    if (!runner_.Running())
+        return;
+    if (counts.Counting) {
+        // While the documents are counted there is no share to show: the bar says it is busy.
+        Progress->SetRange(0, 0);
+    } else if (counts.FilesCounted > 0) {
+        Progress->SetRange(0, 100);
         // Rounded to the nearest percent; files added between the passes may take it past 100.
         const std::int64_t position =
             (static_cast<std::int64_t>(counts.FilesExamined) * 100 + counts.FilesCounted / 2) / counts.FilesCounted;
