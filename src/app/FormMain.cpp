@@ -485,7 +485,7 @@ void TFormMain::ButtonDetailsClick() {
         details_ = CreateWithoutResource<TFormDetails>(this);
         connect(details_, &QObject::destroyed, this, [this] { details_ = nullptr; });
     }
-    details_->SetDocuments(runner_.LeftDocuments());
+    details_->SetDocuments(runner_.LeftDocuments(), runner_.Folder());
     details_->show();
     details_->raise();
     details_->activateWindow();
