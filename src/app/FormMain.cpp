@@ -19,6 +19,7 @@
 #include "support/ConfigFile.h"
 #include "support/DesktopServices.h"
 #include "support/Drives.h"
+#include "support/WideFiles.h"
 #include "support/WideStrings.h"
 
 #include <QAction>
@@ -413,6 +414,7 @@ void TFormMain::EnableControls(bool idle) {
           static_cast<QWidget*>(LabelMask), static_cast<QWidget*>(LabelFolder)})
         input->setEnabled(idle);
     ButtonBrowse->setEnabled(idle);
+    Progress->SetRange(0, 100);
     Progress->SetPosition(0);
     Progress->setVisible(!idle);
     UpdateDetailsButton();
@@ -425,6 +427,12 @@ void TFormMain::ActionStartExecute() {
     if (folder.empty()) {
         // The platform's message box, which the application settings object makes WideMessageBox.
         SystemMessageBox(this, GetLangText(u"SNotifySelectFolder"), GetLangText(u"SError"), MB_ICONERROR);
+        return;
+    }
+    if (!WideDirectoryExists(folder)) {
+        // A mistyped or vanished folder, or a file: said plainly, and nothing runs.
+        const char16_t* key = WideFileExists(folder) ? u"SNotifyNotAFolder" : u"SNotifyNoSuchFolder";
+        SystemMessageBox(this, LangText(key).arg(Q(folder)).toStdU16String(), GetLangText(u"SError"), MB_ICONERROR);
         return;
     }
     const std::u16string mask(DocumentMask(ComboMask->SelectedIndex()));
