@@ -16,6 +16,7 @@
 #include <QKeySequence>
 #include <QScreen>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -35,7 +36,7 @@ constexpr int FullPathRole = Qt::UserRole;
 // The share of the screen's width the window may grow to, so that long reasons show whole.
 constexpr double MostOfTheScreen = 0.9;
 // The document column never shrinks below this share of the view for the reasons' sake.
-constexpr double DocumentShareAtLeast = 0.3;
+constexpr double DocumentShareAtLeast = 0.25;
 
 // The width a column needs for its widest cell (every row measured) and its heading.
 int NeededWidth(QTreeWidget* list, int column) {
@@ -89,6 +90,18 @@ int CompareNames(const QString& a, const QString& b) {
     // Equal but for leading zeros or case: a fixed order all the same.
     return a.compare(b);
 }
+
+// Shortens a reason too long for its column at its end: its beginning says what happened.
+class TReasonDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideRight;
+    }
+};
 
 // A row of the list, sorted by the column the user chose, then by document.
 class TDetailsRow : public QTreeWidgetItem {
@@ -168,7 +181,9 @@ TFormDetails::TFormDetails(QWidget* parent) : TFormBase(parent) {
     ListDocuments->setColumnCount(2);
     ListDocuments->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListDocuments->setUniformRowHeights(true);
+    // A long path loses its middle (the folder's start and the name stay), a long reason its end.
     ListDocuments->setTextElideMode(Qt::ElideMiddle);
+    ListDocuments->setItemDelegateForColumn(dcReason, new TReasonDelegate(ListDocuments));
     // The window sizes the columns; the user may still drag them.
     ListDocuments->header()->setStretchLastSection(false);
     ListDocuments->header()->setSectionsClickable(true);
