@@ -12,7 +12,6 @@
 
 include(GNUInstallDirs)
 
-set(KELVAMOR_HOMEPAGE_URL "http://www.kelvamor.example/" CACHE STRING "The program's web site")
 set(KELVAMOR_SCREENSHOT_URL "${KELVAMOR_HOMEPAGE_URL}docs/screenshots/main-window.png"
     CACHE STRING "Where the web site publishes docs/screenshots/main-window.png of the repository")
 set(KELVAMOR_MAINTAINER "The Kelvamor authors <author@kelvamor.example>" CACHE STRING "Package maintainer")

@@ -38,8 +38,10 @@ std::vector<TAboutRow> AboutRows() {
     rows.push_back(Row(u"SAboutDate", ReleaseDateText()));
     rows.push_back({});
     rows.push_back(Row(u"SAboutAuthor", u"SApplicationAuthor"));
-    rows.push_back(Row(u"SAboutWebSite", AuthorWebSite));
-    rows.push_back(Row(u"SAboutMail", AuthorMail));
+    if (WebSiteKnown())
+        rows.push_back(Row(u"SAboutWebSite", AuthorWebSite));
+    if (MailKnown())
+        rows.push_back(Row(u"SAboutMail", AuthorMail));
     return rows;
 }
 

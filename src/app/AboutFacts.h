@@ -15,8 +15,8 @@ struct TAboutRow {
 // is taken as a local calendar day, so no time zone moves it.
 std::u16string ReleaseDateText();
 
-// The eight rows of the fact list: title, description, version, date, a blank separator,
-// author, web site and mail.
+// The rows of the fact list: title, description, version, date, a blank separator, author, then
+// the web site and mail address where the build names ones that lead somewhere.
 std::vector<TAboutRow> AboutRows();
 
 } // namespace kelvamor

@@ -2,7 +2,53 @@
 
 #include "support/DesktopServices.h"
 
+#include <QString>
+#include <QUrl>
+
+#include <array>
+
 namespace kelvamor {
+
+const char16_t* const AuthorWebSite = u"" KELVAMOR_HOMEPAGE_URL;
+const char16_t* const AuthorMail = u"" KELVAMOR_AUTHOR_MAIL;
+
+namespace {
+
+// The host of a web address ("http://host/...") or of a mail address ("user@host").
+QString HostOf(const QString& address) {
+    if (address.contains(QStringLiteral("://")))
+        return QUrl(address).host();
+    const qsizetype at = address.lastIndexOf(u'@');
+    return at < 0 ? QString() : address.mid(at + 1);
+}
+
+} // namespace
+
+bool IsReachableAddress(const std::u16string& address) {
+    QString host = HostOf(QString::fromStdU16String(address).trimmed()).toLower();
+    while (host.endsWith(u'.'))
+        host.chop(1);
+    // A public address has a domain of at least two labels.
+    if (!host.contains(u'.'))
+        return false;
+    // Names reserved for documentation and tests, which never resolve to anybody's site.
+    static constexpr std::array<const char*, 7> reserved{"example",     "invalid",     "test",       "localhost",
+                                                         "example.com", "example.net", "example.org"};
+    for (const char* name : reserved) {
+        const QString suffix = QLatin1String(name);
+        if (host == suffix || host.endsWith(u'.' + suffix))
+            return false;
+    }
+    return true;
+}
+
+bool WebSiteKnown() {
+    return IsReachableAddress(AuthorWebSite);
+}
+
+bool MailKnown() {
+    return IsReachableAddress(AuthorMail);
+}
 
 bool OpenLink(const std::u16string& link) {
     // The desktop's opener picks the browser for "http:" and the mail program for "mailto:"
@@ -11,11 +57,11 @@ bool OpenLink(const std::u16string& link) {
 }
 
 bool OpenWebSite() {
-    return OpenLink(AuthorWebSite);
+    return WebSiteKnown() && OpenLink(AuthorWebSite);
 }
 
 bool SendMail() {
-    return OpenLink(std::u16string(u"mailto:") + AuthorMail);
+    return MailKnown() && OpenLink(std::u16string(u"mailto:") + AuthorMail);
 }
 
 } // namespace kelvamor

@@ -4,16 +4,25 @@
 
 namespace kelvamor {
 
-// The author's web site and mail address, as the about window and the Help menu show and open them.
-inline constexpr const char16_t* AuthorWebSite = u"http://www.kelvamor.example/";
-inline constexpr const char16_t* AuthorMail = u"author@kelvamor.example";
+// The author's web site and mail address, as the build names them (KELVAMOR_HOMEPAGE_URL and
+// KELVAMOR_AUTHOR_MAIL); the about window and the Help menu show and open them.
+extern const char16_t* const AuthorWebSite;
+extern const char16_t* const AuthorMail;
+
+// Whether a web or mail address can lead anywhere: not empty, and its host not under a name kept
+// for examples and tests ("example", "example.com", "invalid", "test", "localhost" ...). The
+// windows offer only such addresses.
+bool IsReachableAddress(const std::u16string& address);
+// The build's web site and mail address pass that test.
+bool WebSiteKnown();
+bool MailKnown();
 
 // Hands a web or mail link to the desktop's opener (xdg-open), the link as its one argument and
 // never through a shell. A failing start shows nothing; the answer says whether it started.
 bool OpenLink(const std::u16string& link);
-// The author's web site in the browser.
+// The author's web site in the browser; nothing (false) when the build names none.
 bool OpenWebSite();
-// A new mail to the author ("mailto:" and the address).
+// A new mail to the author ("mailto:" and the address); nothing (false) when the build names none.
 bool SendMail();
 
 } // namespace kelvamor

@@ -43,9 +43,8 @@ TVirtualStringTree* CreateLineList(TWideTabSheet* sheet, const char* name) {
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
     list->setSelectionMode(QAbstractItemView::NoSelection);
-    list->OnFocusChanging = [](TVirtualStringTree*, PVirtualNode, PVirtualNode, int, int, bool& allowed) {
-        allowed = false;
-    };
+    list->OnFocusChanging.Connect(
+        list, [](TVirtualStringTree*, PVirtualNode, PVirtualNode, int, int, bool& allowed) { allowed = false; });
     return list;
 }
 
@@ -96,9 +95,8 @@ TFormAbout::TFormAbout(QWidget* owner) : TFormBase(owner) {
     // The facts stand in a grid: a solid line between the name and the value, the whole height.
     ListAbout->SetShowVertGridLines(true);
     ListAbout->SetLongVertGridLines(true);
-    ListAbout->OnFocusChanging = [](TVirtualStringTree*, PVirtualNode, PVirtualNode, int, int, bool& allowed) {
-        allowed = false;
-    };
+    ListAbout->OnFocusChanging.Connect(
+        this, [](TVirtualStringTree*, PVirtualNode, PVirtualNode, int, int, bool& allowed) { allowed = false; });
     PanelInfo = CreatePanelOnPage(SheetAbout);
     PanelInfo->setObjectName(QStringLiteral("PanelInfo"));
     PanelInfo->SetBevelOuter(bvNone);
@@ -119,29 +117,32 @@ TFormAbout::TFormAbout(QWidget* owner) : TFormBase(owner) {
     ButtonMail = CreateButton(SheetAbout, [] { SendMail(); });
     ButtonMail->setObjectName(QStringLiteral("ButtonMail"));
     ButtonMail->setGeometry(370, 35, 100, 25);
+    // Only an address that leads somewhere is offered.
+    ButtonWebSite->setVisible(WebSiteKnown());
+    ButtonMail->setVisible(MailKnown());
 
     SheetHistory = CreatePage(Pages, "SheetHistory");
     SheetHistory->SetBorderWidth(10);
     ListHistory = CreateLineList(SheetHistory, "ListHistory");
-    ListHistory->OnGetText = [this](TVirtualStringTree*, PVirtualNode node, int, QString& text) {
+    ListHistory->OnGetText.Connect(this, [this](TVirtualStringTree*, PVirtualNode node, int, QString& text) {
         ShowLines(HistoryLines.get(), node, text);
-    };
+    });
 
     SheetThanks = CreatePage(Pages, "SheetThanks");
     SheetThanks->SetBorderWidth(10);
     ListThanks = CreateLineList(SheetThanks, "ListThanks");
-    ListThanks->OnGetText = [this](TVirtualStringTree*, PVirtualNode node, int, QString& text) {
+    ListThanks->OnGetText.Connect(this, [this](TVirtualStringTree*, PVirtualNode node, int, QString& text) {
         ShowLines(ThanksLines.get(), node, text);
-    };
+    });
 
     SheetLabyrinth = CreatePage(Pages, "SheetLabyrinth");
     PaintBoxLabyrinth = new TWidePaintBox(SheetLabyrinth);
     PaintBoxLabyrinth->setObjectName(QStringLiteral("PaintBoxLabyrinth"));
-    PaintBoxLabyrinth->OnPaint = [this](QPainter& canvas) {
+    PaintBoxLabyrinth->OnPaint.Connect(this, [this](QPainter& canvas) {
         if (Labyrinth) {
             Labyrinth->Draw(canvas, PaintBoxLabyrinth->rect());
         }
-    };
+    });
 
     Timer = new TQTimer(this);
     Timer->SetInterval(55);
@@ -196,12 +197,14 @@ void TFormAbout::FormResize() {
     const QRect client = SheetAbout->contentsRect();
     const int pageWidth = client.width();
     const int pageHeight = client.height();
-    ListAbout->setGeometry(client.left(), client.top(), pageWidth - ButtonWebSite->width() - m,
+    const bool linkButtons = !ButtonWebSite->isHidden() || !ButtonMail->isHidden();
+    ListAbout->setGeometry(client.left(), client.top(), pageWidth - (linkButtons ? ButtonWebSite->width() + m : 0),
                            pageHeight - PanelInfo->height() - m);
     PanelInfo->setGeometry(client.left(), client.bottom() + 1 - PanelInfo->height(), pageWidth, PanelInfo->height());
     LabelInfo->setGeometry(PanelInfo->ChildArea());
     ButtonWebSite->move(client.left() + pageWidth - ButtonWebSite->width(), client.top());
-    ButtonMail->move(ButtonWebSite->x(), client.top() + AppSettings().Scale(35));
+    ButtonMail->move(ButtonWebSite->x(),
+                     ButtonWebSite->isHidden() ? client.top() : client.top() + AppSettings().Scale(35));
     ListHistory->setGeometry(SheetHistory->contentsRect());
     ListThanks->setGeometry(SheetThanks->contentsRect());
     PaintBoxLabyrinth->setGeometry(SheetLabyrinth->rect());

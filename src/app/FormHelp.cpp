@@ -38,13 +38,11 @@ TFormHelp::TFormHelp(QWidget* owner) : TFormBase(owner) {
     ListHelp->SetHeaderVisible(false);
     ListHelp->setRootIsDecorated(false);
     ListHelp->setUniformRowHeights(true);
-    ListHelp->OnGetText = [this](TVirtualStringTree*, PVirtualNode node, int, QString& text) {
-        ListHelpGetText(node, text);
-    };
+    ListHelp->OnGetText.Connect(
+        this, [this](TVirtualStringTree*, PVirtualNode node, int, QString& text) { ListHelpGetText(node, text); });
     // No row can be focused or selected: the list only scrolls.
-    ListHelp->OnFocusChanging = [](TVirtualStringTree*, PVirtualNode, PVirtualNode, int, int, bool& allowed) {
-        allowed = false;
-    };
+    ListHelp->OnFocusChanging.Connect(
+        this, [](TVirtualStringTree*, PVirtualNode, PVirtualNode, int, int, bool& allowed) { allowed = false; });
     ListHelp->setSelectionMode(QAbstractItemView::NoSelection);
 
     ButtonClose = new TWideButton(this);
@@ -52,7 +50,7 @@ TFormHelp::TFormHelp(QWidget* owner) : TFormBase(owner) {
     ButtonClose->resize(100, 25);
     ButtonClose->SetDefault(true);
     ButtonClose->SetCancel(true);
-    ButtonClose->OnClick = [this] { ButtonCloseClick(); };
+    ButtonClose->OnClick.Connect(this, [this] { ButtonCloseClick(); });
 
     setTabOrder(ListHelp, ButtonClose);
     FormResize();

@@ -1,5 +1,6 @@
 #include "app/FormMain.h"
 
+#include "app/AuthorLinks.h"
 #include "app/ColorThemes.h"
 #include "app/FormDetails.h"
 #include "app/LanguageMenu.h"
@@ -15,9 +16,11 @@
 #include "graphics/ImageStrips.h"
 #include "localization/GlobalLanguageManager.h"
 #include "localization/LanguageManager.h"
+#include "localization/NumberGrouping.h"
 #include "support/ConfigFile.h"
 #include "support/DesktopServices.h"
 #include "support/Drives.h"
+#include "support/WideFiles.h"
 #include "support/WideStrings.h"
 
 #include <QAction>
@@ -202,6 +205,10 @@ void TFormMain::CreateMenus() {
     MenuHelp->AddSeparator();
     TBSeparatorItem2 = MenuHelp->actions().constLast();
     MenuHelp->Add(ItemAbout);
+    // Only an address that leads somewhere is offered.
+    ItemWebSite->setVisible(WebSiteKnown());
+    ItemSendMail->setVisible(MailKnown());
+    TBSeparatorItem3->setVisible(WebSiteKnown() || MailKnown());
 
     BarMenu->addMenu(MenuFile);
     BarMenu->addMenu(MenuView);
@@ -408,6 +415,7 @@ void TFormMain::EnableControls(bool idle) {
           static_cast<QWidget*>(LabelMask), static_cast<QWidget*>(LabelFolder)})
         input->setEnabled(idle);
     ButtonBrowse->setEnabled(idle);
+    Progress->SetRange(0, 100);
     Progress->SetPosition(0);
     Progress->setVisible(!idle);
     UpdateDetailsButton();
@@ -420,6 +428,12 @@ void TFormMain::ActionStartExecute() {
     if (folder.empty()) {
         // The platform's message box, which the application settings object makes WideMessageBox.
         SystemMessageBox(this, GetLangText(u"SNotifySelectFolder"), GetLangText(u"SError"), MB_ICONERROR);
+        return;
+    }
+    if (!WideDirectoryExists(folder)) {
+        // A mistyped or vanished folder, or a file: said plainly, and nothing runs.
+        const char16_t* key = WideFileExists(folder) ? u"SNotifyNotAFolder" : u"SNotifyNoSuchFolder";
+        SystemMessageBox(this, LangText(key).arg(Q(folder)).toStdU16String(), GetLangText(u"SError"), MB_ICONERROR);
         return;
     }
     const std::u16string mask(DocumentMask(ComboMask->SelectedIndex()));
@@ -444,10 +458,16 @@ void TFormMain::RunFinished() {
 
 void TFormMain::ShowResult() {
     const TScanCounts counts = runner_.Counts();
-    LabelResult->SetCaption(Q(resultPrefixes_[0] + IntToWideGrouped(counts.FilesExamined) + u"\n" + resultPrefixes_[1] +
-                              IntToWideGrouped(counts.CompoundFound) + u"\n" + resultPrefixes_[2] +
-                              Int64ToWideGrouped(counts.BytesSaved)));
-    if (counts.FilesCounted > 0 && runner_.Running()) {
+    LabelResult->SetCaption(Q(resultPrefixes_[0] + GroupedNumber(counts.FilesExamined) + u"\n" + resultPrefixes_[1] +
+                              GroupedNumber(counts.CompoundFound) + u"\n" + resultPrefixes_[2] +
+                              GroupedNumber(counts.BytesSaved)));
+    if (!runner_.Running())
+        return;
+    if (counts.Counting) {
+        // While the documents are counted there is no share to show: the bar says it is busy.
+        Progress->SetRange(0, 0);
+    } else if (counts.FilesCounted > 0) {
+        Progress->SetRange(0, 100);
         // Rounded to the nearest percent; files added between the passes may take it past 100.
         const std::int64_t position =
             (static_cast<std::int64_t>(counts.FilesExamined) * 100 + counts.FilesCounted / 2) / counts.FilesCounted;
@@ -474,7 +494,7 @@ void TFormMain::ButtonDetailsClick() {
         details_ = CreateWithoutResource<TFormDetails>(this);
         connect(details_, &QObject::destroyed, this, [this] { details_ = nullptr; });
     }
-    details_->SetDocuments(runner_.LeftDocuments());
+    details_->SetDocuments(runner_.LeftDocuments(), runner_.Folder());
     details_->show();
     details_->raise();
     details_->activateWindow();

@@ -29,6 +29,7 @@ bool TScanRunner::Start(const std::u16string& folder, const std::u16string& mask
     stopRequested_ = false;
     abandonRequested_ = false;
     leftDocuments_.clear();
+    folder_ = folder;
     {
         const std::lock_guard lock(countsLock_);
         counts_ = TScanCounts{true, 0, 0, 0, 0};

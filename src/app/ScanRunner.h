@@ -60,6 +60,8 @@ public:
     // The documents of the last run that were left as they were, in the order they were met; read
     // them once Finished has arrived.
     const std::vector<TLeftDocument>& LeftDocuments() const { return leftDocuments_; }
+    // The folder the last run was started on, as given.
+    const std::u16string& Folder() const { return folder_; }
     // Blocks until a run in hand has ended and delivers Finished; for shutting down.
     void Wait();
 
@@ -89,6 +91,7 @@ private:
     TScanCounts counts_;
     bool countsPosted_ = false;
     std::vector<TLeftDocument> leftDocuments_; // written by the scan thread only while it runs
+    std::u16string folder_;
 };
 
 } // namespace kelvamor

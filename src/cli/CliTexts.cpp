@@ -3,17 +3,17 @@
 #include "localization/GlobalLanguageManager.h"
 #include "localization/LanguageManager.h"
 #include "localization/LanguagesFolder.h"
+#include "localization/NumberGrouping.h"
 #include "support/WideStrings.h"
 
 #include <algorithm>
 
 namespace kelvamor {
 
-const std::array<CliBuiltInText, 40> CliBuiltInTexts{{
+const std::array<CliBuiltInText, 39> CliBuiltInTexts{{
     {"SFilesExamined", "Files examined"},
     {"SCompoundFound", "Compound documents found"},
     {"SBytesSaved", "Bytes saved"},
-    {"SCliDigitGroupSeparator", ","},
     {"SCliDryRun", "Dry run: no document was changed."},
     {"SCliStopped", "Stopped before the end."},
     {"SCliNotCompacted", "not compacted (%1): %2: %3"},
@@ -92,15 +92,7 @@ std::string CliFormat(std::string_view key, std::initializer_list<std::string_vi
 }
 
 std::string CliNumber(std::int64_t value) {
-    const std::u16string separator = CliWideText("SCliDigitGroupSeparator");
-    std::u16string number;
-    for (const char16_t c : Int64ToWideGrouped(value)) {
-        if (c == u' ')
-            number += separator;
-        else
-            number += c;
-    }
-    return WideToCodePage(number, CP_ACP);
+    return WideToCodePage(GroupedNumber(value), CP_ACP);
 }
 
 std::array<std::string, 3> CliResultLines(const ScanState& state) {

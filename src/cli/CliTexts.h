@@ -24,7 +24,7 @@ std::u16string CliWideText(std::string_view key);
 // The text with %1 ... %9 replaced by the arguments; the arguments go in as they are, so file
 // names keep their bytes.
 std::string CliFormat(std::string_view key, std::initializer_list<std::string_view> arguments);
-// A count in digit groups of three, with the language's group separator.
+// A count in digit groups of three, with the language's group separator, as the window writes it.
 std::string CliNumber(std::int64_t value);
 // "Files examined: 1,234" and the lines for compound documents found and bytes saved.
 std::array<std::string, 3> CliResultLines(const ScanState& state);
@@ -34,6 +34,6 @@ struct CliBuiltInText {
     std::string_view English; // UTF-8
 };
 // Every key the command line looks up, with its English text.
-extern const std::array<CliBuiltInText, 40> CliBuiltInTexts;
+extern const std::array<CliBuiltInText, 39> CliBuiltInTexts;
 
 } // namespace kelvamor

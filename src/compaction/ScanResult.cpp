@@ -5,9 +5,9 @@
 namespace kelvamor {
 
 std::array<std::u16string, 3> ResultLines(const ScanState& state, const ResultPrefixes& prefixes) {
-    return {prefixes.FilesExamined + IntToWideGrouped(state.FilesExamined),
-            prefixes.CompoundFound + IntToWideGrouped(state.CompoundFound),
-            prefixes.BytesSaved + Int64ToWideGrouped(state.BytesSaved)};
+    return {prefixes.FilesExamined + IntToWideGrouped(state.FilesExamined, u" "),
+            prefixes.CompoundFound + IntToWideGrouped(state.CompoundFound, u" "),
+            prefixes.BytesSaved + Int64ToWideGrouped(state.BytesSaved, u" ")};
 }
 
 std::u16string ResultText(const ScanState& state, const ResultPrefixes& prefixes) {

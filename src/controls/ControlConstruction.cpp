@@ -14,7 +14,7 @@ TWideLabel* CreateLabelInPanel(TWidePanel* panel, TTextLayout layout) {
 
 TWideButton* CreateButton(QWidget* parent, std::function<void()> onClick) {
     auto* button = new TWideButton(parent);
-    button->OnClick = std::move(onClick);
+    button->OnClick.Connect(parent, std::move(onClick));
     return button;
 }
 

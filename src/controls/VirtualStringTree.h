@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/ControlEvent.h"
+
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -68,17 +70,17 @@ enum class TSortDirection { sdAscending, sdDescending };
 
 // The events ask the tree's owner for everything shown; the column is -1 when the tree has no
 // columns (SetColumnCount(0)).
-using TVTGetTextEvent = std::function<void(TVirtualStringTree* sender, PVirtualNode node, int column, QString& text)>;
-using TVTGetImageIndexEvent = std::function<void(TVirtualStringTree* sender, PVirtualNode node, TVTImageKind kind,
+using TVTGetTextEvent = TControlEvent<void(TVirtualStringTree* sender, PVirtualNode node, int column, QString& text)>;
+using TVTGetImageIndexEvent = TControlEvent<void(TVirtualStringTree* sender, PVirtualNode node, TVTImageKind kind,
                                                  int column, bool& ghosted, int& imageIndex)>;
-using TVTInitNodeEvent = std::function<void(TVirtualStringTree* sender, PVirtualNode parentNode, PVirtualNode node,
+using TVTInitNodeEvent = TControlEvent<void(TVirtualStringTree* sender, PVirtualNode parentNode, PVirtualNode node,
                                             TVirtualNodeInitStates& initialStates)>;
-using TVTInitChildrenEvent = std::function<void(TVirtualStringTree* sender, PVirtualNode node, unsigned& childCount)>;
-using TVTFreeNodeEvent = std::function<void(TVirtualStringTree* sender, PVirtualNode node)>;
+using TVTInitChildrenEvent = TControlEvent<void(TVirtualStringTree* sender, PVirtualNode node, unsigned& childCount)>;
+using TVTFreeNodeEvent = TControlEvent<void(TVirtualStringTree* sender, PVirtualNode node)>;
 using TVTCompareEvent =
-    std::function<void(TVirtualStringTree* sender, PVirtualNode node1, PVirtualNode node2, int column, int& result)>;
-using TVTFocusChangedEvent = std::function<void(TVirtualStringTree* sender, PVirtualNode node, int column)>;
-using TVTFocusChangingEvent = std::function<void(TVirtualStringTree* sender, PVirtualNode oldNode, PVirtualNode newNode,
+    TControlEvent<void(TVirtualStringTree* sender, PVirtualNode node1, PVirtualNode node2, int column, int& result)>;
+using TVTFocusChangedEvent = TControlEvent<void(TVirtualStringTree* sender, PVirtualNode node, int column)>;
+using TVTFocusChangingEvent = TControlEvent<void(TVirtualStringTree* sender, PVirtualNode oldNode, PVirtualNode newNode,
                                                  int oldColumn, int newColumn, bool& allowed)>;
 // The picture of one cell of the image list; a null pixmap for an index the list does not hold.
 using TVTImageSource = std::function<QPixmap(int imageIndex)>;
@@ -88,8 +90,9 @@ using TVTImageSource = std::function<QPixmap(int imageIndex)>;
 // when first needed and get their children only when expanded or when asked for their first
 // child, so a tree over a whole file system costs only what is shown.
 //
-// The destructor frees every node and fires the free-node event for each: an owner whose handler
-// reaches state of its own must Clear() the tree before that state goes away.
+// The destructor frees every node and fires the free-node event for each; a handler bound to a
+// window that is being destroyed no longer runs (TControlEvent), so an owner whose handler frees
+// data of its own clears the tree while that data is still there.
 class TVirtualStringTree : public QTreeView {
     Q_OBJECT
 

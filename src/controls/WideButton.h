@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/ControlEvent.h"
 #include "controls/ModalForm.h"
 #include "controls/WideButtonControl.h"
 
@@ -33,7 +34,7 @@ public:
     bool DialogKey(int key, Qt::KeyboardModifiers modifiers) override;
     bool DialogChar(char16_t character) override;
 
-    std::function<void()> OnClick;
+    TControlEvent<void()> OnClick;
 
 protected:
     // Draws the button as the default one or not.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/ControlEvent.h"
 #include "controls/ControlTypes.h"
 #include "controls/WideButtonControl.h"
 
@@ -36,7 +37,7 @@ public:
 
     bool DialogChar(char16_t character) override;
 
-    std::function<void()> OnClick;
+    TControlEvent<void()> OnClick;
 
 protected:
     void nextCheckState() override;

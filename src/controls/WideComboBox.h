@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/ControlEvent.h"
 #include "controls/WideComboBoxStrings.h"
 #include "controls/WideControl.h"
 
@@ -73,12 +74,12 @@ public:
 
     void showPopup() override;
 
-    std::function<void()> OnChange;
-    std::function<void()> OnClick;
-    std::function<void()> OnDblClick;
-    std::function<void()> OnDropDown;
-    std::function<void(int index, QPainter& canvas, const QRect& rect, TOwnerDrawState state)> OnDrawItem;
-    std::function<void(int index, int& height)> OnMeasureItem;
+    TControlEvent<void()> OnChange;
+    TControlEvent<void()> OnClick;
+    TControlEvent<void()> OnDblClick;
+    TControlEvent<void()> OnDropDown;
+    TControlEvent<void(int index, QPainter& canvas, const QRect& rect, TOwnerDrawState state)> OnDrawItem;
+    TControlEvent<void(int index, int& height)> OnMeasureItem;
 
     // Owner drawing: OnDrawItem, or the item's text 2 pixels from the left on the state's colours.
     virtual void DrawItem(int index, QPainter& canvas, const QRect& rect, TOwnerDrawState state);

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QString>
 
+#include "controls/ControlEvent.h"
 #include "controls/WideControl.h"
 
 namespace kelvamor {
@@ -13,7 +14,7 @@ enum class TBorderStyle { bsNone, bsSingle };
 enum class TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 
 class TWideEditControl;
-using TEditChangeEvent = std::function<void(TWideEditControl* sender)>;
+using TEditChangeEvent = TControlEvent<void(TWideEditControl* sender)>;
 
 // The single-line text entry of the program: UTF-16 text, selection, length limit, read-only and
 // password modes, forced letter case, change notification and the clipboard commands. Setters

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/ControlEvent.h"
 #include "controls/ControlTypes.h"
 #include "controls/DialogKeys.h"
 #include "controls/WideControl.h"
@@ -53,8 +54,8 @@ public:
     bool DialogChar(char16_t character) override;
     QSize sizeHint() const override;
 
-    std::function<void()> OnClick;
-    std::function<void()> OnDblClick;
+    TControlEvent<void()> OnClick;
+    TControlEvent<void()> OnDblClick;
 
 protected:
     // Resizes to the text when AutoSize is on: keeps the top (and the right edge when right

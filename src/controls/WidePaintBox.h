@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/ControlEvent.h"
 #include "controls/WideControl.h"
 
 #include <QColor>
@@ -22,7 +23,7 @@ public:
     bool ParentColor() const { return ParentColorValue; }
     void SetParentColor(bool value);
 
-    std::function<void(QPainter& canvas)> OnPaint;
+    TControlEvent<void(QPainter& canvas)> OnPaint;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -39,7 +39,13 @@ int TWideProgressBar::Position() const {
 
 void TWideProgressBar::SetPosition(int value) {
     CheckSixteenBit(value);
-    setValue(std::clamp(value, minimum(), maximum()));
+    const int position = std::clamp(value, minimum(), maximum());
+    if (position == this->value())
+        return;
+    setValue(position);
+    // Qt repaints a bar without text only once the chunk has grown by several pixels, so that on
+    // a wide range the bar trails its value; every step is drawn here (updates are merged).
+    update();
 }
 
 void TWideProgressBar::StepIt() {

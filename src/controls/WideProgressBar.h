@@ -24,6 +24,7 @@ public:
     void SetMax(int value) { SetRange(minimum(), value); }
     void SetRange(int min, int max);
     int Position() const;
+    // Moves the bar and draws it at its new position at the next repaint, however small the step.
     void SetPosition(int value);
     int Step() const { return StepValue; }
     void SetStep(int value) { StepValue = value; }

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "controls/ControlErrors.h"
+#include "controls/ControlEvent.h"
 #include "controls/DialogKeys.h"
 #include "controls/WideControl.h"
 #include "controls/WideTabStrings.h"
@@ -30,11 +31,11 @@ class TWideTabBar;
 // accelerator picks that tab.
 class TWideTabControl : public TWideWinControl<QWidget>, public TAccessibleControl, public TDialogKeyTarget {
 public:
-    using TNotifyEvent = std::function<void(QObject* sender)>;
-    using TTabChangingEvent = std::function<void(QObject* sender, bool& allowChange)>;
+    using TNotifyEvent = TControlEvent<void(QObject* sender)>;
+    using TTabChangingEvent = TControlEvent<void(QObject* sender, bool& allowChange)>;
     using TDrawTabEvent =
-        std::function<void(TWideTabControl* control, int tabIndex, QPainter& painter, const QRect& rect, bool active)>;
-    using TTabGetImageEvent = std::function<void(QObject* sender, int tabIndex, int& imageIndex)>;
+        TControlEvent<void(TWideTabControl* control, int tabIndex, QPainter& painter, const QRect& rect, bool active)>;
+    using TTabGetImageEvent = TControlEvent<void(QObject* sender, int tabIndex, int& imageIndex)>;
 
     explicit TWideTabControl(QWidget* parent = nullptr);
     ~TWideTabControl() override;

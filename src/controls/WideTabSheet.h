@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include "controls/ControlEvent.h"
 #include "controls/WideControl.h"
 
 namespace kelvamor {
@@ -15,7 +16,7 @@ class TWidePageControl;
 // one page control; only the active page is visible.
 class TWideTabSheet : public TWideWinControl<QWidget>, public TAccessibleControl {
 public:
-    using TNotifyEvent = std::function<void(QObject* sender)>;
+    using TNotifyEvent = TControlEvent<void(QObject* sender)>;
 
     explicit TWideTabSheet(QWidget* parent = nullptr);
     ~TWideTabSheet() override;

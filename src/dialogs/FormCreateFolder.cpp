@@ -79,7 +79,7 @@ TFormCreateFolder::TFormCreateFolder(QWidget* owner) : TFormBase(owner) {
 
     ButtonOkay->SetDefault(true);
     // No modal result of its own: the dialog closes only once the folder exists.
-    ButtonOkay->OnClick = [this] { ButtonOkayClick(); };
+    ButtonOkay->OnClick.Connect(this, [this] { ButtonOkayClick(); });
     ButtonCancel->SetCancel(true);
     ButtonCancel->SetModalResult(mrCancel);
     // A path is shown as it is ("&" included) and broken into lines where it is too long.
@@ -92,7 +92,7 @@ TFormCreateFolder::TFormCreateFolder(QWidget* owner) : TFormBase(owner) {
     LabelProblem->SetAutoSize(false);
     LabelProblem->SetWordWrap(true);
     LabelProblem->setObjectName(QStringLiteral("LabelProblem"));
-    EditFolder->OnChange = [this](TWideEditControl*) { EditFolderChange(); };
+    EditFolder->OnChange.Connect(this, [this](TWideEditControl*) { EditFolderChange(); });
 
     // Tab order: the name first, then OK and Cancel.
     setTabOrder(EditFolder, ButtonOkay);

@@ -44,23 +44,26 @@ TFormSelectFolder::TFormSelectFolder(QWidget* owner) : TFormBase(owner) {
     ButtonOkay->SetModalResult(mrOk);
     ButtonCancel->SetCancel(true);
     ButtonCancel->SetModalResult(mrCancel);
-    ButtonNewFolder->OnClick = [this] { ButtonNewFolderClick(); };
+    ButtonNewFolder->OnClick.Connect(this, [this] { ButtonNewFolderClick(); });
 
     // Every event does nothing once the model is gone.
-    ListFolders->OnGetText = [this](TVirtualStringTree*, PVirtualNode node, int, QString& text) {
-        ListFoldersGetText(node, text);
-    };
-    ListFolders->OnGetImageIndex = [this](TVirtualStringTree*, PVirtualNode node, TVTImageKind kind, int, bool&,
-                                          int& imageIndex) { ListFoldersGetImageIndex(node, kind, imageIndex); };
-    ListFolders->OnInitNode = [this](TVirtualStringTree*, PVirtualNode, PVirtualNode node,
-                                     TVirtualNodeInitStates& states) { ListFoldersInitNode(node, states); };
-    ListFolders->OnInitChildren = [this](TVirtualStringTree*, PVirtualNode node, unsigned& count) {
+    ListFolders->OnGetText.Connect(
+        this, [this](TVirtualStringTree*, PVirtualNode node, int, QString& text) { ListFoldersGetText(node, text); });
+    ListFolders->OnGetImageIndex.Connect(this,
+                                         [this](TVirtualStringTree*, PVirtualNode node, TVTImageKind kind, int, bool&,
+                                                int& imageIndex) { ListFoldersGetImageIndex(node, kind, imageIndex); });
+    ListFolders->OnInitNode.Connect(this,
+                                    [this](TVirtualStringTree*, PVirtualNode, PVirtualNode node,
+                                           TVirtualNodeInitStates& states) { ListFoldersInitNode(node, states); });
+    ListFolders->OnInitChildren.Connect(this, [this](TVirtualStringTree*, PVirtualNode node, unsigned& count) {
         ListFoldersInitChildren(node, count);
-    };
-    ListFolders->OnFreeNode = [this](TVirtualStringTree*, PVirtualNode node) { ListFoldersFreeNode(node); };
-    ListFolders->OnFocusChanged = [this](TVirtualStringTree*, PVirtualNode, int) { ListFoldersFocusChanged(); };
-    ListFolders->OnCompareNodes = [this](TVirtualStringTree*, PVirtualNode node1, PVirtualNode node2, int,
-                                         int& result) { ListFoldersCompareNodes(node1, node2, result); };
+    });
+    ListFolders->OnFreeNode.Connect(this,
+                                    [this](TVirtualStringTree*, PVirtualNode node) { ListFoldersFreeNode(node); });
+    ListFolders->OnFocusChanged.Connect(this,
+                                        [this](TVirtualStringTree*, PVirtualNode, int) { ListFoldersFocusChanged(); });
+    ListFolders->OnCompareNodes.Connect(this, [this](TVirtualStringTree*, PVirtualNode node1, PVirtualNode node2, int,
+                                                     int& result) { ListFoldersCompareNodes(node1, node2, result); });
 
     setTabOrder(ListFolders, ButtonOkay);
     setTabOrder(ButtonOkay, ButtonCancel);

@@ -47,8 +47,9 @@ std::u16string Utf8ToWide(std::string_view bytes);
 
 std::u16string IntToWide(std::int32_t value);
 std::u16string Int64ToWide(std::int64_t value);
-// Digits in groups of three from the right, separated by one blank: 1 200 000, -1 234.
-std::u16string IntToWideGrouped(std::int32_t value);
-std::u16string Int64ToWideGrouped(std::int64_t value);
+// Digits in groups of three from the right with the separator between groups: 1,200,000 and -1,234
+// with ",". The user's language picks the separator (localization/NumberGrouping.h).
+std::u16string IntToWideGrouped(std::int32_t value, std::u16string_view separator);
+std::u16string Int64ToWideGrouped(std::int64_t value, std::u16string_view separator);
 
 } // namespace kelvamor

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -68,10 +70,10 @@ private:
     std::optional<std::string> Old;
 };
 
-TEST(AboutFactsTest, EightRowsInTheCurrentLanguage) {
+TEST(AboutFactsTest, TheRowsInTheCurrentLanguageWithTheAddressesThatLeadSomewhere) {
     ShippedLanguages languages(u"English");
     const std::vector<TAboutRow> rows = AboutRows();
-    ASSERT_EQ(rows.size(), 8u);
+    ASSERT_EQ(rows.size(), 6u + (WebSiteKnown() ? 1 : 0) + (MailKnown() ? 1 : 0));
     EXPECT_EQ(rows[0].Caption, u"Program");
     EXPECT_EQ(rows[0].Value, u"Kelvamor");
     EXPECT_EQ(rows[1].Value, u"Makes compound documents smaller");
@@ -81,14 +83,36 @@ TEST(AboutFactsTest, EightRowsInTheCurrentLanguage) {
     EXPECT_EQ(rows[4].Caption, u"");
     EXPECT_EQ(rows[4].Value, u"");
     EXPECT_EQ(rows[5].Caption, u"Author");
-    EXPECT_EQ(rows[6].Value, u"http://www.kelvamor.example/");
-    EXPECT_EQ(rows[7].Value, u"author@kelvamor.example");
+    std::size_t next = 6;
+    if (WebSiteKnown()) {
+        EXPECT_EQ(rows[next++].Value, AuthorWebSite);
+    }
+    if (MailKnown()) {
+        EXPECT_EQ(rows[next++].Value, AuthorMail);
+    }
 
     languages.Select(u"German");
     const std::vector<TAboutRow> german = AboutRows();
     EXPECT_EQ(german[2].Value, u"1.3");
     EXPECT_EQ(german[3].Value, u"18.05.2005");
     EXPECT_NE(german[0].Caption, rows[0].Caption);
+}
+
+TEST(AboutFactsTest, OnlyAnAddressOutsideTheExampleNamesLeadsSomewhere) {
+    const struct {
+        std::u16string address;
+        bool reachable;
+    } cases[] = {
+        {u"https://www.kelvamor.org/", true}, {u"http://kelvamor.de/download", true},
+        {u"author@kelvamor.org", true},       {u"http://www.kelvamor.example/", false},
+        {u"author@kelvamor.example", false},  {u"https://example.com/", false},
+        {u"mail@www.EXAMPLE.org.", false},    {u"http://kelvamor.test/", false},
+        {u"http://kelvamor.invalid/", false}, {u"http://localhost/", false},
+        {u"http://intranet/", false},         {u"author@", false},
+        {u"not an address", false},           {u"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsReachableAddress(c.address), c.reachable) << QString::fromStdU16String(c.address).toStdString();
 }
 
 // The day is a calendar day, not an instant: west and east of Greenwich it stays the 18th.
@@ -141,20 +165,23 @@ TEST(AboutFactsTest, CurrentLanguageTextFilesAreFoundBesideTheLanguages) {
     EXPECT_GT(russian.GetCount(), 0);
 }
 
-TEST(AboutFactsTest, LinksGoToTheOpenerAsOneArgument) {
+TEST(AboutFactsTest, LinksGoToTheOpenerAsOneArgumentAndOnlyWhereTheyLeadSomewhere) {
     std::vector<std::u16string> opened;
     SetShellExecuteFunction([&](const std::u16string& target) {
         opened.push_back(target);
         return true;
     });
-    EXPECT_TRUE(OpenWebSite());
-    EXPECT_TRUE(SendMail());
+    EXPECT_EQ(OpenWebSite(), WebSiteKnown());
+    EXPECT_EQ(SendMail(), MailKnown());
     EXPECT_TRUE(OpenLink(u"http://x.example/a b\";rm -rf ~"));
     SetShellExecuteFunction(nullptr);
-    ASSERT_EQ(opened.size(), 3u);
-    EXPECT_EQ(opened[0], u"http://www.kelvamor.example/");
-    EXPECT_EQ(opened[1], u"mailto:author@kelvamor.example");
-    EXPECT_EQ(opened[2], u"http://x.example/a b\";rm -rf ~");
+    std::vector<std::u16string> expected;
+    if (WebSiteKnown())
+        expected.push_back(AuthorWebSite);
+    if (MailKnown())
+        expected.push_back(std::u16string(u"mailto:") + AuthorMail);
+    expected.push_back(u"http://x.example/a b\";rm -rf ~");
+    EXPECT_EQ(opened, expected);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // English and Russian (and Japanese at 100 %), at 100 % and 180 %. Run through
 // scripts/about-screenshots.
 //   kelvamor-about-screenshots OUTPUT_FOLDER
+#include "app/AuthorLinks.h"
 #include "app/FormAbout.h"
 #include "app/FormHelp.h"
 #include "app/base/AppSettings.h"
@@ -105,8 +106,10 @@ int main(int argc, char** argv) {
         }
         about->Pages->SetActivePageIndex(0);
         QApplication::processEvents();
-        hints.ShowHint(about->ButtonWebSite, about->ButtonWebSite->mapToGlobal(QPoint(10, 10)));
-        Save(hints.Window(), folder, QStringLiteral("hint-website") + suffix);
+        if (WebSiteKnown()) { // the button is there only then
+            hints.ShowHint(about->ButtonWebSite, about->ButtonWebSite->mapToGlobal(QPoint(10, 10)));
+            Save(hints.Window(), folder, QStringLiteral("hint-website") + suffix);
+        }
         about->ButtonMail->SetHint(QString::fromStdU16String(GetLangText(u"SAboutInfo")));
         hints.ShowHint(about->ButtonMail, about->ButtonMail->mapToGlobal(QPoint(10, 10)));
         Save(hints.Window(), folder, QStringLiteral("hint-long") + suffix);

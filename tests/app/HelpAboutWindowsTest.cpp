@@ -136,18 +136,26 @@ TEST_F(WindowsTest, HelpClosesWithEscapeAndEnter) {
     }
 }
 
-TEST_F(WindowsTest, AboutListHasTheEightFactRows) {
+TEST_F(WindowsTest, AboutListHasTheFactRows) {
     std::unique_ptr<TFormAbout> form(TFormBase::CreateWithoutResource<TFormAbout>());
     TVirtualStringList* list = form->ListAbout;
-    ASSERT_EQ(list->Items.Count(), 8);
-    EXPECT_EQ(list->RootNodeCount(), 8u);
+    const int rows = 6 + (WebSiteKnown() ? 1 : 0) + (MailKnown() ? 1 : 0);
+    ASSERT_EQ(list->Items.Count(), rows);
+    EXPECT_EQ(list->RootNodeCount(), static_cast<unsigned>(rows));
     EXPECT_EQ(CellText(list, 0, 0), QStringLiteral("Program"));
     EXPECT_EQ(CellText(list, 0, 1), QStringLiteral("Kelvamor"));
     EXPECT_EQ(CellText(list, 2, 1), QStringLiteral("1.3"));
     EXPECT_EQ(CellText(list, 4, 0), QString());
     EXPECT_EQ(CellText(list, 4, 1), QString());
-    EXPECT_EQ(CellText(list, 6, 1), QString::fromStdU16String(AuthorWebSite));
-    EXPECT_EQ(CellText(list, 7, 1), QString::fromStdU16String(AuthorMail));
+    // An address is offered (its row and its button) only where it leads somewhere.
+    if (WebSiteKnown()) {
+        EXPECT_EQ(CellText(list, 6, 1), QString::fromStdU16String(AuthorWebSite));
+    }
+    if (MailKnown()) {
+        EXPECT_EQ(CellText(list, rows - 1, 1), QString::fromStdU16String(AuthorMail));
+    }
+    EXPECT_EQ(form->ButtonWebSite->isHidden(), !WebSiteKnown());
+    EXPECT_EQ(form->ButtonMail->isHidden(), !MailKnown());
     EXPECT_EQ(form->ButtonWebSite->Hint(), QString::fromStdU16String(AuthorWebSite));
     EXPECT_EQ(form->Caption(), QStringLiteral("About Kelvamor"));
     // The caption column holds its longest caption whole, also before the window is shown.
@@ -155,7 +163,7 @@ TEST_F(WindowsTest, AboutListHasTheEightFactRows) {
 
     // A language change refills the list; the rows are not doubled.
     Select(u"German");
-    EXPECT_EQ(list->Items.Count(), 8);
+    EXPECT_EQ(list->Items.Count(), rows);
     EXPECT_EQ(CellText(list, 3, 1), QStringLiteral("18.05.2005"));
     list->Items.Clear();
     EXPECT_EQ(list->RootNodeCount(), 0u);
@@ -212,13 +220,20 @@ TEST_F(WindowsTest, AboutIsLaidOutAsDesignedAtBothScales) {
         EXPECT_EQ(form->minimumSize(), QSize(s(400), s(300))) << scale.M;
         EXPECT_EQ(form->Timer->Interval(), 55u);
         EXPECT_EQ(form->Pages->ActivePage(), form->SheetAbout);
-        // The fact list leaves room for the buttons at its right and the information panel below.
+        // The fact list leaves room for the link buttons at its right (when there are any) and the
+        // information panel below.
         const QRect list = form->ListAbout->geometry();
         const QRect web = form->ButtonWebSite->geometry();
         EXPECT_EQ(web.right() + 1 - s(100), web.left());
-        EXPECT_EQ(list.right() + 1 + s(10), web.left()) << scale.M;
+        if (WebSiteKnown() || MailKnown()) {
+            EXPECT_EQ(list.right() + 1 + s(10), web.left()) << scale.M;
+        } else {
+            EXPECT_EQ(list.right(), web.right()) << scale.M;
+        }
         EXPECT_EQ(form->ButtonMail->x(), web.x());
-        EXPECT_EQ(form->ButtonMail->y() - web.y(), s(35));
+        if (WebSiteKnown()) {
+            EXPECT_EQ(form->ButtonMail->y() - web.y(), s(35));
+        }
         EXPECT_EQ(list.bottom() + 1 + s(10), form->PanelInfo->y()) << scale.M;
         EXPECT_EQ(form->PanelInfo->height(), s(95)) << scale.M;
     }
@@ -266,8 +281,13 @@ TEST_F(WindowsTest, AboutClosesWithEscapeAndEnterAndOpensTheLinks) {
                         static_cast<Qt::Key>(key));
         EXPECT_FALSE(form->isVisible()) << key;
     }
-    EXPECT_EQ(opened,
-              (std::vector<std::u16string>{u"http://www.kelvamor.example/", u"mailto:author@kelvamor.example"}));
+    // Only the addresses that lead somewhere have a button to press.
+    std::vector<std::u16string> offered;
+    if (WebSiteKnown())
+        offered.push_back(AuthorWebSite);
+    if (MailKnown())
+        offered.push_back(std::u16string(u"mailto:") + AuthorMail);
+    EXPECT_EQ(opened, offered);
 }
 
 // Ctrl+Tab from inside a page's list goes to the next page, Ctrl+Shift+Tab back.
@@ -283,16 +303,20 @@ TEST_F(WindowsTest, CtrlTabTurnsTheAboutPages) {
     EXPECT_EQ(form->Pages->ActivePage(), form->SheetAbout);
 }
 
-// The windows' hints go to the program's hint window: the Web site button shows the address.
+// The windows' hints go to the program's hint window: the Mail button shows the address (any
+// button its hint, where the build names no address).
 TEST_F(WindowsTest, ButtonHintsShowInTheHintWindow) {
     std::unique_ptr<TFormAbout> form(TFormBase::CreateWithoutResource<TFormAbout>());
     ASSERT_TRUE(test::ShowActive(*form));
-    const QPoint inside = form->ButtonMail->mapToGlobal(QPoint(5, 5));
+    TWideButton* button = MailKnown() ? form->ButtonMail : form->ButtonClose;
+    if (!MailKnown())
+        button->SetHint(QStringLiteral("Closes the window"));
+    const QPoint inside = button->mapToGlobal(QPoint(5, 5));
     QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), inside);
-    QApplication::sendEvent(form->ButtonMail, &help);
+    QApplication::sendEvent(button, &help);
     THintController& hints = InstallHintWindow();
-    EXPECT_EQ(hints.HintControl(), form->ButtonMail);
-    EXPECT_EQ(hints.Window().HintText, QString::fromStdU16String(AuthorMail));
+    EXPECT_EQ(hints.HintControl(), button);
+    EXPECT_EQ(hints.Window().HintText, MailKnown() ? QString::fromStdU16String(AuthorMail) : button->Hint());
     EXPECT_TRUE(hints.Window().isVisible());
     hints.CancelHint();
 }

@@ -32,6 +32,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -42,6 +44,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -50,7 +53,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -75,24 +78,20 @@ int LanguageIndexOf(const std::u16string& name) {
     return -1;
 }
 
-// The three result lines of the command-line program for a folder.
-std::string CompactWithCli(const fs::path& folder, const std::string& type) {
+// The three result lines of the command-line program for a folder; environment ("LANGUAGE=de")
+// goes before the command.
+std::string CompactWithCli(const fs::path& folder, const std::string& type, const std::string& environment = {}) {
     const char* program = std::getenv("KELVAMOR_COMPACT");
     if (!program)
         return "KELVAMOR_COMPACT is not set";
     std::string output;
-    FILE* pipe = ::popen((std::string(program) + " -t " + type + " '" + folder.string() + "' 2>&1").c_str(), "r");
+    FILE* pipe = ::popen(
+        (environment + " " + std::string(program) + " -t " + type + " '" + folder.string() + "' 2>&1").c_str(), "r");
     char buffer[4096];
     while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
         output.append(buffer, n);
     ::pclose(pipe);
     return output;
-}
-
-// The window groups digits with a blank as its result label always has; the command line with
-// its language's separator.
-std::string WithoutDigitGroups(const std::string& text) {
-    return std::regex_replace(text, std::regex("(\\d)[ ,](?=\\d)"), "$1");
 }
 
 class MainWindow : public ::testing::Test {
@@ -247,18 +246,46 @@ TEST_F(MainWindow, At180PercentTheWindowIs720WideAndEveryButtonAtLeast180) {
     }
 }
 
-TEST_F(MainWindow, StartWithoutAFolderAsksForOne) {
-    Open();
-    for (const char* folder : {"", "   "}) {
-        window->ComboFolder->setEditText(folder);
+TEST_F(MainWindow, StartWithoutAnExistingFolderSaysWhyAndRunsNothing) {
+    Open(); // the texts below are the language's
+    test::TempDir folder;
+    test::writeBytes(folder / "a.doc", FixtureDocument::withFreeSectors(2));
+    const std::string missing = (folder / "gone").string();
+    const std::string file = (folder / "a.doc").string();
+    const auto withPath = [](const char16_t* key, const std::string& path) {
+        return QString::fromStdU16String(GetLangText(key)).arg(QString::fromStdString(path)).toStdU16String();
+    };
+    const struct {
+        std::string folder;
+        std::u16string message;
+    } cases[] = {
+        {"", GetLangText(u"SNotifySelectFolder")},
+        {"   ", GetLangText(u"SNotifySelectFolder")},
+        {missing, withPath(u"SNotifyNoSuchFolder", missing)},
+        {file, withPath(u"SNotifyNotAFolder", file)},
+    };
+    const QString resultBefore = window->LabelResult->Caption();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        window->ComboFolder->setEditText(QString::fromStdString(c.folder));
         ClickStart();
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].text, GetLangText(u"SNotifySelectFolder"));
+        EXPECT_EQ(messages[0].text, c.message);
         EXPECT_EQ(messages[0].caption, GetLangText(u"SError"));
         EXPECT_EQ(messages[0].flags, MB_ICONERROR);
         EXPECT_FALSE(window->Running());
         EXPECT_TRUE(window->ButtonStart->isEnabled());
+        EXPECT_FALSE(window->Progress->isVisible());
+        EXPECT_EQ(window->LabelResult->Caption(), resultBefore);
         messages.clear();
+    }
+    EXPECT_EQ(test::readBytes(folder / "a.doc"), FixtureDocument::withFreeSectors(2));
+    // The two texts name the path in every shipped language.
+    for (int i = 0; i < LanguageManager()->LanguageCount(); ++i) {
+        LanguageManager()->SelectLanguage(i);
+        for (const char16_t* key : {u"SNotifyNoSuchFolder", u"SNotifyNotAFolder"})
+            EXPECT_NE(GetLangText(key).find(u"%1"), std::u16string::npos)
+                << QString::fromStdU16String(LanguageManager()->LanguageAt(i).Name).toStdString();
     }
 }
 
@@ -303,10 +330,112 @@ TEST_F(MainWindow, ARunThroughTheWindowCountsAsTheCommandLineDoes) {
         EXPECT_TRUE(window->Progress->isVisible());
         EXPECT_FALSE(window->ComboFolder->isEnabled());
         ASSERT_TRUE(WaitForIdle());
-        EXPECT_EQ(WithoutDigitGroups(Result()), WithoutDigitGroups(CompactWithCli(forCli.path(), type)));
+        EXPECT_EQ(Result(), CompactWithCli(forCli.path(), type, "LANGUAGE=en"));
         EXPECT_FALSE(window->Progress->isVisible());
         EXPECT_TRUE(window->ComboFolder->isEnabled());
     }
+}
+
+// A count written alike by the window and the command line, with the language's own separator.
+TEST_F(MainWindow, TheWindowAndTheCommandLineGroupDigitsAsTheLanguageDoes) {
+    const struct {
+        const char16_t* language;
+        const char* environment;
+        const char* bytesSaved; // 4 free sectors of 512 bytes
+    } cases[] = {
+        {u"English", "LANGUAGE=en", "2,048"},
+        {u"German", "LANGUAGE=de", "2.048"},
+        {u"French", "LANGUAGE=fr LC_ALL=C.UTF-8", "2\u00A0048"},
+        {u"Russian", "LANGUAGE=ru LC_ALL=C.UTF-8", "2\u00A0048"},
+    };
+    Open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromStdU16String(c.language).toStdString());
+        test::TempDir forWindow, forCli;
+        for (const fs::path& folder : {forWindow.path(), forCli.path()})
+            test::writeBytes(folder / "a.doc", FixtureDocument::withFreeSectors(4));
+        LanguageManager()->SelectLanguage(LanguageIndexOf(c.language));
+        SetFolder(forWindow.path());
+        ClickStart();
+        ASSERT_TRUE(WaitForIdle());
+        const std::string shown = Result();
+        EXPECT_NE(shown.find(std::string(c.bytesSaved) + "\n"), std::string::npos) << shown;
+        EXPECT_EQ(shown, CompactWithCli(forCli.path(), "all", c.environment));
+    }
+}
+
+// Holds the scan's thread at the new file of the nth document it compacts, so that a look at the
+// window lands in the middle of a run of many small documents whatever the speed of the machine.
+class NthDocumentLatch {
+public:
+    explicit NthDocumentLatch(std::size_t n)
+        : hooks_(FileAccessHooks{[this](const std::u16string& name) {
+                                     std::lock_guard lock(mutex_);
+                                     seen_.insert(name);
+                                 },
+                                 [this, n](const DeviceWrite& write) {
+                                     std::unique_lock lock(mutex_);
+                                     if (write.role != DeviceRole::Replacement || seen_.size() < n || released_)
+                                         return;
+                                     reached_ = true;
+                                     changed_.wait_for(lock, std::chrono::seconds(60), [this] { return released_; });
+                                 }}) {}
+    ~NthDocumentLatch() { Release(); }
+    bool Reached() {
+        std::lock_guard lock(mutex_);
+        return reached_;
+    }
+    void Release() {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::set<std::u16string> seen_;
+    bool reached_ = false;
+    bool released_ = false;
+    ScopedFileAccessHooks hooks_;
+};
+
+// The pixels of an image in (or near) a colour.
+int PixelsNear(const QImage& image, const QColor& colour) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
+                    std::abs(pixel.blue() - colour.blue()) <
+                60)
+                ++count;
+        }
+    return count;
+}
+
+TEST_F(MainWindow, TheProgressBarAdvancesDuringARunOfManySmallDocuments) {
+    test::TempDir folder;
+    constexpr int documents = 300;
+    for (int i = 0; i < documents; ++i)
+        test::writeBytes(folder / ("m" + std::to_string(i) + ".doc"), FixtureDocument::withFreeSectors(1 + i % 3));
+    Open();
+    SetFolder(folder.path());
+    NthDocumentLatch latch(documents / 2);
+    ClickStart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return latch.Reached(); }, 60000)) << "the run never reached its middle";
+    // The counts reach the window, and the bar shows them: its value and its painted chunk.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Progress->value() >= 30; }, 10000))
+        << "the bar stayed at " << window->Progress->value() << " in the middle of the run";
+    EXPECT_LE(window->Progress->value(), 70);
+    const QImage bar = window->Progress->grab().toImage();
+    const QColor chunk = window->Progress->palette().color(QPalette::Active, QPalette::Highlight);
+    EXPECT_GT(PixelsNear(bar, chunk), bar.width() * bar.height() / 6) << "no chunk painted in the bar";
+    latch.Release();
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(window->Runner().Counts().FilesExamined, documents);
 }
 
 using test::ReplacementLatch;
@@ -477,7 +606,7 @@ TEST_F(MainWindow, DetailsListsTheDocumentsLeftAsTheyWereWithTheirReasons) {
     SetFolder(folder.path());
     ClickStart();
     ASSERT_TRUE(WaitForIdle());
-    EXPECT_EQ(Result(), "Files examined: 5\nCompound documents found: 5\nBytes saved: 1 536\n");
+    EXPECT_EQ(Result(), "Files examined: 5\nCompound documents found: 5\nBytes saved: 1,536\n");
     ASSERT_TRUE(window->ButtonDetails->isEnabled());
     EXPECT_TRUE(window->ButtonDetails->text().contains("(3)"));
 
@@ -489,15 +618,17 @@ TEST_F(MainWindow, DetailsListsTheDocumentsLeftAsTheyWereWithTheirReasons) {
     std::map<std::string, std::string> reasons;
     for (int i = 0; i < 3; ++i) {
         const QTreeWidgetItem* row = details->ListDocuments->topLevelItem(i);
-        reasons[fs::path(row->text(0).toStdString()).filename().string()] = row->text(1).toStdString();
+        reasons[row->text(0).toStdString()] = row->text(1).toStdString(); // below the folder
+        EXPECT_EQ(row->toolTip(0).toStdString(), (folder / row->text(0).toStdString()).string());
     }
     EXPECT_EQ(reasons["broken.doc"].rfind("Damaged (", 0), 0u) << reasons["broken.doc"];
     EXPECT_EQ(reasons["locked.doc"].rfind("Read-only", 0), 0u) << reasons["locked.doc"];
     EXPECT_EQ(reasons["linked.doc"].rfind("Has several hard links", 0), 0u) << reasons["linked.doc"];
     const QString copied = details->CopyText();
     EXPECT_EQ(copied.count('\n'), 3);
-    EXPECT_TRUE(copied.contains("broken.doc\tDamaged"));
-    EXPECT_TRUE(copied.contains("locked.doc\tRead-only"));
+    // Whole paths, as the rows are sorted (by document).
+    EXPECT_TRUE(copied.startsWith(QString::fromStdString((folder / "broken.doc").string()) + "\tDamaged"));
+    EXPECT_TRUE(copied.contains(QString::fromStdString((folder / "locked.doc").string()) + "\tRead-only"));
     QTest::keyClick(details, Qt::Key_Escape);
     EXPECT_FALSE(details->isVisible());
     QTest::mouseClick(window->ButtonDetails, Qt::LeftButton);
@@ -511,6 +642,80 @@ TEST_F(MainWindow, DetailsListsTheDocumentsLeftAsTheyWereWithTheirReasons) {
     EXPECT_FALSE(details->isVisible());
     ASSERT_TRUE(WaitForIdle());
     EXPECT_FALSE(window->ButtonDetails->isEnabled());
+}
+
+// Details on its own: paths below the scanned folder, the reason column as wide as its longest
+// reason and in view beside a long path, a click on either heading sorts by that column.
+TEST_F(MainWindow, DetailsFitsTheReasonShowsPathsBelowTheFolderAndSortsByEitherColumn) {
+    const std::u16string folder = u"/home/user/Documents/Reports";
+    const std::u16string deep =
+        folder + u"/2025/quarterly/finance/department of long folder names/a document with a long name.xls";
+    const std::vector<TLeftDocument> documents{
+        {folder + u"/a10.doc", FileOutcome::SkippedReadOnly, ""},
+        {deep, FileOutcome::Damaged, "a sector chain runs in a loop"},
+        {folder + u"/a9.doc", FileOutcome::SkippedLocked, ""},
+        {u"/elsewhere/b.doc", FileOutcome::SkippedHardLinked, ""},
+    };
+    const struct {
+        const char16_t* language;
+        int fontIndex; // 0: 100 %, 4: 180 %
+    } cases[] = {{u"English", 0}, {u"Russian", 0}, {u"English", 4}, {u"Russian", 4}};
+    Open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromStdU16String(c.language).toStdString() + " " + std::to_string(c.fontIndex));
+        LanguageManager()->SelectLanguage(LanguageIndexOf(c.language));
+        window->ChangeFontSize(FontSizes[static_cast<std::size_t>(c.fontIndex)].Points,
+                               FontSizes[static_cast<std::size_t>(c.fontIndex)].Index);
+        std::unique_ptr<TFormDetails> details(TFormBase::CreateWithoutResource<TFormDetails>(window.get()));
+        details->SetDocuments(documents, folder);
+        details->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(details.get(), 10000)) << "the Details window did not appear";
+        QTreeWidget* list = details->ListDocuments;
+        ASSERT_EQ(list->topLevelItemCount(), 4);
+
+        // Sorted by document at first, numbers by their value; paths below the folder.
+        const auto column = [list](int index) {
+            std::vector<std::string> texts;
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                texts.push_back(list->topLevelItem(i)->text(index).toStdString());
+            return texts;
+        };
+        EXPECT_EQ(column(0),
+                  (std::vector<std::string>{"/elsewhere/b.doc",
+                                            QString::fromStdU16String(deep.substr(folder.size() + 1)).toStdString(),
+                                            "a9.doc", "a10.doc"}));
+        EXPECT_EQ(list->topLevelItem(2)->toolTip(0), QString::fromStdU16String(folder + u"/a9.doc"));
+
+        // Every reason whole and in view, the long path beside it.
+        const QFontMetrics metrics(list->font());
+        int widest = 0;
+        for (const std::string& reason : column(1))
+            widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(reason)));
+        EXPECT_GE(list->columnWidth(1), widest);
+        EXPECT_LE(list->header()->sectionViewportPosition(1) + list->columnWidth(1), list->viewport()->width());
+        EXPECT_GE(list->columnWidth(0), list->viewport()->width() / 4);
+
+        // A click on a heading sorts by its column; Copy follows the order shown, with whole paths.
+        const auto clickHeading = [list](int section) {
+            QHeaderView* header = list->header();
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                                     header->height() / 2));
+        };
+        clickHeading(1);
+        std::vector<std::string> reasons = column(1);
+        EXPECT_TRUE(std::is_sorted(reasons.begin(), reasons.end(), [](const std::string& a, const std::string& b) {
+            return QString::fromStdString(a).localeAwareCompare(QString::fromStdString(b)) < 0;
+        }));
+        const QStringList lines = details->CopyText().split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 4);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(lines[i], list->topLevelItem(i)->toolTip(0) + '\t' + list->topLevelItem(i)->text(1));
+        clickHeading(0);
+        clickHeading(0); // descending
+        EXPECT_EQ(column(0).front(), "a10.doc");
+    }
+    window->ChangeFontSize(FontSizes[0].Points, FontSizes[0].Index);
 }
 
 TEST_F(MainWindow, AThemeOutOfRangeIsPulledInAndWrittenBack) {

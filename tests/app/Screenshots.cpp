@@ -104,7 +104,7 @@ bool Render(const Shot& shot, const fs::path& output, const fs::path& documents)
 
 // After a run that left a damaged and a read-only document as they were: the window and the
 // Details list.
-bool RenderDetails(const fs::path& output, const char16_t* language, const char* stem) {
+bool RenderDetails(const fs::path& output, const char16_t* language, int scale, const char* stem) {
     test::TempDir documents;
     test::writeBytes(documents / "report.doc", test::FixtureDocument::withFreeSectors(2));
     std::vector<std::uint8_t> damaged(cfb::Signature.begin(), cfb::Signature.end());
@@ -112,10 +112,16 @@ bool RenderDetails(const fs::path& output, const char16_t* language, const char*
     test::writeBytes(documents / "broken.doc", damaged);
     test::writeBytes(documents / "archived.doc", test::FixtureDocument::withFreeSectors(3));
     fs::permissions(documents / "archived.doc", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    // One further down, as a real folder has them.
+    fs::create_directories(documents / "2025" / "quarterly reports");
+    test::writeBytes(documents / "2025" / "quarterly reports" / "summary (old copy).doc", damaged);
     test::ProgramFolder program;
     program.PresetSettings([&](TConfigFile& settings) {
         settings.WriteString("ScanFolder", documents.path().u16string() + u"/");
         settings.WriteInteger("ScanMask", 1);
+        settings.WriteInteger("ScaleM", scale);
+        settings.WriteInteger("ScaleD", 100);
+        settings.WriteInteger("LastFont", (scale - 100) / 20);
     });
     if (!StartUpAt(LocationsIn(program.Folder())))
         return false;
@@ -186,9 +192,16 @@ int main(int argc, char** argv) {
         std::printf("%s %s\n", ok ? "wrote" : "FAILED", (output / shot.name).c_str());
         failures += ok ? 0 : 1;
     }
-    for (const auto& [language, stem] :
-         {std::pair{u"English", "details-en-100"}, std::pair{u"Russian", "details-ru-100"}}) {
-        const bool ok = RenderDetails(output, language, stem);
+    const struct {
+        const char16_t* language;
+        int scale;
+        const char* stem;
+    } details[] = {{u"English", 100, "details-en-100"},
+                   {u"Russian", 100, "details-ru-100"},
+                   {u"English", 180, "details-en-180"},
+                   {u"Russian", 180, "details-ru-180"}};
+    for (const auto& [language, scale, stem] : details) {
+        const bool ok = RenderDetails(output, language, scale, stem);
         std::printf("%s %s\n", ok ? "wrote" : "FAILED", (output / (std::string(stem) + "-list.png")).c_str());
         failures += ok ? 0 : 1;
     }

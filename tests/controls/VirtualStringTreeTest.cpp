@@ -27,11 +27,11 @@ protected:
     void SetUp() override {
         Tree = std::make_unique<TVirtualStringTree>();
         Tree->SetNodeDataSize(sizeof(void*));
-        Tree->OnGetText = [](TVirtualStringTree* sender, PVirtualNode node, int, QString& text) {
+        Tree->OnGetText.Connect(Tree.get(), [](TVirtualStringTree* sender, PVirtualNode node, int, QString& text) {
             text = *LabelOf(sender, node);
-        };
-        Tree->OnInitNode = [this](TVirtualStringTree* sender, PVirtualNode, PVirtualNode node,
-                                  TVirtualNodeInitStates& states) {
+        });
+        Tree->OnInitNode.Connect(Tree.get(), [this](TVirtualStringTree* sender, PVirtualNode, PVirtualNode node,
+                                                    TVirtualNodeInitStates& states) {
             ++InitNodeCalls;
             const QString& label = *LabelOf(sender, node);
             if (Children.count(label) != 0) {
@@ -40,23 +40,27 @@ protected:
             if (ExpandedAtStart.count(label) != 0) {
                 states |= ivsExpanded;
             }
-        };
-        Tree->OnInitChildren = [this](TVirtualStringTree* sender, PVirtualNode node, unsigned& count) {
-            ++InitChildrenCalls;
-            for (const QString& child : Children[*LabelOf(sender, node)]) {
-                sender->AddChild(node, NewLabel(child));
-            }
-            count = sender->ChildCount(node);
-        };
-        Tree->OnFreeNode = [this](TVirtualStringTree* sender, PVirtualNode node) {
+        });
+        Tree->OnInitChildren.Connect(Tree.get(), [this](TVirtualStringTree* sender, PVirtualNode node,
+                                                        unsigned& count) { AddChildren(sender, node, count); });
+        Tree->OnFreeNode.Connect(Tree.get(), [this](TVirtualStringTree* sender, PVirtualNode node) {
             if (const QString* label = LabelOf(sender, node)) {
                 Freed.push_back(*label);
             }
-        };
-        Tree->OnFocusChanged = [this](TVirtualStringTree*, PVirtualNode node, int) { FocusEvents.push_back(node); };
+        });
+        Tree->OnFocusChanged.Connect(
+            Tree.get(), [this](TVirtualStringTree*, PVirtualNode node, int) { FocusEvents.push_back(node); });
     }
 
     static QString* LabelOf(TVirtualStringTree* tree, PVirtualNode node) { return *tree->GetNodeData<QString*>(node); }
+    // The children a node's label has in Children; the fixture's init-children handler.
+    void AddChildren(TVirtualStringTree* sender, PVirtualNode node, unsigned& count) {
+        ++InitChildrenCalls;
+        for (const QString& child : Children[*LabelOf(sender, node)]) {
+            sender->AddChild(node, NewLabel(child));
+        }
+        count = sender->ChildCount(node);
+    }
 
     QString* NewLabel(const QString& text) {
         Labels.push_back(std::make_unique<QString>(text));
@@ -125,14 +129,14 @@ TEST_F(VirtualStringTreeTest, ChildrenAreMadeOnlyWhenExpandedOrAskedFor) {
 TEST_F(VirtualStringTreeTest, ChildrenAddedBeforeTheTreeAsksStayInStep) {
     // Rows the view already knows (AddChild) plus rows from the event, then sorted in the event.
     Children = {{"top", {"c", "a"}}};
-    Tree->OnCompareNodes = [](TVirtualStringTree* sender, PVirtualNode a, PVirtualNode b, int, int& result) {
-        result = QString::compare(*LabelOf(sender, a), *LabelOf(sender, b));
-    };
-    auto addChildren = Tree->OnInitChildren;
-    Tree->OnInitChildren = [addChildren](TVirtualStringTree* sender, PVirtualNode node, unsigned& count) {
-        addChildren(sender, node, count);
+    Tree->OnCompareNodes.Connect(Tree.get(),
+                                 [](TVirtualStringTree* sender, PVirtualNode a, PVirtualNode b, int, int& result) {
+                                     result = QString::compare(*LabelOf(sender, a), *LabelOf(sender, b));
+                                 });
+    Tree->OnInitChildren.Connect(Tree.get(), [this](TVirtualStringTree* sender, PVirtualNode node, unsigned& count) {
+        AddChildren(sender, node, count);
         sender->Sort(node, 0, TSortDirection::sdAscending);
-    };
+    });
     const PVirtualNode top = AddRoot("top");
     Tree->AddChild(top, NewLabel("b"));
     EXPECT_EQ(ViewRows(top), QStringList{"b"});
@@ -144,9 +148,10 @@ TEST_F(VirtualStringTreeTest, ChildrenAddedBeforeTheTreeAsksStayInStep) {
 TEST_F(VirtualStringTreeTest, ChangesFollowTheModelRulesOfTheView) {
     // Qt's model checker watches every answer and change notice. It asks for the children of
     // every node inside its own notices, so the children here exist before it starts.
-    Tree->OnCompareNodes = [](TVirtualStringTree* sender, PVirtualNode a, PVirtualNode b, int, int& result) {
-        result = QString::compare(*LabelOf(sender, a), *LabelOf(sender, b));
-    };
+    Tree->OnCompareNodes.Connect(Tree.get(),
+                                 [](TVirtualStringTree* sender, PVirtualNode a, PVirtualNode b, int, int& result) {
+                                     result = QString::compare(*LabelOf(sender, a), *LabelOf(sender, b));
+                                 });
     const PVirtualNode c = AddRoot("c");
     AddRoot("a");
     const PVirtualNode b = AddRoot("b");
@@ -170,16 +175,17 @@ TEST_F(VirtualStringTreeTest, ChangesFollowTheModelRulesOfTheView) {
 TEST_F(VirtualStringTreeTest, OpeningANodeWithThousandsOfChildrenInitialisesOnlyTheRowsShown) {
     TVirtualStringTree tree;
     int initialised = 0;
-    tree.OnInitNode = [&](TVirtualStringTree* sender, PVirtualNode, PVirtualNode node, TVirtualNodeInitStates& states) {
-        ++initialised;
-        if (sender->GetParent(node) == nullptr) {
-            states |= ivsHasChildren;
-        }
-    };
-    tree.OnInitChildren = [](TVirtualStringTree*, PVirtualNode, unsigned& count) { count = 5000; };
-    tree.OnGetText = [](TVirtualStringTree*, PVirtualNode node, int, QString& text) {
+    tree.OnInitNode.Connect(
+        &tree, [&](TVirtualStringTree* sender, PVirtualNode, PVirtualNode node, TVirtualNodeInitStates& states) {
+            ++initialised;
+            if (sender->GetParent(node) == nullptr) {
+                states |= ivsHasChildren;
+            }
+        });
+    tree.OnInitChildren.Connect(&tree, [](TVirtualStringTree*, PVirtualNode, unsigned& count) { count = 5000; });
+    tree.OnGetText.Connect(&tree, [](TVirtualStringTree*, PVirtualNode node, int, QString& text) {
         text = QString::number(node->Index());
-    };
+    });
     tree.SetRootNodeCount(1);
     tree.resize(200, 300);
     tree.show();
@@ -238,12 +244,12 @@ TEST_F(VirtualStringTreeTest, RootNodeCountAndColumnsWithDefaultText) {
     // A flat list in the manner of a line list: no data, text by index and column.
     TVirtualStringTree list;
     std::vector<int> columnsAsked;
-    list.OnGetText = [&](TVirtualStringTree*, PVirtualNode node, int column, QString& text) {
+    list.OnGetText.Connect(&list, [&](TVirtualStringTree*, PVirtualNode node, int column, QString& text) {
         columnsAsked.push_back(column);
         if (column <= 0) {
             text = QString("row %1").arg(node->Index());
         }
-    };
+    });
     list.SetRootNodeCount(3);
     EXPECT_EQ(list.model()->index(2, 0).data().toString(), "row 2");
     EXPECT_EQ(columnsAsked.back(), -1);
@@ -275,9 +281,10 @@ TEST_F(VirtualStringTreeTest, UserDataNeedsRoomForAPointer) {
 }
 
 TEST_F(VirtualStringTreeTest, SortOrdersChildrenAndTheFocusFollowsItsNode) {
-    Tree->OnCompareNodes = [](TVirtualStringTree* sender, PVirtualNode a, PVirtualNode b, int, int& result) {
-        result = QString::compare(*LabelOf(sender, a), *LabelOf(sender, b));
-    };
+    Tree->OnCompareNodes.Connect(Tree.get(),
+                                 [](TVirtualStringTree* sender, PVirtualNode a, PVirtualNode b, int, int& result) {
+                                     result = QString::compare(*LabelOf(sender, a), *LabelOf(sender, b));
+                                 });
     AddRoot("c");
     const PVirtualNode a = AddRoot("a");
     AddRoot("b");
@@ -295,14 +302,14 @@ TEST_F(VirtualStringTreeTest, SortOrdersChildrenAndTheFocusFollowsItsNode) {
 
 TEST_F(VirtualStringTreeTest, ChildrenSortedInsideInitChildrenReachTheViewInOrder) {
     Children = {{"top", {"gamma", "Alpha", "beta"}}};
-    Tree->OnCompareNodes = [](TVirtualStringTree* sender, PVirtualNode a, PVirtualNode b, int, int& result) {
-        result = QString::compare(*LabelOf(sender, a), *LabelOf(sender, b), Qt::CaseInsensitive);
-    };
-    auto addChildren = Tree->OnInitChildren;
-    Tree->OnInitChildren = [addChildren](TVirtualStringTree* sender, PVirtualNode node, unsigned& count) {
-        addChildren(sender, node, count);
+    Tree->OnCompareNodes.Connect(
+        Tree.get(), [](TVirtualStringTree* sender, PVirtualNode a, PVirtualNode b, int, int& result) {
+            result = QString::compare(*LabelOf(sender, a), *LabelOf(sender, b), Qt::CaseInsensitive);
+        });
+    Tree->OnInitChildren.Connect(Tree.get(), [this](TVirtualStringTree* sender, PVirtualNode node, unsigned& count) {
+        AddChildren(sender, node, count);
         sender->Sort(node, 0, TSortDirection::sdAscending);
-    };
+    });
     const PVirtualNode top = AddRoot("top");
     Tree->expand(Tree->IndexOfNode(top));
     EXPECT_EQ(ViewRows(top), (QStringList{"Alpha", "beta", "gamma"}));
@@ -313,10 +320,11 @@ TEST_F(VirtualStringTreeTest, FocusChangingCanRefuseClicksAndKeys) {
     const PVirtualNode b = AddRoot("b");
     bool allow = false;
     int asked = 0;
-    Tree->OnFocusChanging = [&](TVirtualStringTree*, PVirtualNode, PVirtualNode, int, int, bool& allowed) {
-        ++asked;
-        allowed = allow;
-    };
+    Tree->OnFocusChanging.Connect(Tree.get(),
+                                  [&](TVirtualStringTree*, PVirtualNode, PVirtualNode, int, int, bool& allowed) {
+                                      ++asked;
+                                      allowed = allow;
+                                  });
     Tree->resize(200, 200);
     Tree->show();
     QApplication::processEvents();
@@ -378,10 +386,11 @@ TEST_F(VirtualStringTreeTest, ScrollIntoViewExpandsParentsAndCentres) {
 TEST_F(VirtualStringTreeTest, ImageKindFollowsSelection) {
     const PVirtualNode a = AddRoot("a");
     std::vector<TVTImageKind> kinds;
-    Tree->OnGetImageIndex = [&](TVirtualStringTree*, PVirtualNode, TVTImageKind kind, int, bool&, int& index) {
-        kinds.push_back(kind);
-        index = kind == TVTImageKind::ikSelected ? 1 : 0;
-    };
+    Tree->OnGetImageIndex.Connect(Tree.get(),
+                                  [&](TVirtualStringTree*, PVirtualNode, TVTImageKind kind, int, bool&, int& index) {
+                                      kinds.push_back(kind);
+                                      index = kind == TVTImageKind::ikSelected ? 1 : 0;
+                                  });
     std::vector<int> indexesDrawn;
     Tree->SetImages(
         [&](int index) {

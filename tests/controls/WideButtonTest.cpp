@@ -34,7 +34,7 @@ public:
     TWideButton* AddButton(const QString& caption) {
         auto* button = new TWideButton(this);
         button->SetCaption(caption);
-        button->OnClick = [this, caption] { Clicks.push_back(caption.toStdString()); };
+        button->OnClick.Connect(button, [this, caption] { Clicks.push_back(caption.toStdString()); });
         layout()->addWidget(button);
         return button;
     }
@@ -146,7 +146,7 @@ TEST_P(CheckBoxToggleTest, ClicksCycleTheStates) {
     box->resize(200, 20);
     box->SetAllowGrayed(c.AllowGrayed);
     int clicks = 0;
-    box->OnClick = [&clicks] { ++clicks; };
+    box->OnClick.Connect(box, [&clicks] { ++clicks; });
     ASSERT_TRUE(test::ShowActive(window));
     QStyleOptionButton option;
     option.initFrom(box);
@@ -171,7 +171,7 @@ TEST(WideCheckBox, CheckingFromCodeClicksAndAnEqualStateDoesNot) {
     TWideCheckBox box(&parent);
     EXPECT_EQ(box.size(), QSize(97, 17));
     int clicks = 0;
-    box.OnClick = [&clicks] { ++clicks; };
+    box.OnClick.Connect(&box, [&clicks] { ++clicks; });
     box.SetChecked(true);
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(box.Checked());

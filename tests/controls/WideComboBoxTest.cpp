@@ -25,17 +25,17 @@ public:
         Combo->SetStyle(style);
         for (const char16_t* item : {u"Word (*.doc)", u"Excel (*.xls)", u"Ελληνικά (*.ppt)", u"日本語 (*.msg)"})
             Combo->Items().Add(item);
-        Combo->OnClick = [this] { Events.push_back("click:" + Combo->Text().toStdString()); };
-        Combo->OnChange = [this] { Events.push_back("change:" + Combo->Text().toStdString()); };
-        Combo->OnDropDown = [this] { Events.push_back("dropdown"); };
+        Combo->OnClick.Connect(Combo, [this] { Events.push_back("click:" + Combo->Text().toStdString()); });
+        Combo->OnChange.Connect(Combo, [this] { Events.push_back("change:" + Combo->Text().toStdString()); });
+        Combo->OnDropDown.Connect(Combo, [this] { Events.push_back("dropdown"); });
         Ok = new TWideButton(this);
         Ok->SetCaption(QStringLiteral("OK"));
         Ok->SetDefault(true);
-        Ok->OnClick = [this] { Events.push_back("ok"); };
+        Ok->OnClick.Connect(Ok, [this] { Events.push_back("ok"); });
         Cancel = new TWideButton(this);
         Cancel->SetCaption(QStringLiteral("Cancel"));
         Cancel->SetCancel(true);
-        Cancel->OnClick = [this] { Events.push_back("cancel"); };
+        Cancel->OnClick.Connect(Cancel, [this] { Events.push_back("cancel"); });
         layout->addWidget(Combo);
         layout->addWidget(Ok);
         layout->addWidget(Cancel);
@@ -166,10 +166,9 @@ TEST(WideComboBox, LimitsAndHeights) {
 TEST(WideComboBox, OwnerDrawnItemsAreDrawnAndMeasuredByTheHandlers) {
     ComboWindow window(csOwnerDrawVariable);
     std::vector<int> drawn;
-    window.Combo->OnDrawItem = [&drawn](int index, QPainter&, const QRect&, TOwnerDrawState) {
-        drawn.push_back(index);
-    };
-    window.Combo->OnMeasureItem = [](int index, int& height) { height = 20 + index; };
+    window.Combo->OnDrawItem.Connect(
+        window.Combo, [&drawn](int index, QPainter&, const QRect&, TOwnerDrawState) { drawn.push_back(index); });
+    window.Combo->OnMeasureItem.Connect(window.Combo, [](int index, int& height) { height = 20 + index; });
     window.Combo->SetSelectedIndex(1);
     ASSERT_TRUE(test::ShowActive(window));
     window.Combo->grab();

@@ -24,7 +24,7 @@ protected:
         Other = new QPushButton("Other", &Window);
         layout->addWidget(Edit);
         layout->addWidget(Other);
-        Edit->OnChange = [this](TWideEditControl* sender) { Changes.push_back(sender->Text()); };
+        Edit->OnChange.Connect(Edit, [this](TWideEditControl* sender) { Changes.push_back(sender->Text()); });
         Window.resize(300, 120);
         Window.show();
         Window.activateWindow();

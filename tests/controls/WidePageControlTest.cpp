@@ -124,11 +124,11 @@ TEST_F(TabControlTest, UserChangesAskFirstProgramChangesDoNot) {
     int changes = 0;
     bool allow = false;
     int indexWhileAsked = -2;
-    control.OnChange = [&](QObject*) { ++changes; };
-    control.OnChanging = [&](QObject*, bool& allowChange) {
+    control.OnChange.Connect(&control, [&](QObject*) { ++changes; });
+    control.OnChanging.Connect(&control, [&](QObject*, bool& allowChange) {
         indexWhileAsked = control.TabIndex();
         allowChange = allow;
-    };
+    });
     EXPECT_EQ(control.TabIndex(), 0);
 
     QTabBar* bar = control.TabBar();
@@ -160,10 +160,10 @@ TEST_F(TabControlTest, OwnerDrawnAndButtonTabsPaint) {
     control.Tabs().Add(u"Two");
     control.resize(300, 120);
     std::vector<std::pair<int, bool>> drawn;
-    control.OnDrawTab = [&](TWideTabControl*, int index, QPainter&, const QRect& rect, bool active) {
+    control.OnDrawTab.Connect(&control, [&](TWideTabControl*, int index, QPainter&, const QRect& rect, bool active) {
         EXPECT_FALSE(rect.isEmpty());
         drawn.emplace_back(index, active);
-    };
+    });
     control.SetOwnerDraw(true);
     control.grab();
     ASSERT_GE(drawn.size(), 2u);
@@ -220,11 +220,11 @@ TEST_F(PageControlTest, FirstPageIsActiveAndOnlyTheActivePageShows) {
 
     int shown = 0;
     int hidden = 0;
-    Sheets[2]->OnShow = [&](QObject*) { ++shown; };
-    Sheets[0]->OnHide = [&](QObject*) {
+    Sheets[2]->OnShow.Connect(Sheets[2], [&](QObject*) { ++shown; });
+    Sheets[0]->OnHide.Connect(Sheets[0], [&](QObject*) {
         ++hidden;
         throw std::runtime_error("a failing handler does not stop the switch");
-    };
+    });
     Pages->SetActivePageIndex(2);
     EXPECT_EQ(Pages->ActivePage(), Sheets[2]);
     EXPECT_EQ(Pages->TabIndex(), 2);
@@ -309,7 +309,7 @@ TEST_F(PageControlTest, CtrlTabGoesRoundThePagesWithShowingTabsAndMovesTheFocus)
     Edits[0]->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Edits[0]->hasFocus(); }, 2000));
     int changes = 0;
-    Pages->OnChange = [&](QObject*) { ++changes; };
+    Pages->OnChange.Connect(Pages, [&](QObject*) { ++changes; });
 
     QTest::keyClick(Edits[0], Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Pages->ActivePage(), Sheets[2]);
@@ -322,10 +322,10 @@ TEST_F(PageControlTest, CtrlTabGoesRoundThePagesWithShowingTabsAndMovesTheFocus)
     EXPECT_TRUE(Edits[1]->hasFocus());
 
     // A refusal keeps the page.
-    Pages->OnChanging = [](QObject*, bool& allow) { allow = false; };
+    Pages->OnChanging.Connect(Pages, [](QObject*, bool& allow) { allow = false; });
     QTest::keyClick(Edits[1], Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(Pages->ActivePage(), Sheets[1]);
-    Pages->OnChanging = nullptr;
+    Pages->OnChanging.Disconnect();
 
     // Alt with a tab's accelerator.
     Sheets[0]->SetTabVisible(true);

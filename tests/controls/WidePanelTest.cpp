@@ -7,8 +7,10 @@
 #include "controls/WideProgressBar.h"
 
 #include <QAccessible>
+#include <QEvent>
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +109,42 @@ TEST(WideProgressBar, RangeAndPositionRules) {
     EXPECT_EQ(bar.Position(), -10); // past the maximum: back to the minimum
 }
 
+// Counts the paint events of a widget.
+class PaintCounter : public QObject {
+public:
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++Paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Every step is drawn, however small against the bar's width: a bar that is only repainted after
+// several pixels of growth lags behind its value all through a long run.
+TEST(WideProgressBar, EveryStepIsDrawn) {
+    TWideProgressBar bar;
+    bar.resize(400, 20);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar, 5000)) << "the bar was not shown";
+    PaintCounter counter;
+    bar.installEventFilter(&counter);
+    for (int position = 1; position <= 10; ++position) {
+        const int before = counter.Paints;
+        bar.SetPosition(position);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return counter.Paints > before; }, 2000))
+            << "the bar was not drawn at " << position;
+    }
+    // An unchanged position draws nothing.
+    QTest::qWait(20);
+    const int settled = counter.Paints;
+    bar.SetPosition(10);
+    QTest::qWait(50);
+    EXPECT_EQ(counter.Paints, settled);
+}
+
 // A bar of the 16-bit kind, which refuses values above 65535.
 class SixteenBitBar : public TWideProgressBar {
 public:
@@ -140,10 +178,10 @@ TEST(WidePaintBox, PaintsOnlyThroughOnPaint) {
     EXPECT_EQ(image.pixelColor(50, 50), QColor(Qt::red)); // nothing painted, not even a background
 
     box->SetColor(Qt::blue);
-    box->OnPaint = [box](QPainter& canvas) {
+    box->OnPaint.Connect(box, [box](QPainter& canvas) {
         EXPECT_EQ(canvas.brush().color(), QColor(Qt::blue));
         canvas.fillRect(box->rect(), canvas.brush());
-    };
+    });
     image = parent.grab().toImage();
     EXPECT_EQ(image.pixelColor(50, 50), QColor(Qt::blue));
 }

@@ -20,19 +20,17 @@ namespace fs = std::filesystem;
 class FoldersTreeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Tree.OnGetText = [this](TVirtualStringTree*, PVirtualNode node, int, QString& text) {
+        Tree.OnGetText.Connect(&Tree, [this](TVirtualStringTree*, PVirtualNode node, int, QString& text) {
             text = Folders.GetNodeText(node);
-        };
-        Tree.OnInitNode = [this](TVirtualStringTree*, PVirtualNode, PVirtualNode node, TVirtualNodeInitStates& states) {
-            Folders.InitNode(node, states);
-        };
-        Tree.OnInitChildren = [this](TVirtualStringTree*, PVirtualNode node, unsigned& count) {
+        });
+        Tree.OnInitNode.Connect(&Tree, [this](TVirtualStringTree*, PVirtualNode, PVirtualNode node,
+                                              TVirtualNodeInitStates& states) { Folders.InitNode(node, states); });
+        Tree.OnInitChildren.Connect(&Tree, [this](TVirtualStringTree*, PVirtualNode node, unsigned& count) {
             Folders.InitChildren(node, count);
-        };
-        Tree.OnFreeNode = [this](TVirtualStringTree*, PVirtualNode node) { Folders.FreeNode(node); };
-        Tree.OnCompareNodes = [this](TVirtualStringTree*, PVirtualNode a, PVirtualNode b, int, int& result) {
-            result = Folders.CompareNodes(a, b);
-        };
+        });
+        Tree.OnFreeNode.Connect(&Tree, [this](TVirtualStringTree*, PVirtualNode node) { Folders.FreeNode(node); });
+        Tree.OnCompareNodes.Connect(&Tree, [this](TVirtualStringTree*, PVirtualNode a, PVirtualNode b, int,
+                                                  int& result) { result = Folders.CompareNodes(a, b); });
         Root = FromFilesystemPath(Temp.path()) + u"/";
     }
 

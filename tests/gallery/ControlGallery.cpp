@@ -79,14 +79,14 @@ TFormControlGallery::TFormControlGallery(QWidget* owner) : TFormBase(owner) {
     ProgressBar = new TWideProgressBar(PanelProgress);
     ProgressBar->SetPosition(60);
     PaintBox = new TWidePaintBox(PanelProgress);
-    PaintBox->OnPaint = [this](QPainter& canvas) {
+    PaintBox->OnPaint.Connect(PaintBox, [this](QPainter& canvas) {
         QLinearGradient gradient(0, 0, PaintBox->width(), 0);
         gradient.setColorAt(0, QColor(0x2a, 0x6f, 0xb0));
         gradient.setColorAt(1, QColor(0xe0, 0x8a, 0x1e));
         canvas.fillRect(PaintBox->rect(), gradient);
         canvas.setPen(Qt::white);
         WideCanvasTextOut(canvas, AppSettings().Scale(4), AppSettings().Scale(2), QString::fromUtf16(u"漢字 Ωμέγα 😀"));
-    };
+    });
 }
 
 void TFormControlGallery::ApplyLanguage() {

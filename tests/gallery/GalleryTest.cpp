@@ -68,7 +68,7 @@ TEST_P(GalleryTest, CaptionsFitAndControlsDoNotOverlap) {
 
 TEST_P(GalleryTest, EnterClicksTheDefaultButtonOfTheGallery) {
     int clicks = 0;
-    Gallery->Buttons[3]->OnClick = [&clicks] { ++clicks; };
+    Gallery->Buttons[3]->OnClick.Connect(Gallery->Buttons[3], [&clicks] { ++clicks; });
     QApplication::setActiveWindow(Gallery.get());
     Gallery->Combos[1]->setFocus();
     QTest::keyClick(Gallery->Combos[1], Qt::Key_Return);

@@ -22,7 +22,7 @@ const std::filesystem::path ProgramFolder = std::filesystem::path(KELVAMOR_SOURC
 const std::filesystem::path LanguagesFolder = ProgramFolder / "Languages";
 
 // Every key a window asks for.
-constexpr std::array<const char*, 86> ProgramKeys{
+constexpr std::array<const char*, 89> ProgramKeys{
     "SAboutAuthor",
     "SAboutDate",
     "SAboutDescription",
@@ -105,6 +105,9 @@ constexpr std::array<const char*, 86> ProgramKeys{
     "SMenuView",
     "SMyComputer",
     "SNotifySelectFolder",
+    "SNotifyNoSuchFolder",
+    "SNotifyNotAFolder",
+    "SDigitGroupSeparator",
     "SSelectFolder",
     "SSheetAbout",
     "SSheetHistory",
@@ -113,8 +116,7 @@ constexpr std::array<const char*, 86> ProgramKeys{
 };
 
 // Every key the command-line compactor asks for besides the result labels above.
-constexpr std::array<const char*, 37> CommandLineKeys{
-    "SCliDigitGroupSeparator",
+constexpr std::array<const char*, 36> CommandLineKeys{
     "SCliDryRun",
     "SCliStopped",
     "SCliNotCompacted",

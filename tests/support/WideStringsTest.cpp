@@ -86,12 +86,16 @@ TEST(WideStrings, NumbersInDigitGroups) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(IntToWide(static_cast<std::int32_t>(c.value)), c.plain);
-        EXPECT_EQ(IntToWideGrouped(static_cast<std::int32_t>(c.value)), c.grouped);
-        EXPECT_EQ(Int64ToWideGrouped(c.value), c.grouped);
+        EXPECT_EQ(IntToWideGrouped(static_cast<std::int32_t>(c.value), u" "), c.grouped);
+        EXPECT_EQ(Int64ToWideGrouped(c.value, u" "), c.grouped);
     }
     EXPECT_EQ(Int64ToWide(std::numeric_limits<std::int64_t>::min()), u"-9223372036854775808");
-    EXPECT_EQ(Int64ToWideGrouped(std::numeric_limits<std::int64_t>::min()), u"-9 223 372 036 854 775 808");
-    EXPECT_EQ(Int64ToWideGrouped(std::numeric_limits<std::int64_t>::max()), u"9 223 372 036 854 775 807");
+    EXPECT_EQ(Int64ToWideGrouped(std::numeric_limits<std::int64_t>::min(), u" "), u"-9 223 372 036 854 775 808");
+    EXPECT_EQ(Int64ToWideGrouped(std::numeric_limits<std::int64_t>::max(), u" "), u"9 223 372 036 854 775 807");
+    // Any separator, also one of several units.
+    EXPECT_EQ(Int64ToWideGrouped(2307586, u","), u"2,307,586");
+    EXPECT_EQ(Int64ToWideGrouped(-2307586, u"\u00A0"), u"-2\u00A0307\u00A0586");
+    EXPECT_EQ(IntToWideGrouped(1234, u"&nbsp;"), u"1&nbsp;234");
 }
 
 // --- UTF-8 ---

@@ -326,10 +326,10 @@ TEST_F(FormBaseTest, AButtonHandlerOrCloseQueryCanKeepTheDialogOpen) {
     int asked = 0;
     dialog.OnCloseQuery = [&asked] { return ++asked > 1; }; // refuses the first time
     int okClicks = 0;
-    dialog.Ok->OnClick = [&dialog, &okClicks] {
+    dialog.Ok->OnClick.Connect(dialog.Ok, [&dialog, &okClicks] {
         if (++okClicks == 1)
             dialog.SetModalResult(mrNone); // the first OK is taken back by its own handler
-    };
+    });
     WhenShown(dialog, [&dialog] {
         QTest::mouseClick(dialog.Ok, Qt::LeftButton); // taken back
         QTest::mouseClick(dialog.Ok, Qt::LeftButton); // refused by CloseQuery
