@@ -1,6 +1,7 @@
 #include "compaction/HeldFileDevice.h"
 
-#include "compaction/AbandonFlag.h"
+#include "compaction/FileAccessHooks.h"
+#include "compaction/StopRequest.h"
 #include "compaction/SystemResult.h"
 #include "compaction/cfb/CfbError.h"
 #include "support/FileError.h"
@@ -19,7 +20,9 @@ std::uint64_t HeldFileDevice::size() const {
 }
 
 std::size_t HeldFileDevice::readAt(std::uint64_t offset, std::span<std::uint8_t> data) {
-    ThrowIfAbandoned();
+    if (stop_)
+        stop_->throwIfGivenUp();
+    notifyDeviceRead({DeviceRole::Document, offset, data.size()});
     try {
         if (readWhole_ && !loaded_) {
             loaded_ = true;
