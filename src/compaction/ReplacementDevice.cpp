@@ -15,8 +15,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-
 namespace kelvamor {
 
 namespace {
@@ -149,8 +147,7 @@ void ReplacementDevice::copyFrom(cfb::ByteDevice& source, std::uint64_t sourceOf
 
 void ReplacementDevice::startWriteback(std::uint64_t end) {
     // Advice only: the flush before the swap still decides that the content is on disk.
-    ::sync_file_range(file_->file().get(), static_cast<off64_t>(writebackFrom_),
-                      static_cast<off64_t>(end - writebackFrom_), SYNC_FILE_RANGE_WRITE);
+    file_->file().startWriteback(writebackFrom_, end - writebackFrom_);
     writebackFrom_ = end;
 }
 

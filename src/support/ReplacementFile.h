@@ -12,6 +12,22 @@ namespace kelvamor {
 
 class HeldFile;
 
+// The platform seam of a document's replacement. Everything the compaction does with files for a
+// replacement goes through these operations, and a second platform is a second implementation of
+// them (the POSIX one is HeldFile.cpp, ReplacementFile.cpp, FileDescriptor.cpp, TemporaryFile.cpp):
+// - hold a document: HeldFile::open (opened once, locked, its state taken before the first read);
+// - create the unnamed new file beside it: ReplacementFile(const HeldFile&);
+// - read and write by position, copy a range inside the system: FileDescriptor::readAt, writeAt,
+//   copyFrom (returns nothing where the system cannot; the caller then reads and writes);
+// - finish: owner, permissions, attributes and times given, data on its way to disk
+//   (ReplacementFile::keepTimes, finish; FileDescriptor::startWriteback);
+// - make durable: ReplacementFile::makeDurable, or for many at once FileDescriptor::syncFileSystem
+//   then ReplacementFile::markDurable;
+// - compare and swap: ReplacementFile::swap (EFileChanged when the document changed), then after
+//   the folder's flush (syncFolder) ReplacementFile::settle;
+// - release: the held document's handle closed (HeldFile's destructor).
+// Failures are EFileError (EFileChanged, EOwnerNotKept) with the system's error number.
+
 // The new content of a file, written beside it and put in its place only by commit(), so that the
 // file is never seen half-written, stays as it was on any failure, and is never put in place over
 // a change someone else made meanwhile.
