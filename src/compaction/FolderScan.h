@@ -29,14 +29,15 @@ struct ScanHooks {
 // come before its subfolders, subfolders are visited depth first, and the mask never limits which
 // folders are entered. Prints nothing; the caller shows what it wants through the hooks.
 //
-// New files are flushed to disk in batches: up to BatchDocuments documents (at most BatchBytes of
+// New files are made durable in batches: up to BatchDocuments documents (at most BatchBytes of
 // new content) are copied, read back and checked (DocumentReplacement's steps up to finish), then
 // placed together (see PlaceReplacements): their new files made durable (one flush of each file
-// system they are on, where that is honest), swapped in, their folders flushed once, and settled. With one job a full
-// batch is placed so on a thread of its own while the next one is copied; its results are still reported on the scan's
-// thread, in the order the files were visited. Every document is replaced only once its new content is on disk, and
-// stays held until then; it counts as examined when it joins the batch, and its result and bytes saved arrive with the
-// batch's, followed by one more ShowResult.
+// system they are on, where that is honest), swapped in, their folders flushed once, and settled.
+// With one job a full batch is placed so on a thread of its own while the next one is copied; its
+// results are still reported on the scan's thread, in the order the files were visited. Every
+// document is replaced only once its new content is on disk, and stays held until then; it counts
+// as examined when it joins the batch, and its result and bytes saved arrive with the batch's,
+// followed by one more ShowResult.
 //
 // With Jobs above 1 the work pass first lists its files, then hands them to that many worker
 // threads, one document per worker at a time; the replacements join one batch, which the worker
