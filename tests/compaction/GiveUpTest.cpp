@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -66,14 +68,33 @@ public:
         std::uint64_t before = 0;
         std::uint64_t after = 0;
     };
-    bool requested() const { return requested_; }
+    bool requested() const { return requested_.load(); }
+    std::uint64_t before(std::thread::id thread) {
+        const std::lock_guard lock(mutex_);
+        const auto found = byThread_.find(thread);
+        return found == byThread_.end() ? 0 : found->second.before;
+    }
+    // Waits (at most 30 s) until threads threads have been counted; false on the deadline.
+    bool waitForThreads(std::size_t threads) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (;;) {
+            {
+                const std::lock_guard lock(mutex_);
+                if (byThread_.size() >= threads)
+                    return true;
+            }
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
     std::thread::id requester() const { return requester_; }
     const std::map<std::thread::id, Bytes>& byThread() const { return byThread_; }
 
 private:
     std::mutex mutex_;
     std::map<std::thread::id, Bytes> byThread_;
-    bool requested_ = false;
+    std::atomic<bool> requested_{false};
     std::thread::id requester_;
 };
 
@@ -128,6 +149,9 @@ TEST_F(GiveUp, TheReadBackCheckAndItsHelperStopWithinOneStep) {
     ScopedReadHook reads([&](const DeviceRead& read) {
         if (read.role != DeviceRole::Replacement)
             return;
+        // The helper has begun before the test's thread asks, so that the request finds both reading.
+        if (std::this_thread::get_id() == main && !newFileReads.requested() && newFileReads.before(main) >= 32 * MiB)
+            newFileReads.waitForThreads(2);
         newFileReads.count(
             read.size,
             [&](const Traffic::Bytes& mine) { return std::this_thread::get_id() == main && mine.before >= 32 * MiB; },
