@@ -10,12 +10,7 @@ TScanRunner::TScanRunner(QObject* parent) : QObject(parent) {}
 
 TScanRunner::~TScanRunner() {
     if (thread_.joinable()) {
-        stopRequested_ = true;
-        abandonRequested_ = true;
-        if (scan_) {
-            scan_->State.StopRequested = true;
-            scan_->State.AbandonRequested = true;
-        }
+        scan_->State.Stop.giveUp();
         thread_.join();
     }
 }
@@ -26,8 +21,6 @@ bool TScanRunner::Start(const std::u16string& folder, const std::u16string& mask
     Join();
     running_ = true;
     ++runNumber_;
-    stopRequested_ = false;
-    abandonRequested_ = false;
     leftDocuments_.clear();
     folder_ = folder;
     {
@@ -48,13 +41,11 @@ bool TScanRunner::Start(const std::u16string& folder, const std::u16string& mask
 void TScanRunner::RequestStop() {
     if (!running_)
         return;
-    // Both flags of the scan are atomic; the scan clears StopRequested when it begins, so the
-    // request is kept here as well and passed on again after every file and folder.
-    if (stopRequested_.exchange(true)) {
-        abandonRequested_ = true;
-        scan_->State.AbandonRequested = true;
-    }
-    scan_->State.StopRequested = true;
+    scan_->State.Stop.escalate();
+}
+
+bool TScanRunner::StopRequested() const {
+    return scan_ && scan_->State.Stop.stopped();
 }
 
 TScanCounts TScanRunner::Counts() const {
@@ -78,8 +69,7 @@ void TScanRunner::Work(std::u16string folder, std::u16string mask, bool includeS
     try {
         if (ScanThreadStarted)
             ScanThreadStarted();
-        if (!stopRequested_)
-            scan_->RunScan(folder, mask, includeSubfolders);
+        scan_->RunScan(folder, mask, includeSubfolders);
     } catch (...) {
     }
     TakeCounts();
@@ -96,11 +86,7 @@ void TScanRunner::Work(std::u16string folder, std::u16string mask, bool includeS
 }
 
 void TScanRunner::TakeCounts() {
-    ScanState& state = scan_->State;
-    if (stopRequested_)
-        state.StopRequested = true;
-    if (abandonRequested_)
-        state.AbandonRequested = true;
+    const ScanState& state = scan_->State;
     bool post = false;
     {
         const std::lock_guard lock(countsLock_);

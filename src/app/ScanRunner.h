@@ -49,11 +49,11 @@ public:
     // Starts a run; false while one is running.
     bool Start(const std::u16string& folder, const std::u16string& mask, bool includeSubfolders);
     // The first request ends the run after the document in hand; the next one gives that document
-    // up at once (it stays as it was). Never lost: a request made before the scan thread has begun
-    // is honoured before any document is opened.
+    // up at once (it stays as it was). Never lost: the request goes to the run's own stop request
+    // (see StopRequest), which exists before the scan thread begins and is never reset.
     void RequestStop();
     bool Running() const { return running_; }
-    bool StopRequested() const { return stopRequested_; }
+    bool StopRequested() const;
 
     // The last counts the scan handed over.
     TScanCounts Counts() const;
@@ -84,8 +84,6 @@ private:
     std::thread thread_;
     bool running_ = false;
     std::uint64_t runNumber_ = 0; // tells a late notice of an earlier run from the current one
-    std::atomic<bool> stopRequested_{false};
-    std::atomic<bool> abandonRequested_{false};
 
     mutable std::mutex countsLock_;
     TScanCounts counts_;

@@ -6,6 +6,7 @@
 #include "cli/OutputPaths.h"
 #include "cli/ProgressLine.h"
 #include "cli/RunReport.h"
+#include "cli/StopSignals.h"
 #include "compaction/DocumentTypes.h"
 #include "compaction/FolderScan.h"
 #include "compaction/ScanResult.h"
@@ -16,7 +17,6 @@
 #include "support/WideStrings.h"
 
 #include <algorithm>
-#include <atomic>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -30,38 +30,6 @@
 namespace {
 
 using namespace kelvamor;
-
-// The run's flags while it runs, else null; atomic, as a signal may arrive on any thread.
-std::atomic<std::atomic<bool>*> stopFlag{nullptr};
-std::atomic<std::atomic<bool>*> abandonFlag{nullptr};
-// A stop asked for while the run was being prepared: the run is then not started.
-std::atomic<bool> stoppedBeforeRun{false};
-
-// Ctrl+C (SIGINT) first stops after the documents in hand; the next one gives those up at once.
-// SIGTERM and SIGHUP (the terminal went away) give them up at once, like a second Ctrl+C: the
-// documents stay as they were, the temporaries go, and the report is still written. The handlers
-// only set lock-free flags that the run tests between pieces of work.
-extern "C" void requestStop(int) {
-    std::atomic<bool>* stop = stopFlag.load();
-    std::atomic<bool>* abandon = abandonFlag.load();
-    if (!stop || !abandon) {
-        stoppedBeforeRun = true;
-        return;
-    }
-    if (stop->exchange(true))
-        abandon->store(true);
-}
-
-extern "C" void requestAbandon(int) {
-    std::atomic<bool>* stop = stopFlag.load();
-    std::atomic<bool>* abandon = abandonFlag.load();
-    if (!stop || !abandon) {
-        stoppedBeforeRun = true;
-        return;
-    }
-    abandon->store(true);
-    stop->store(true);
-}
 
 void handleSignal(int signal, void (*handler)(int)) {
     struct sigaction action {};
@@ -132,9 +100,7 @@ int run(const CliOptions& options) {
         return ExitWrongUsage;
     }
     // From here on a signal no longer ends the program at once: the report's temporary file must go.
-    handleSignal(SIGINT, requestStop);
-    handleSignal(SIGTERM, requestAbandon);
-    handleSignal(SIGHUP, requestAbandon);
+    StopSignals::install();
     // A reader of our output that went away (the terminal's pipe) must not end the run before the
     // report is written: writes to it fail instead.
     handleSignal(SIGPIPE, SIG_IGN);
@@ -169,15 +135,11 @@ int run(const CliOptions& options) {
             report.add(result);
     };
 
-    stopFlag = &scan.State.StopRequested;
-    abandonFlag = &scan.State.AbandonRequested;
-    if (!stoppedBeforeRun)
-        scan.Run(roots, std::u16string(DocumentMask(options.DocumentType)), options.IncludeSubfolders);
-    const bool stopped = stoppedBeforeRun || scan.State.StopRequested.load();
-    // The run is over (and its threads with it): a signal from here on finds nothing to stop, and
-    // the report is written all the same.
-    stopFlag = nullptr;
-    abandonFlag = nullptr;
+    StopSignals::publish(scan.State.Stop);
+    scan.Run(roots, std::u16string(DocumentMask(options.DocumentType)), options.IncludeSubfolders);
+    const bool stopped = scan.State.Stop.stopped();
+    // The report is written all the same.
+    StopSignals::withdraw();
     progress.finish();
 
     bool reportWritten = true;

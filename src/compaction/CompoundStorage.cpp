@@ -1,10 +1,10 @@
 #include "compaction/CompoundStorage.h"
 
-#include "compaction/AbandonFlag.h"
 #include "compaction/DocumentBackup.h"
 #include "compaction/FileDevice.h"
 #include "compaction/HeldFileDevice.h"
 #include "compaction/ReplacementDevice.h"
+#include "compaction/StopRequest.h"
 #include "compaction/TemporaryDevice.h"
 #include "compaction/cfb/CfbError.h"
 #include "compaction/cfb/CompoundFileReader.h"
@@ -60,8 +60,9 @@ const std::string& StorageErrorDetail() {
     return lastDetail;
 }
 
-CompoundStorage::CompoundStorage(std::unique_ptr<cfb::CompoundFile> file, ReplacementDevice* replacement)
-    : file_(std::move(file)), replacement_(replacement) {}
+CompoundStorage::CompoundStorage(std::unique_ptr<cfb::CompoundFile> file, ReplacementDevice* replacement,
+                                 const StopRequest* stop)
+    : file_(std::move(file)), replacement_(replacement), stop_(stop) {}
 
 CompoundStorage::~CompoundStorage() = default;
 
@@ -89,7 +90,7 @@ cfb::HResult CompoundStorage::Verify(const cfb::TreeDigest& expected) {
             difference = expected.differenceFrom(
                 cfb::TreeDigest::read(reader.root(), reader, replacement_ != nullptr, expected.kind()));
         } catch (const cfb::CfbError& error) {
-            if (AbandonRequested())
+            if (stop_ && stop_->givenUp())
                 throw;
             // Our own file that our reader refuses is a writer fault, not a damaged document.
             difference = std::string("the new file cannot be read back: ") + error.what();
@@ -106,7 +107,7 @@ cfb::HResult CompoundStorage::Verify(const cfb::TreeDigest& expected) {
 
 cfb::HResult CompoundStorage::Backup(const std::u16string& documentName, const std::u16string& backupName,
                                      std::unique_ptr<DocumentBackup>& backup) {
-    return resultOf([&] { backup = DocumentBackup::create(file_->device(), documentName, backupName); });
+    return resultOf([&] { backup = DocumentBackup::create(file_->device(), documentName, backupName, stop_); });
 }
 
 cfb::HResult CompoundStorage::GetClassId(cfb::Clsid& clsid) {
@@ -129,29 +130,32 @@ cfb::HResult CompoundStorage::Release() {
     return result;
 }
 
-cfb::HResult CompoundStorage::Prepare(bool durable) {
-    if (released_)
-        return cfb::result::Ok;
+cfb::HResult CompoundStorage::Finish() {
     return resultOf([&] {
-        file_->close();
-        if (replacement_ && durable)
-            replacement_->makeDurable();
-        else if (replacement_)
-            replacement_->prepare();
+        file_->complete();
+        if (replacement_)
+            replacement_->finish();
     });
 }
 
-void CompoundStorage::FlushedWithFileSystem() {
-    if (replacement_)
-        replacement_->flushedWithFileSystem();
+cfb::HResult CompoundStorage::MakeDurable() {
+    return resultOf([&] {
+        if (replacement_)
+            replacement_->makeDurable();
+    });
 }
 
-cfb::HResult CompoundStorage::Swap(bool syncFolder) {
+void CompoundStorage::MarkDurable() {
+    if (replacement_)
+        replacement_->markDurable();
+}
+
+cfb::HResult CompoundStorage::Swap() {
     if (released_)
         return cfb::result::Ok;
     const cfb::HResult result = resultOf([&] {
         if (replacement_)
-            replacement_->swap(syncFolder);
+            replacement_->swap();
     });
     released_ = !cfb::failed(result);
     return result;
@@ -220,18 +224,20 @@ cfb::HResult StgCreateDocfile(const std::u16string& name, std::uint32_t mode,
     });
 }
 
-cfb::HResult StgOpenHeldStorage(HeldFile& file, std::uint32_t mode, std::unique_ptr<CompoundStorage>& storage) {
+cfb::HResult StgOpenHeldStorage(HeldFile& file, std::uint32_t mode, std::unique_ptr<CompoundStorage>& storage,
+                                const StopRequest* stop) {
     storage.reset();
     lastDetail.clear();
     if (mode & storage_mode::Transacted)
         return cfb::result::InvalidFunction;
     return resultOf([&] {
-        auto compound = cfb::CompoundFile::open(std::make_unique<HeldFileDevice>(file));
-        storage.reset(new CompoundStorage(std::move(compound), nullptr));
+        auto compound = cfb::CompoundFile::open(std::make_unique<HeldFileDevice>(file, true, stop));
+        storage.reset(new CompoundStorage(std::move(compound), nullptr, stop));
     });
 }
 
-cfb::HResult StgCreateReplacement(const HeldFile& file, std::uint32_t mode, std::unique_ptr<CompoundStorage>& storage) {
+cfb::HResult StgCreateReplacement(const HeldFile& file, std::uint32_t mode, std::unique_ptr<CompoundStorage>& storage,
+                                  const StopRequest* stop) {
     storage.reset();
     lastDetail.clear();
     if (mode & storage_mode::Transacted)
@@ -239,10 +245,10 @@ cfb::HResult StgCreateReplacement(const HeldFile& file, std::uint32_t mode, std:
     if ((mode & storage_mode::AccessMask) == 0)
         return cfb::result::AccessDenied;
     return resultOf([&] {
-        auto device = ReplacementDevice::create(file);
+        auto device = ReplacementDevice::create(file, stop);
         ReplacementDevice* replacement = device.get();
         auto compound = cfb::CompoundFile::create(std::move(device));
-        storage.reset(new CompoundStorage(std::move(compound), replacement));
+        storage.reset(new CompoundStorage(std::move(compound), replacement, stop));
     });
 }
 

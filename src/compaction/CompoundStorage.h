@@ -15,6 +15,7 @@ class TreeDigest;
 class DocumentBackup;
 class HeldFile;
 class ReplacementDevice;
+class StopRequest;
 
 // The structured-storage service on this system: root storages over our compound-file engine,
 // with the calls and result codes the storage wrapper relies on. Nothing here throws; every call
@@ -61,15 +62,17 @@ public:
     // name puts the new file in place of the old one. Without Release a created file never
     // replaces anything, and a temporary one vanishes in any case.
     cfb::HResult Release();
-    // Release() in two steps, for a storage created as a replacement: everything written and on
-    // disk; then the compare and swap (see ReplacementFile), with or without flushing the folder.
-    // With durable false, the new file is only on its way to disk.
-    cfb::HResult Prepare(bool durable = true);
-    // After Prepare(false): the new file's whole file system was flushed since, through a
-    // descriptor opened before the new file was written; it is on disk.
-    void FlushedWithFileSystem();
-    cfb::HResult Swap(bool syncFolder);
-    // After Swap(false) and the folder's flush (see ReplacementFile::settle).
+    // Release() step by step, for a storage created as a replacement (see ReplacementDevice):
+    // everything written, the new file's owner, permissions and times given, on its way to disk;
+    cfb::HResult Finish();
+    // on disk by its own flush;
+    cfb::HResult MakeDurable();
+    // or on disk because its whole file system was flushed after Finish(), through a descriptor
+    // opened before the new file was written;
+    void MarkDurable();
+    // the compare and swap, without the folder's flush;
+    cfb::HResult Swap();
+    // after the folder's flush, the last check of the file that moved out.
     cfb::HResult Settle();
     // Bytes the compound file takes now.
     std::uint64_t Size();
@@ -81,12 +84,16 @@ public:
 private:
     friend cfb::HResult StgOpenStorage(const std::u16string&, std::uint32_t, std::unique_ptr<CompoundStorage>&);
     friend cfb::HResult StgCreateDocfile(const std::u16string&, std::uint32_t, std::unique_ptr<CompoundStorage>&);
-    friend cfb::HResult StgOpenHeldStorage(HeldFile&, std::uint32_t, std::unique_ptr<CompoundStorage>&);
-    friend cfb::HResult StgCreateReplacement(const HeldFile&, std::uint32_t, std::unique_ptr<CompoundStorage>&);
-    CompoundStorage(std::unique_ptr<cfb::CompoundFile> file, ReplacementDevice* replacement);
+    friend cfb::HResult StgOpenHeldStorage(HeldFile&, std::uint32_t, std::unique_ptr<CompoundStorage>&,
+                                           const StopRequest*);
+    friend cfb::HResult StgCreateReplacement(const HeldFile&, std::uint32_t, std::unique_ptr<CompoundStorage>&,
+                                             const StopRequest*);
+    CompoundStorage(std::unique_ptr<cfb::CompoundFile> file, ReplacementDevice* replacement,
+                    const StopRequest* stop = nullptr);
 
     std::unique_ptr<cfb::CompoundFile> file_;
     ReplacementDevice* replacement_; // the file's device when created under a name; owned by file_
+    const StopRequest* stop_;        // the run's, for a document's storages; else null
     bool released_ = false;
 };
 
@@ -106,10 +113,14 @@ cfb::HResult StgCreateDocfile(const std::u16string& name, std::uint32_t mode,
                               std::unique_ptr<CompoundStorage>& storage);
 
 // The compound file in a file the caller holds open (see HeldFile), read from that very descriptor;
-// the file is never written through it. Damaged files are refused here, as a whole.
-cfb::HResult StgOpenHeldStorage(HeldFile& file, std::uint32_t mode, std::unique_ptr<CompoundStorage>& storage);
+// the file is never written through it. Damaged files are refused here, as a whole. stop (may be
+// null) is checked by every read, on every thread.
+cfb::HResult StgOpenHeldStorage(HeldFile& file, std::uint32_t mode, std::unique_ptr<CompoundStorage>& storage,
+                                const StopRequest* stop);
 // A new compound file that is to take the held file's place: written beside it without a name,
-// swapped in by Release() only if the held file is still as it was when it was opened.
-cfb::HResult StgCreateReplacement(const HeldFile& file, std::uint32_t mode, std::unique_ptr<CompoundStorage>& storage);
+// swapped in by Release() (or its steps) only if the held file is still as it was when it was
+// opened. stop as above.
+cfb::HResult StgCreateReplacement(const HeldFile& file, std::uint32_t mode, std::unique_ptr<CompoundStorage>& storage,
+                                  const StopRequest* stop);
 
 } // namespace kelvamor

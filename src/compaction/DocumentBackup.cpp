@@ -1,6 +1,6 @@
 #include "compaction/DocumentBackup.h"
 
-#include "compaction/AbandonFlag.h"
+#include "compaction/StopRequest.h"
 #include "compaction/SystemResult.h"
 #include "compaction/cfb/ByteDevice.h"
 #include "compaction/cfb/CfbError.h"
@@ -32,7 +32,7 @@ void removeQuietly(const std::u16string& name) {
 } // namespace
 
 std::unique_ptr<DocumentBackup> DocumentBackup::create(cfb::ByteDevice& source, const std::u16string& documentName,
-                                                       const std::u16string& backupName) {
+                                                       const std::u16string& backupName, const StopRequest* stop) {
     const std::filesystem::path path = ToFilesystemPath(backupName);
     std::error_code folderError;
     if (path.has_parent_path())
@@ -50,7 +50,8 @@ std::unique_ptr<DocumentBackup> DocumentBackup::create(cfb::ByteDevice& source, 
     std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
     const std::uint64_t size = source.size();
     for (std::uint64_t offset = 0; offset < size;) {
-        ThrowIfAbandoned();
+        if (stop)
+            stop->throwIfGivenUp();
         const std::size_t got = source.readAt(offset, buffer);
         if (got == 0)
             break;

@@ -8,6 +8,7 @@ namespace kelvamor {
 namespace cfb {
 class ByteDevice;
 }
+class StopRequest;
 
 // A copy of a document, kept before the document is replaced. It is made from the document's
 // bytes while the document is held open for the compaction, so it is exactly what was compacted.
@@ -18,9 +19,10 @@ class DocumentBackup {
 public:
     // Copies source (the content of documentName) to backupName, making missing folders on the
     // way, and gives the copy the document's times. Throws cfb::CfbError: FileAlreadyExists when
-    // backupName exists, other codes when it cannot be written; nothing is left behind then.
+    // backupName exists, other codes when it cannot be written; nothing is left behind then. stop
+    // (may be null) is checked between the pieces copied.
     static std::unique_ptr<DocumentBackup> create(cfb::ByteDevice& source, const std::u16string& documentName,
-                                                  const std::u16string& backupName);
+                                                  const std::u16string& backupName, const StopRequest* stop);
     ~DocumentBackup();
     DocumentBackup(const DocumentBackup&) = delete;
     DocumentBackup& operator=(const DocumentBackup&) = delete;

@@ -19,12 +19,25 @@ ScopedSwapHook::Hook& installedSwapHook() {
     return hook;
 }
 
+ScopedReadHook::Hook& installedReadHook() {
+    static ScopedReadHook::Hook hook;
+    return hook;
+}
+
 ScopedFlushHook::Hook& installedFlushHook() {
     static ScopedFlushHook::Hook hook;
     return hook;
 }
 
 } // namespace
+
+ScopedReadHook::ScopedReadHook(Hook hook) : previous_(std::move(installedReadHook())) {
+    installedReadHook() = std::move(hook);
+}
+
+ScopedReadHook::~ScopedReadHook() {
+    installedReadHook() = std::move(previous_);
+}
 
 ScopedFlushHook::ScopedFlushHook(Hook hook) : previous_(std::move(installedFlushHook())) {
     installedFlushHook() = std::move(hook);
@@ -66,6 +79,11 @@ void notifyFileOpened(const std::u16string& name) {
 void notifyDeviceWrite(const DeviceWrite& write) {
     if (installed().written)
         installed().written(write);
+}
+
+void notifyDeviceRead(const DeviceRead& read) {
+    if (installedReadHook())
+        installedReadHook()(read);
 }
 
 void notifyBeforeSwap(const std::u16string& name) {

@@ -17,6 +17,8 @@ struct DeviceWrite {
     std::uint64_t offset;
     std::size_t size;
 };
+// A read of a document or of a new file, told before it happens, on the thread that reads.
+using DeviceRead = DeviceWrite;
 
 // Observation points for tests, and nothing else: every file the compaction layer opens by name
 // and every write of its file devices pass through here. A hook that throws cfb::CfbError makes
@@ -68,8 +70,24 @@ private:
     Hook previous_;
 };
 
+// For tests only, watching the reads: called before every read of a held document or of a new
+// file, on the thread that reads (the hashing reader of a copy and the read-back check's helper
+// too), so it must be safe to call from several threads at once. A hook that throws cfb::CfbError
+// makes that read fail as the system would. Installed for the lifetime of the object.
+class ScopedReadHook {
+public:
+    using Hook = std::function<void(const DeviceRead& read)>;
+    explicit ScopedReadHook(Hook hook);
+    ~ScopedReadHook();
+    ScopedReadHook(const ScopedReadHook&) = delete;
+    ScopedReadHook& operator=(const ScopedReadHook&) = delete;
+
+private:
+    Hook previous_;
+};
+
 // For tests only, standing for a disk that fails: called before new files of pending replacements
-// are flushed to disk (see FlushReplacement and FlushReplacements), with the names of the documents
+// are made durable (see DocumentReplacement::makeDurable and MakeDurable), with the names of the documents
 // whose new files the flush stands for: one when a single new file is flushed, several when their
 // whole file system is flushed at once. A hook that throws cfb::CfbError makes that flush fail as
 // the system would. Installed for the lifetime of the object.
@@ -87,6 +105,7 @@ private:
 
 void notifyFileOpened(const std::u16string& name);
 void notifyDeviceWrite(const DeviceWrite& write);
+void notifyDeviceRead(const DeviceRead& read);
 void notifyBeforeSwap(const std::u16string& name);
 bool flushHookInstalled();
 void notifyBeforeFlush(const std::vector<std::u16string>& documents);

@@ -1,6 +1,5 @@
 #include "compaction/FileDevice.h"
 
-#include "compaction/AbandonFlag.h"
 #include "compaction/FileAccessHooks.h"
 #include "compaction/cfb/CfbError.h"
 #include "support/NativePath.h"
@@ -29,7 +28,6 @@ std::uint64_t FileDevice::size() const {
 }
 
 std::size_t FileDevice::readAt(std::uint64_t offset, std::span<std::uint8_t> data) {
-    ThrowIfAbandoned();
     const std::int64_t got = handle_.readAt(offset, data.data(), data.size());
     if (got < 0)
         fail(FileOperation::Read, "Cannot read");
@@ -37,7 +35,6 @@ std::size_t FileDevice::readAt(std::uint64_t offset, std::span<std::uint8_t> dat
 }
 
 void FileDevice::writeAt(std::uint64_t offset, std::span<const std::uint8_t> data) {
-    ThrowIfAbandoned();
     notifyDeviceWrite({DeviceRole::Document, offset, data.size()});
     written_ = true;
     if (!handle_.writeAt(offset, data.data(), data.size()))

@@ -11,7 +11,7 @@
 
 namespace kelvamor {
 
-struct PendingReplacement;
+class DocumentReplacement;
 
 // What the caller does during a run. Both may be left empty.
 struct ScanHooks {
@@ -29,21 +29,24 @@ struct ScanHooks {
 // come before its subfolders, subfolders are visited depth first, and the mask never limits which
 // folders are entered. Prints nothing; the caller shows what it wants through the hooks.
 //
-// New files are flushed to disk in batches: up to BatchDocuments documents (at most BatchBytes of
-// new content) are written, read back and checked, then their new files are made durable together
-// (one flush of each file system they are on, where that is honest; see FlushReplacements),
-// swapped in, and their folders are flushed once (by one flush of their file system where several
-// share one). With one job a full batch is placed so on a thread of its own while the next one is
-// copied; its results are still reported on the scan's thread, in the order the files were
-// visited. Every document is replaced only once its new content is on disk, and stays held until
-// then; it counts as examined when it joins the batch, and its result and bytes saved arrive with
-// the batch's, followed by one more ShowResult.
+// New files are made durable in batches: up to BatchDocuments documents (at most BatchBytes of
+// new content) are copied, read back and checked (DocumentReplacement's steps up to finish), then
+// placed together (see PlaceReplacements): their new files made durable (one flush of each file
+// system they are on, where that is honest), swapped in, their folders flushed once, and settled.
+// With one job a full batch is placed so on a thread of its own while the next one is copied; its
+// results are still reported on the scan's thread, in the order the files were visited. Every
+// document is replaced only once its new content is on disk, and stays held until then; it counts
+// as examined when it joins the batch, and its result and bytes saved arrive with the batch's,
+// followed by one more ShowResult.
 //
 // With Jobs above 1 the work pass first lists its files, then hands them to that many worker
 // threads, one document per worker at a time; the replacements join one batch, which the worker
 // that fills it puts in place while the others go on. Documents are independent, so the counts and
 // the resulting files are those of a run with one job (only the order in which results arrive
-// differs). A stop request lets the documents in hand finish and starts no more.
+// differs). A stop request lets the documents in hand finish and starts no more; giving up drops
+// them (see StopRequest). The request is made through State.Stop, at any time, also before Run
+// begins, and is never reset by the run. Whatever way Run ends (an exception from a hook
+// included), the documents still waiting in a batch are dropped and left as they were.
 class FolderScan {
 public:
     ScanState State;
@@ -66,31 +69,44 @@ public:
     // One folder (path ends in the separator), recursively when subfolders are included.
     void WalkFolder(const std::u16string& path, const std::u16string& mask);
     // The run ends after the file or folder in hand.
-    void RequestStop() { State.StopRequested = true; }
+    void RequestStop() { State.Stop.stop(); }
 
 private:
     struct PendingFile {
         std::u16string name;
         std::u16string backupName;
     };
-
-    // Handles one file; false when the run is to stop.
-    bool VisitFile(const std::u16string& fileName);
-    void ShowResult();
-    void Pass(const std::vector<std::u16string>& roots, const std::u16string& mask);
-    // Where the original of fileName is kept, or empty without backups.
-    std::u16string BackupNameFor(const std::u16string& fileName) const;
-    // The listed documents of a parallel work pass.
-    void ProcessInParallel();
     // A document waiting for its replacement, or the result of a file visited after the first of
     // them (so that results arrive in the order the files were visited).
     struct BatchEntry {
-        std::unique_ptr<PendingReplacement> pending;
+        std::unique_ptr<DocumentReplacement> pending;
         FileResult result; // when pending is null
         bool replacement;  // pending at first: counted as examined and found, not yet its bytes
     };
+
+    // The visit of one file (FolderScan.cpp): false when the run is to stop.
+    bool VisitFile(const std::u16string& fileName);
+
+    // Walking (FolderScanWalk.cpp): one pass over the starting points.
+    void Pass(const std::vector<std::u16string>& roots, const std::u16string& mask);
+    // Where the original of fileName is kept, or empty without backups.
+    std::u16string BackupNameFor(const std::u16string& fileName) const;
+    // The record of a folder that could not be listed (work pass only).
+    void ReportUnlistedFolder(const std::u16string& path, std::uint32_t error);
+
+    // Reporting in order (FolderScanReports.cpp).
+    void Report(const FileResult& result);
+    // Whether a result now must wait for those of documents before it.
+    bool ResultsWaiting() const;
+    // Counts and reports what became of the batch's documents.
+    void ReportBatch(const std::vector<BatchEntry>& batch);
+    // A document of the batch, already counted as examined and found when it joined it.
+    void ReportPending(const FileResult& result);
+    void ShowResult();
+
+    // Batching and placing (FolderScanBatches.cpp).
     // Adds a replacement to the batch.
-    void JoinBatch(std::unique_ptr<PendingReplacement> pending);
+    void JoinBatch(std::unique_ptr<DocumentReplacement> pending);
     // Whether the batch is to be placed now.
     bool BatchFull() const;
     // The batch as it stands, which starts anew.
@@ -100,28 +116,23 @@ private:
     // Waits for the batch being placed (one job) and reports it, with any results that waited
     // behind it alone.
     void FinishPlacing();
-    // Whether a result now must wait for those of documents before it.
-    bool ResultsWaiting() const;
-    // After a failure: the batches in hand go unreported (the one being placed is waited for).
+    // On the way out of Run: the batches in hand go unreported and their documents stay as they
+    // were (the one being placed is waited for). Nothing left after a completed run.
     void DropBatches() noexcept;
-    // Makes the batch's new files durable, swaps them in and settles them; touches no shared
-    // state, so a worker may do it while others go on.
+    // Makes the batch's new files durable, swaps them in and settles them (PlaceReplacements);
+    // touches no shared state, so a worker may do it while others go on.
     void PlaceBatch(std::vector<BatchEntry>& batch) const;
-    // Counts and reports what became of the batch's documents.
-    void ReportBatch(const std::vector<BatchEntry>& batch);
-    // The record of a folder that could not be listed (work pass only).
-    void ReportUnlistedFolder(const std::u16string& path, std::uint32_t error);
-    void Report(const FileResult& result);
-    // A document of the batch, already counted as examined and found when it joined it.
-    void ReportPending(const FileResult& result);
+
+    // The parallel work pass (FolderScanWorkers.cpp): the listed documents, by Jobs workers.
+    void ProcessInParallel();
 
     std::u16string rootPrefix_; // the starting folder the file in hand was found under
     std::vector<PendingFile> pending_;
     std::vector<BatchEntry> batch_;
     // With one job, the batch before is placed on a thread of its own while the next one is
-    // copied; its results are reported on the scan's thread, in order, once it is done.
-    std::vector<BatchEntry> placed_;
-    std::future<void> placing_; // after placed_: destroyed (and waited for) first
+    // copied; the thread owns it and hands it back through the future, and its results are
+    // reported on the scan's thread, in order, once it is done.
+    std::future<std::vector<BatchEntry>> placing_;
     std::size_t batchDocuments_ = 0;
     std::uint64_t batchBytes_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "compaction/HeldFileDevice.h"
 
-#include "compaction/AbandonFlag.h"
+#include "compaction/FileAccessHooks.h"
+#include "compaction/StopRequest.h"
 #include "compaction/SystemResult.h"
 #include "compaction/cfb/CfbError.h"
 #include "support/FileError.h"
@@ -31,7 +32,9 @@ void HeldFileDevice::loadWhole() {
 }
 
 std::size_t HeldFileDevice::readAt(std::uint64_t offset, std::span<std::uint8_t> data) {
-    ThrowIfAbandoned();
+    if (stop_)
+        stop_->throwIfGivenUp();
+    notifyDeviceRead({DeviceRole::Document, offset, data.size()});
     try {
         // A failed load (thrown out of call_once) is tried again by the next read.
         std::call_once(loadOnce_, [this] { loadWhole(); });

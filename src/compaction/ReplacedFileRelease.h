@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 
 namespace kelvamor {
@@ -12,15 +11,11 @@ class HeldFile;
 // document has no name any more, but its blocks are freed only when its last handle closes, and on
 // a file system that discards freed blocks at once that close waits for the disk (about 0.1 ms for
 // a small document, 0.1 s for 200 MB). The run goes on meanwhile; every handle handed over is
-// closed before the program ends, and at most MaxPending wait at a time.
-//
-// The handle of a document of DetachedSize or more goes to a short-lived process of its own
-// instead, which closes it once this program has let go of it: the program may report and end
-// while the blocks are still being freed (a tenth of a second per 200 MB on such a file system).
+// closed before the program ends (so the program's end may wait for the last of those closes),
+// and at most MaxPending wait at a time.
 class ReplacedFileRelease {
 public:
     static constexpr std::size_t MaxPending = 256;
-    static constexpr std::uint64_t DetachedSize = std::uint64_t{64} << 20;
 
     // Takes the document's handle; file must be one whose new file has taken its place (its lock
     // no longer guards anything). Never raises: without a thread the handle is closed at once.

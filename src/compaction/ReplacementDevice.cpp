@@ -1,8 +1,8 @@
 #include "compaction/ReplacementDevice.h"
 
-#include "compaction/AbandonFlag.h"
 #include "compaction/FileAccessHooks.h"
 #include "compaction/HeldFileDevice.h"
+#include "compaction/StopRequest.h"
 #include "compaction/SystemResult.h"
 #include "compaction/cfb/CfbError.h"
 #include "support/FileError.h"
@@ -14,8 +14,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
 
 namespace kelvamor {
 
@@ -37,24 +35,25 @@ std::unique_ptr<ReplacementDevice> ReplacementDevice::create(const std::u16strin
     notifyFileOpened(name);
     try {
         return std::unique_ptr<ReplacementDevice>(
-            new ReplacementDevice(std::make_unique<ReplacementFile>(ToFilesystemPath(name)), nullptr));
+            new ReplacementDevice(std::make_unique<ReplacementFile>(ToFilesystemPath(name)), nullptr, nullptr));
     } catch (const EFileError& error) {
         throw storageError(error, FileOperation::Open);
     }
 }
 
-std::unique_ptr<ReplacementDevice> ReplacementDevice::create(const HeldFile& document) {
+std::unique_ptr<ReplacementDevice> ReplacementDevice::create(const HeldFile& document, const StopRequest* stop) {
     try {
         auto file = std::make_unique<ReplacementFile>(document);
         file->keepTimes(document.identity().accessed, document.identity().modified);
-        return std::unique_ptr<ReplacementDevice>(new ReplacementDevice(std::move(file), &document));
+        return std::unique_ptr<ReplacementDevice>(new ReplacementDevice(std::move(file), &document, stop));
     } catch (const EFileError& error) {
         throw storageError(error, FileOperation::Open);
     }
 }
 
-ReplacementDevice::ReplacementDevice(std::unique_ptr<ReplacementFile> file, const HeldFile* document)
-    : file_(std::move(file)), document_(document) {}
+ReplacementDevice::ReplacementDevice(std::unique_ptr<ReplacementFile> file, const HeldFile* document,
+                                     const StopRequest* stop)
+    : file_(std::move(file)), document_(document), stop_(stop) {}
 ReplacementDevice::~ReplacementDevice() = default;
 
 std::uint64_t ReplacementDevice::size() const {
@@ -65,8 +64,14 @@ std::uint64_t ReplacementDevice::size() const {
     }
 }
 
+void ReplacementDevice::throwIfGivenUp() const {
+    if (stop_)
+        stop_->throwIfGivenUp();
+}
+
 std::size_t ReplacementDevice::readAt(std::uint64_t offset, std::span<std::uint8_t> data) {
-    ThrowIfAbandoned();
+    throwIfGivenUp();
+    notifyDeviceRead({DeviceRole::Replacement, offset, data.size()});
     try {
         return file_->file().readAt(offset, data);
     } catch (const EFileError& error) {
@@ -75,7 +80,7 @@ std::size_t ReplacementDevice::readAt(std::uint64_t offset, std::span<std::uint8
 }
 
 void ReplacementDevice::writeAt(std::uint64_t offset, std::span<const std::uint8_t> data) {
-    ThrowIfAbandoned();
+    throwIfGivenUp();
     notifyDeviceWrite({DeviceRole::Replacement, offset, data.size()});
     try {
         if (writeAlterationInstalled()) {
@@ -99,60 +104,72 @@ bool ReplacementDevice::documentChanged() const {
 
 bool ReplacementDevice::copiesFrom(const cfb::ByteDevice& source) const {
     // A test's alteration of the written bytes needs the bytes to pass through here.
-    return systemCopies_ && !writeAlterationInstalled() && dynamic_cast<const HeldFileDevice*>(&source) != nullptr;
+    return systemCopies_ && !writeAlterationInstalled() && document_ && source.openFile() == document_;
 }
 
 void ReplacementDevice::copyFrom(cfb::ByteDevice& source, std::uint64_t sourceOffset, std::uint64_t offset,
                                  std::uint64_t length) {
-    auto* held = dynamic_cast<HeldFileDevice*>(&source);
-    if (!held || !copiesFrom(source)) {
-        ByteDevice::copyFrom(source, sourceOffset, offset, length);
-        return;
+    // One step at a time, each told as one write before it happens (a hook that fails it fails the
+    // copy as it would a write), with the give-up request checked between.
+    while (length > 0) {
+        const std::uint64_t step = std::min(length, StopRequest::CheckStep);
+        if (!copiesFrom(source)) {
+            // A read-and-write copy checks the request at each of its reads and writes.
+            ByteDevice::copyFrom(source, sourceOffset, offset, length);
+            return;
+        }
+        throwIfGivenUp();
+        notifyDeviceWrite({DeviceRole::Replacement, offset, static_cast<std::size_t>(step)});
+        const FileDescriptor& document = document_->file();
+        std::optional<std::uint64_t> copied;
+        try {
+            copied = file_->file().copyFrom(document, sourceOffset, offset, step);
+        } catch (const EFileError& error) {
+            throw storageError(error, FileOperation::Write);
+        }
+        if (!copied) {
+            // This file system cannot (nothing was copied): read and write, here and for the rest
+            // of the file.
+            systemCopies_ = false;
+            continue;
+        }
+        if (*copied < step)
+            throw cfb::CfbError(cfb::result::ReadFault, "The document " + document.what() + " ends at byte " +
+                                                            std::to_string(sourceOffset + *copied) +
+                                                            " while it is copied");
+        if (offset + step >= writebackFrom_ + WritebackStep)
+            startWriteback(offset + step);
+        sourceOffset += step;
+        offset += step;
+        length -= step;
     }
-    ThrowIfAbandoned();
-    // Told as one write, before it happens: a hook that fails it fails the copy as it would a write.
-    notifyDeviceWrite({DeviceRole::Replacement, offset, static_cast<std::size_t>(length)});
-    const FileDescriptor& document = held->file().file();
-    std::optional<std::uint64_t> copied;
-    try {
-        copied = file_->file().copyFrom(document, sourceOffset, offset, length);
-    } catch (const EFileError& error) {
-        throw storageError(error, FileOperation::Write);
-    }
-    if (!copied) {
-        // This file system cannot (nothing was copied): read and write, here and for the rest of
-        // the file.
-        systemCopies_ = false;
-        ByteDevice::copyFrom(source, sourceOffset, offset, length);
-        return;
-    }
-    if (*copied < length)
-        throw cfb::CfbError(cfb::result::ReadFault, "The document " + document.what() + " ends at byte " +
-                                                        std::to_string(sourceOffset + *copied) + " while it is copied");
-    if (offset + length >= writebackFrom_ + WritebackStep)
-        startWriteback(offset + length);
 }
 
 void ReplacementDevice::startWriteback(std::uint64_t end) {
     // Advice only: the flush before the swap still decides that the content is on disk.
-    ::sync_file_range(file_->file().get(), static_cast<off64_t>(writebackFrom_),
-                      static_cast<off64_t>(end - writebackFrom_), SYNC_FILE_RANGE_WRITE);
+    file_->file().startWriteback(writebackFrom_, end - writebackFrom_);
     writebackFrom_ = end;
 }
 
 void ReplacementDevice::flush() {
-    // The data reaches the disk in commit(), right before the rename; flushing here as well
-    // would only double the cost.
+    finish();
+    makeDurable();
 }
 
 void ReplacementDevice::commit() {
+    finish();
     makeDurable();
-    swap(true);
+    notifyBeforeSwap(targetName());
+    try {
+        file_->swap(true);
+    } catch (const EFileError& error) {
+        throw storageError(error, FileOperation::Write);
+    }
 }
 
-void ReplacementDevice::prepare() {
+void ReplacementDevice::finish() {
     try {
-        file_->prepare();
+        file_->finish();
     } catch (const EFileError& error) {
         throw storageError(error, FileOperation::Write);
     }
@@ -160,21 +177,20 @@ void ReplacementDevice::prepare() {
 
 void ReplacementDevice::makeDurable() {
     try {
-        file_->prepare();
-        file_->flush();
+        file_->makeDurable();
     } catch (const EFileError& error) {
         throw storageError(error, FileOperation::Write);
     }
 }
 
-void ReplacementDevice::flushedWithFileSystem() {
-    file_->flushedWithFileSystem();
+void ReplacementDevice::markDurable() {
+    file_->markDurable();
 }
 
-void ReplacementDevice::swap(bool syncFolder) {
+void ReplacementDevice::swap() {
     notifyBeforeSwap(targetName());
     try {
-        file_->swap(syncFolder);
+        file_->swap(false);
     } catch (const EFileError& error) {
         throw storageError(error, FileOperation::Write);
     }

@@ -9,12 +9,15 @@ namespace kelvamor {
 
 class HeldFile;
 class ReplacementFile;
+class StopRequest;
 
 // The engine's device for a compound file that is to take an existing file's place: everything is
 // written to a new file without a name beside the document (see ReplacementFile), which takes the
-// document's place only through commit(). A device destroyed without commit() leaves the document
-// as it was and nothing behind. Failures throw cfb::CfbError; a document that another program
-// changed meanwhile is NotCurrent.
+// document's place only through commit() or its steps, in this order: finish(), makeDurable() (or
+// markDurable()), swap(), settle() (see ReplacementFile). A device destroyed before swap() leaves
+// the document as it was and nothing behind. Failures throw cfb::CfbError; a document that another
+// program changed meanwhile is NotCurrent. Reads, writes and copies check the give-up request (when
+// given) at least every StopRequest::CheckStep bytes, on whichever thread does them.
 class ReplacementDevice : public cfb::ByteDevice {
 public:
     // Throws cfb::CfbError: AccessDenied for a read-only document, ShareViolation for one that
@@ -22,33 +25,36 @@ public:
     static std::unique_ptr<ReplacementDevice> create(const std::u16string& name);
     // The replacement of a document held open since before it was read; it keeps the document's
     // last-access and modification times. AccessDenied when it is read-only, ShareViolation when
-    // another handle holds it, InvalidFunction when it has several hard links.
-    static std::unique_ptr<ReplacementDevice> create(const HeldFile& document);
+    // another handle holds it, InvalidFunction when it has several hard links. stop may be null.
+    static std::unique_ptr<ReplacementDevice> create(const HeldFile& document, const StopRequest* stop);
     ~ReplacementDevice() override;
 
     std::uint64_t size() const override;
     std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> data) override;
     void writeAt(std::uint64_t offset, std::span<const std::uint8_t> data) override;
+    // finish() and makeDurable(): what was written is on disk.
     void flush() override;
-    // From the document being replaced (or any held document), the system copies the bytes, on
-    // file systems that can.
+    // From the document being replaced, the system copies the bytes, on file systems that can.
     bool copiesFrom(const cfb::ByteDevice& source) const override;
     void copyFrom(cfb::ByteDevice& source, std::uint64_t sourceOffset, std::uint64_t offset,
                   std::uint64_t length) override;
 
-    // Puts the written file in the document's place (flushed first, owner, permissions and
-    // attributes kept, links kept), if the document is still the file that was read.
+    // Puts the written file in the document's place (made durable first, owner, permissions and
+    // attributes kept, links kept), if the document is still the file that was read: all the
+    // steps below, the folder's flush included.
     void commit();
-    // commit() in two steps: the new file complete and on disk; then the compare and swap, with
-    // or without flushing the folder (a caller that swaps many files flushes each folder once).
-    void prepare();
+    // The steps of commit(), for a caller that makes many new files durable before swapping them
+    // and flushes each folder once (see ReplacementFile for each):
+    // owner, permissions, attributes and times given, the data on its way to disk;
+    void finish();
+    // the new file on disk, by its own flush;
     void makeDurable();
-    // Instead of makeDurable(), after prepare(): the caller flushed the whole file system since,
-    // through a descriptor opened before the new file was written (see
-    // ReplacementFile::flushedWithFileSystem).
-    void flushedWithFileSystem();
-    void swap(bool syncFolder);
-    // After swap(false) and the folder's flush: the last check of the file that moved out.
+    // or instead, the caller flushed the new file's whole file system after finish(), through a
+    // descriptor opened before the new file was written;
+    void markDurable();
+    // the compare and swap, without the folder's flush;
+    void swap();
+    // after the folder's flush, the last check of the file that moved out.
     void settle();
     // The file the device replaces (links resolved).
     std::u16string targetName() const;
@@ -60,11 +66,13 @@ public:
     static constexpr std::uint64_t WritebackStep = std::uint64_t{8} << 20;
 
 private:
-    ReplacementDevice(std::unique_ptr<ReplacementFile> file, const HeldFile* document);
+    ReplacementDevice(std::unique_ptr<ReplacementFile> file, const HeldFile* document, const StopRequest* stop);
     void startWriteback(std::uint64_t end);
+    void throwIfGivenUp() const;
 
     std::unique_ptr<ReplacementFile> file_;
     const HeldFile* document_;        // null for a file replaced by name
+    const StopRequest* stop_;         // may be null
     bool systemCopies_ = true;        // until the file system refuses a copy
     std::uint64_t writebackFrom_ = 0; // the new file's bytes before it are on their way to disk
 };

@@ -1,18 +1,21 @@
 #pragma once
 
-#include <atomic>
+#include "compaction/StopRequest.h"
+
 #include <cstdint>
 #include <string>
 
 namespace kelvamor {
 
 // The state of one run, shared by the folder scan and the per-file step. The counters keep their
-// last values after a run; the next run resets them.
+// last values after a run; the next run resets them. A run that was stopped stays stopped: a new
+// run needs a new state.
 struct ScanState {
     bool IncludeSubfolders = false;
-    // Set from outside the run (a Stop button, a signal handler); tested after every file and
-    // every folder.
-    std::atomic<bool> StopRequested{false};
+    // Made from outside the run (a Stop button, a signal handler), never taken back: stopping is
+    // tested after every file and every folder, giving up by every read and write for a document,
+    // on every thread (see StopRequest).
+    StopRequest Stop;
     bool Counting = false;          // true during the first (counting) pass
     std::int32_t FilesCounted = 0;  // matching files seen by the counting pass
     std::int32_t FilesExamined = 0; // files handled by the work pass
@@ -25,8 +28,6 @@ struct ScanState {
     // Where each replaced original is kept first, under its path relative to the run's starting
     // folder; empty for no backups.
     std::u16string BackupFolder;
-    // Set from outside (a second Ctrl+C): the documents in hand are given up at once, whole.
-    std::atomic<bool> AbandonRequested{false};
 };
 
 // Counts up by one; a counter at its largest value wraps instead of overflowing.

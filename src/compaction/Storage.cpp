@@ -75,17 +75,22 @@ void TStorage::Release() {
     Check("root storage release failed");
 }
 
-void TStorage::Prepare(bool durable) {
-    lastResult_ = storage_->Prepare(durable);
+void TStorage::Finish() {
+    lastResult_ = storage_->Finish();
     Check("root storage release failed");
 }
 
-void TStorage::FlushedWithFileSystem() {
-    storage_->FlushedWithFileSystem();
+void TStorage::MakeDurable() {
+    lastResult_ = storage_->MakeDurable();
+    Check("root storage release failed");
 }
 
-void TStorage::Swap(bool syncFolder) {
-    lastResult_ = storage_->Swap(syncFolder);
+void TStorage::MarkDurable() {
+    storage_->MarkDurable();
+}
+
+void TStorage::Swap() {
+    lastResult_ = storage_->Swap();
     Check("root storage release failed");
 }
 
@@ -131,20 +136,21 @@ TRootStorage::TRootStorage(const std::u16string& name, std::uint8_t access, std:
     name_ = name;
 }
 
-TRootStorage::TRootStorage(HeldFile& file, std::uint8_t access, std::uint8_t share, bool transacted, bool create) {
+TRootStorage::TRootStorage(HeldFile& file, std::uint8_t access, std::uint8_t share, bool transacted, bool create,
+                           const StopRequest* stop) {
     const std::uint32_t mode = MakeStorageMode(access, share, transacted, create);
     if (create) {
-        lastResult_ = StgCreateReplacement(file, mode, storage_);
+        lastResult_ = StgCreateReplacement(file, mode, storage_, stop);
         Check("root storage create failed");
     } else {
         try {
-            HeldFileDevice device(file, false);
+            HeldFileDevice device(file, false, stop);
             lastResult_ = cfb::CompoundFile::test(device);
         } catch (const cfb::CfbError& error) {
             lastResult_ = error.code();
         }
         Check("not a storage file");
-        lastResult_ = StgOpenHeldStorage(file, mode, storage_);
+        lastResult_ = StgOpenHeldStorage(file, mode, storage_, stop);
         Check("root storage open failed");
     }
     name_ = FromFilesystemPath(file.path());

@@ -16,6 +16,7 @@ class TreeDigest;
 class CompoundStorage;
 class DocumentBackup;
 class HeldFile;
+class StopRequest;
 
 // Base of the compound-document layer's exceptions.
 class ECompDocError : public Exception {
@@ -68,17 +69,19 @@ public:
     // everything written flushed to disk first. Raises ECDStorageError("root storage release
     // failed: ...") when that cannot be done; the old file then stays as it was.
     void Release();
-    // Release() in two steps, for callers that flush many replacements before swapping them:
-    // everything written and flushed to disk ("root storage release failed: ..."); then the swap
-    // ("root storage release failed: ..."; NotCurrent when the document changed meanwhile).
-    // With durable false, the content is only on its way to disk (see ReplacementFile::prepare).
-    void Prepare(bool durable = true);
-    // After Prepare(false) and a flush of the new file's whole file system through a descriptor
-    // opened before it was written: the new file counts as on disk, and Prepare() does no more.
-    void FlushedWithFileSystem();
-    void Swap(bool syncFolder = true);
-    // After Swap(false) and a flush of the document's folder: the last check of the document that
-    // moved out, which is swapped back if it changed after all (NotCurrent).
+    // Release() step by step, for callers that make many replacements durable before swapping
+    // them (see ReplacementFile for each step); each raises "root storage release failed: ...":
+    // everything written, the new file's owner, permissions and times given, on its way to disk;
+    void Finish();
+    // on disk by its own flush;
+    void MakeDurable();
+    // or on disk because its whole file system was flushed after Finish(), through a descriptor
+    // opened before it was written;
+    void MarkDurable();
+    // the compare and swap, without the folder's flush (NotCurrent when the document changed);
+    void Swap();
+    // after a flush of the document's folder, the last check of the document that moved out,
+    // which is swapped back if it changed after all (NotCurrent).
     void Settle();
     // True when a copy of this (opened) storage would be byte for byte the file it is in.
     bool MatchesOwnCopy();
@@ -109,7 +112,9 @@ public:
     // The same over a file the caller holds open, so that the test, the copy and the replacement
     // all concern the one file that was opened: open reads the compound file from it; create makes
     // its replacement, which Release() swaps in only if the held file is still as it was opened.
-    TRootStorage(HeldFile& file, std::uint8_t access, std::uint8_t share, bool transacted, bool create);
+    // stop (may be null): the run's request, checked by every read and write of either file.
+    TRootStorage(HeldFile& file, std::uint8_t access, std::uint8_t share, bool transacted, bool create,
+                 const StopRequest* stop = nullptr);
 };
 
 } // namespace kelvamor

@@ -1,6 +1,5 @@
 #include "compaction/TemporaryDevice.h"
 
-#include "compaction/AbandonFlag.h"
 #include "compaction/FileAccessHooks.h"
 #include "compaction/SystemResult.h"
 #include "compaction/cfb/CfbError.h"
@@ -37,7 +36,6 @@ std::uint64_t TemporaryDevice::size() const {
 }
 
 std::size_t TemporaryDevice::readAt(std::uint64_t offset, std::span<std::uint8_t> data) {
-    ThrowIfAbandoned();
     if (!file_)
         return memory_.readAt(offset, data);
     try {
@@ -48,7 +46,6 @@ std::size_t TemporaryDevice::readAt(std::uint64_t offset, std::span<std::uint8_t
 }
 
 void TemporaryDevice::writeAt(std::uint64_t offset, std::span<const std::uint8_t> data) {
-    ThrowIfAbandoned();
     notifyDeviceWrite({DeviceRole::Temporary, offset, data.size()});
     if (!file_ && offset + data.size() > memoryLimit_)
         moveToFile();

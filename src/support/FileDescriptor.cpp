@@ -186,6 +186,10 @@ void FileDescriptor::startWriteback() noexcept {
     ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
+void FileDescriptor::startWriteback(std::uint64_t offset, std::uint64_t length) noexcept {
+    ::sync_file_range(fd_, static_cast<off64_t>(offset), static_cast<off64_t>(length), SYNC_FILE_RANGE_WRITE);
+}
+
 void FileDescriptor::close() {
     if (fd_ < 0)
         return;

@@ -55,6 +55,8 @@ public:
     bool fileSystemSyncReliable() const;
     // Starts writing the file's data to disk without waiting; a later sync() waits for less.
     void startWriteback() noexcept;
+    // The same for length bytes from offset.
+    void startWriteback(std::uint64_t offset, std::uint64_t length) noexcept;
     // Closes now and reports a failing close (on some file systems the last write error shows there).
     void close();
     // Closes without reporting; for paths that are already failing.

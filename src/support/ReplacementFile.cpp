@@ -190,8 +190,8 @@ void ReplacementFile::keepTimes(const timespec& accessed, const timespec& modifi
     times_ = {accessed, modified};
 }
 
-void ReplacementFile::prepare() {
-    if (prepared_)
+void ReplacementFile::finish() {
+    if (finished_)
         return;
     try {
         if (!original_) {
@@ -210,13 +210,13 @@ void ReplacementFile::prepare() {
         abandon();
         throw;
     }
-    prepared_ = true;
+    finished_ = true;
 }
 
-void ReplacementFile::flush() {
-    if (flushed_)
+void ReplacementFile::makeDurable() {
+    if (durable_)
         return;
-    prepare();
+    finish();
     try {
         // Owner, mode, attributes and times were set first, so they reach the disk with the data.
         temporary_.file().sync();
@@ -224,24 +224,24 @@ void ReplacementFile::flush() {
         abandon();
         throw;
     }
-    flushed_ = true;
+    durable_ = true;
 }
 
-void ReplacementFile::flushedWithFileSystem() {
-    if (prepared_)
-        flushed_ = true;
+void ReplacementFile::markDurable() {
+    if (finished_)
+        durable_ = true;
 }
 
 void ReplacementFile::commit() {
-    prepare();
-    flush();
+    finish();
+    makeDurable();
     swap();
 }
 
 void ReplacementFile::swap(bool syncFolderNow) {
     if (committed_)
         return;
-    flush();
+    makeDurable();
     try {
         if (!original_)
             placeNew();

@@ -12,6 +12,22 @@ namespace kelvamor {
 
 class HeldFile;
 
+// The platform seam of a document's replacement. Everything the compaction does with files for a
+// replacement goes through these operations, and a second platform is a second implementation of
+// them (the POSIX one is HeldFile.cpp, ReplacementFile.cpp, FileDescriptor.cpp, TemporaryFile.cpp):
+// - hold a document: HeldFile::open (opened once, locked, its state taken before the first read);
+// - create the unnamed new file beside it: ReplacementFile(const HeldFile&);
+// - read and write by position, copy a range inside the system: FileDescriptor::readAt, writeAt,
+//   copyFrom (returns nothing where the system cannot; the caller then reads and writes);
+// - finish: owner, permissions, attributes and times given, data on its way to disk
+//   (ReplacementFile::keepTimes, finish; FileDescriptor::startWriteback);
+// - make durable: ReplacementFile::makeDurable, or for many at once FileDescriptor::syncFileSystem
+//   then ReplacementFile::markDurable;
+// - compare and swap: ReplacementFile::swap (EFileChanged when the document changed), then after
+//   the folder's flush (syncFolder) ReplacementFile::settle;
+// - release: the held document's handle closed (HeldFile's destructor).
+// Failures are EFileError (EFileChanged, EOwnerNotKept) with the system's error number.
+
 // The new content of a file, written beside it and put in its place only by commit(), so that the
 // file is never seen half-written, stays as it was on any failure, and is never put in place over
 // a change someone else made meanwhile.
@@ -19,9 +35,11 @@ class HeldFile;
 // - The new content goes to a file without a name in the same folder (O_TMPFILE), which gets a
 //   name only when it takes the file's place: a kill at any moment leaves nothing behind. File
 //   systems without unnamed files get a named temporary file (see TemporaryFile) instead.
-// - commit() gives the new file the original's permission bits, owner and group (as far as
+// - commit() goes through four steps, which a caller may also take one by one, in this order:
+//   finish() gives the new file the original's permission bits, owner and group (as far as
 //   allowed), every extended attribute (ACLs and security labels included) and, if asked, its
-//   times; flushes it to disk; and only then swaps it in (see swap()).
+//   times; makeDurable() puts it on disk; swap() puts it in place (see below); settle() checks the
+//   file that moved out once more after the folder's flush.
 // - Compare and swap: the original is replaced only when, with the new file on disk, the name
 //   still leads to the very file that was read and that file's size, modification time and change
 //   time are still those seen when it was opened. Where the file system can exchange two names
@@ -62,27 +80,27 @@ public:
     // The times the new file is to have (last access, last modification).
     void keepTimes(const timespec& accessed, const timespec& modified);
 
-    // The three steps of commit(), for callers that flush many files before swapping them:
+    // The steps of commit(), for callers that make many files durable before swapping them:
     // owner, permissions, attributes and times of the new file, and its data on the way to disk
-    // (when many files are prepared first and flushed after, the file system commits them
+    // (when many files are finished first and made durable after, the file system commits them
     // together instead of one by one);
-    void prepare();
-    // its content to disk;
-    void flush();
-    // or, instead of flush(), after prepare(): the caller has since flushed the new file's whole
-    // file system (FileDescriptor::syncFileSystem) through a descriptor opened before the new
-    // content was written, which made it durable; flush() has nothing left to do. Before
-    // prepare() this does nothing.
-    void flushedWithFileSystem();
-    // and the compare and swap. With syncFolderNow false the caller flushes the folder and then
-    // calls settle().
+    void finish();
+    // its content on disk (finish() first, when not done);
+    void makeDurable();
+    // or, instead of makeDurable(), after finish(): the caller has since flushed the new file's
+    // whole file system (FileDescriptor::syncFileSystem) through a descriptor opened before the
+    // new content was written, which made it durable; makeDurable() has nothing left to do.
+    // Before finish() this does nothing.
+    void markDurable();
+    // and the compare and swap (makeDurable() first, when not done). With syncFolderNow false the
+    // caller flushes the folder and then calls settle().
     void swap(bool syncFolderNow = true);
     // After the folder was flushed: the file that moved out is checked once more (a program that
     // opened it just before the swap may have written since) and swapped back if it changed
     // (EFileChanged); otherwise its name goes. Part of swap(true).
     void settle();
 
-    // prepare(), flush(), swap(). On failure (EFileError; EFileChanged when the original changed)
+    // finish(), makeDurable(), swap(), settle(). On failure (EFileError; EFileChanged when the original changed)
     // the original is as it was (or as another program made it) and the new file is gone.
     void commit();
     // Drops the new content; the original stays. Harmless after commit().
@@ -107,8 +125,8 @@ private:
     TemporaryFile temporary_;
     std::optional<std::pair<timespec, timespec>> times_;
     bool inPlaceForLinks_ = false;
-    bool prepared_ = false;
-    bool flushed_ = false;
+    bool finished_ = false;
+    bool durable_ = false;
     bool committed_ = false;
     std::string movedOut_; // the temporary name of the file that moved out, until settle()
 };

@@ -20,11 +20,6 @@ constexpr std::string_view NamePrefix = ".kelvamor-";
 constexpr std::string_view NameSuffix = ".tmp";
 constexpr std::size_t RandomLength = 6;
 
-std::filesystem::path folderOf(const std::filesystem::path& file) {
-    const std::filesystem::path parent = file.parent_path();
-    return parent.empty() ? std::filesystem::path(".") : parent;
-}
-
 bool isNameCharacter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
@@ -70,12 +65,6 @@ int linkUnnamed(const FileDescriptor& file, const FileDescriptor& folder, const 
 }
 
 } // namespace
-
-TemporaryFile TemporaryFile::createBeside(const std::filesystem::path& target) {
-    std::filesystem::path created;
-    FileDescriptor file = makeNamed(folderOf(target), created);
-    return TemporaryFile(std::move(file), created);
-}
 
 TemporaryFile TemporaryFile::createUnnamed(const std::filesystem::path& folder) {
     const int fd = ::open(folder.c_str(), O_TMPFILE | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
@@ -160,20 +149,6 @@ void TemporaryFile::linkAs(const FileDescriptor& folderFile, const std::string& 
     if (linkUnnamed(file_, folderFile, name) != 0)
         throw EFileError("cannot link " + file_.what() + " as " + name, errno);
     linkable_ = false;
-}
-
-void TemporaryFile::renameOver(const std::filesystem::path& target) {
-    if (path_.empty())
-        throw EFileError("cannot give an unnamed temporary file the name " + target.string(), EINVAL);
-    if (::rename(path_.c_str(), target.c_str()) != 0)
-        throw EFileError("cannot rename " + path_.string() + " to " + target.string(), errno);
-    path_.clear();
-    // The new content is complete and on disk and the rename has happened: a folder that cannot be
-    // flushed no longer puts the document at risk, so this is not reported as a failed replacement.
-    try {
-        syncFolder(folderOf(target));
-    } catch (const EFileError&) {
-    }
 }
 
 void TemporaryFile::forgetName() noexcept {

@@ -16,13 +16,11 @@ namespace kelvamor {
 // digits): short, whatever the name of the file it stands beside, and never taken for a document.
 class TemporaryFile {
 public:
-    // A named file in the folder of target (same file system, so a rename can replace target).
-    static TemporaryFile createBeside(const std::filesystem::path& target);
     // A file without a name in folder: O_TMPFILE where the file system has it, else a named file
     // that is unlinked at once. It can never be given a name.
     static TemporaryFile createUnnamed(const std::filesystem::path& folder);
     // A file in folder that gets a name only when linkInto() gives it one: O_TMPFILE where the file
-    // system has it, else a named file from the start (createBeside).
+    // system has it, else a named file from the start.
     static TemporaryFile createLinkable(const std::filesystem::path& folder);
 
     // True for the names this program gives its temporary files.
@@ -36,7 +34,7 @@ public:
 
     FileDescriptor& file() { return file_; }
     const FileDescriptor& file() const { return file_; }
-    // Empty for an unnamed file, and after renameOver().
+    // Empty for an unnamed file, and after forgetName().
     const std::filesystem::path& path() const { return path_; }
     // True for a file made by createLinkable() that has no name yet.
     bool linkable() const { return linkable_; }
@@ -47,10 +45,6 @@ public:
     // Links a linkable file without a name under name in folder; fails with EEXIST when the name is
     // taken, which is never replaced.
     void linkAs(const FileDescriptor& folderFile, const std::string& name);
-    // Gives the file target's name, replacing target atomically, and makes the rename durable
-    // (the folder is flushed too, as far as it goes). Call sync() first: a rename may reach the disk
-    // before the data.
-    void renameOver(const std::filesystem::path& target);
     // The name now belongs to someone else's file (after a swap that could not be undone): it is
     // neither unlinked nor used again.
     void forgetName() noexcept;

@@ -28,10 +28,10 @@ bool processHolds(dev_t device, ino_t inode) {
     return false;
 }
 
-// A replaced document's handle, small (closed by the thread) or large (by a detached process; a
-// sparse file, so the test writes nothing), is let go of soon after it is handed over.
+// A replaced document's handle, small or large (a sparse file, so the test writes nothing), is let
+// go of soon after it is handed over.
 TEST(ReplacedFileRelease, ClosesTheHandleOfASmallOrLargeReplacedDocument) {
-    for (const std::uint64_t size : {std::uint64_t{4096}, ReplacedFileRelease::DetachedSize}) {
+    for (const std::uint64_t size : {std::uint64_t{4096}, std::uint64_t{64} << 20}) {
         SCOPED_TRACE(size);
         test::TempDir folder;
         const fs::path name = folder / "replaced.doc";

@@ -178,8 +178,8 @@ TEST(ReplacementFile, AWriteRightAfterTheSwapThroughAnEarlierOpenIsPutBack) {
     writeContent(replacement, "new");
     const int writer = ::open(doc.c_str(), O_WRONLY);
     ASSERT_GE(writer, 0);
-    replacement.prepare();
-    replacement.flush();
+    replacement.finish();
+    replacement.makeDurable();
     replacement.swap(false);
     EXPECT_EQ(readFileBytes(doc), "new");
     ASSERT_EQ(::pwrite(writer, "ORIG", 4, 0), 4);

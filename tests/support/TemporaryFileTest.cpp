@@ -37,13 +37,17 @@ TEST(TemporaryFile, AnUnnamedFileWorksAndLeavesNothingBehind) {
     EXPECT_TRUE(folderIsEmpty(dir.path()));
 }
 
-TEST(TemporaryFile, ANamedFileIsPrivateAndRemovedUnlessRenamed) {
+// A temporary name (given to a new file right before a swap, or from the start where the file system
+// has no unnamed files) is one of ours, private, kept by a move, and removed with the object.
+TEST(TemporaryFile, ANamedFileIsPrivateAndRemovedWithTheObject) {
     test::TempDir dir;
+    FileDescriptor folder(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY), "folder");
+    ASSERT_TRUE(folder.isOpen());
     fs::path name;
     {
-        TemporaryFile file = TemporaryFile::createBeside(dir / "doc.xls");
-        name = file.path();
-        EXPECT_EQ(name.parent_path(), dir.path());
+        TemporaryFile file = TemporaryFile::createLinkable(dir.path());
+        name = dir / file.linkInto(folder, dir.path());
+        EXPECT_EQ(file.path(), name);
         EXPECT_TRUE(TemporaryFile::IsTemporaryName(name.filename().string())) << name;
         struct stat info {};
         ASSERT_EQ(::stat(name.c_str(), &info), 0);
@@ -53,15 +57,6 @@ TEST(TemporaryFile, ANamedFileIsPrivateAndRemovedUnlessRenamed) {
     }
     EXPECT_FALSE(fs::exists(name));
     EXPECT_TRUE(folderIsEmpty(dir.path()));
-
-    {
-        TemporaryFile file = TemporaryFile::createBeside(dir / "doc.xls");
-        file.file().writeAt(0, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>("abc"), 3));
-        file.file().sync();
-        file.renameOver(dir / "doc.xls");
-        EXPECT_TRUE(file.path().empty());
-    }
-    EXPECT_EQ(test::readFileBytes(dir / "doc.xls"), "abc");
 }
 
 // A file made to be linked has no name until it is given one, and then the name is one of ours;

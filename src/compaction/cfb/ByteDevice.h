@@ -26,6 +26,10 @@ public:
     // the caller (a copy the operating system makes between two files). Where it cannot, a copy is
     // no cheaper than reading and writing, and callers are better off writing what they read.
     virtual bool copiesFrom(const ByteDevice& source) const;
+    // Which open file of the layer above stands behind this device, as an opaque key: a device
+    // that copies from files compares it with the file it was made to copy from. Null for a device
+    // that is no such file.
+    virtual const void* openFile() const { return nullptr; }
     // Writes length bytes of source, read at sourceOffset, at offset of this device, as writeAt()
     // would. Throws ReadFault when source ends first.
     virtual void copyFrom(ByteDevice& source, std::uint64_t sourceOffset, std::uint64_t offset, std::uint64_t length);

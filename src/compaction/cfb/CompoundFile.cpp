@@ -261,6 +261,11 @@ std::uint64_t CompoundFile::measureCopy() {
 }
 
 void CompoundFile::close() {
+    complete();
+    state_->device->flush();
+}
+
+void CompoundFile::complete() {
     State& s = *state_;
     if (s.phase == State::Phase::Broken)
         throw CfbError(result::WriteFault, "Compound file was not completely written");
@@ -274,7 +279,6 @@ void CompoundFile::close() {
         }
         s.attachReader();
     }
-    s.device->flush();
 }
 
 ByteDevice& CompoundFile::device() {

@@ -45,7 +45,9 @@ public:
     // The size a copy of this (opened) file would have; reads every stream, writes nothing.
     std::uint64_t measureCopy();
 
-    // Writes what is pending (an empty file when nothing was copied in) and flushes the device.
+    // Writes what is pending (an empty file when nothing was copied in), without flushing.
+    void complete();
+    // complete() and the device's flush.
     void close();
 
     ByteDevice& device();

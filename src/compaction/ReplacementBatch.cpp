@@ -1,0 +1,134 @@
+#include "compaction/ReplacementBatch.h"
+
+#include "compaction/DocumentReplacement.h"
+#include "compaction/FileAccessHooks.h"
+#include "compaction/StopRequest.h"
+#include "compaction/Storage.h"
+#include "compaction/SystemResult.h"
+#include "compaction/cfb/CfbError.h"
+#include "support/FileError.h"
+#include "support/HeldFile.h"
+#include "support/TemporaryFile.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace kelvamor {
+
+namespace {
+
+// A flush to disk of new files that failed with code.
+ECDStorageError flushFailure(cfb::HResult code, const std::string& detail) {
+    return ECDStorageError("root storage release failed: " + SysErrorText(code), code, detail);
+}
+
+// Flushes the whole file system of a group of replacements whose documents are on it; false when
+// it cannot be flushed that way (nothing done then). The flush also writes what other programs
+// left pending on that file system; measured with 800 MB of that waiting, one flush per batch
+// still cost less than one flush per new file (which then competes with that writeback).
+bool flushFileSystemOf(const std::vector<DocumentReplacement*>& group) {
+    DocumentReplacement& first = **std::min_element(
+        group.begin(), group.end(), [](const auto* a, const auto* b) { return a->heldOrder() < b->heldOrder(); });
+    FileDescriptor& witness = first.document().file();
+    if (!witness.fileSystemSyncReliable())
+        return false;
+    std::optional<ECDStorageError> failure;
+    try {
+        if (flushHookInstalled()) {
+            std::vector<std::u16string> names;
+            for (const DocumentReplacement* replacement : group)
+                names.push_back(replacement->result().Name);
+            notifyBeforeFlush(names);
+        }
+        if (!witness.syncFileSystem())
+            return false;
+    } catch (const EFileError& error) {
+        failure = flushFailure(StorageResultFromErrno(error.ErrorNumber, FileOperation::Write), error.Message);
+    } catch (const cfb::CfbError& error) {
+        failure = flushFailure(error.code(), error.what());
+    }
+    for (DocumentReplacement* replacement : group) {
+        if (failure)
+            replacement->drop(*failure); // which of the new files it lost is unknown: none goes in
+        else
+            replacement->markDurable();
+    }
+    return true;
+}
+
+// Flushes the folders that got new names; a failure here is not reported: the documents are
+// replaced and their content is on disk, only the new names may not be yet. Nothing to undo.
+void flushFolders(const std::vector<DocumentReplacement*>& swapped) {
+    struct Folders {
+        FileDescriptor* onFileSystem = nullptr; // any file of it
+        std::set<std::filesystem::path> paths;
+    };
+    std::map<std::uint64_t, Folders> folders;
+    for (DocumentReplacement* replacement : swapped) {
+        HeldFile& document = replacement->document();
+        Folders& group = folders[document.identity().device];
+        group.onFileSystem = &document.file();
+        group.paths.insert(document.path().parent_path());
+    }
+    for (auto& [device, group] : folders) {
+        try {
+            // Several folders of one file system: one flush of it all.
+            if (group.paths.size() > 1 && group.onFileSystem->fileSystemSyncReliable() &&
+                group.onFileSystem->syncFileSystem())
+                continue;
+        } catch (const EFileError&) {
+            continue;
+        }
+        for (const std::filesystem::path& folder : group.paths) {
+            try {
+                syncFolder(folder);
+            } catch (const EFileError&) {
+            }
+        }
+    }
+}
+
+} // namespace
+
+void MakeDurable(const std::vector<DocumentReplacement*>& replacements) {
+    std::vector<std::vector<DocumentReplacement*>> byFileSystem;
+    for (DocumentReplacement* replacement : replacements) {
+        if (replacement->dropped())
+            continue;
+        const std::uint64_t device = replacement->document().identity().device;
+        const auto group = std::find_if(byFileSystem.begin(), byFileSystem.end(), [&](const auto& members) {
+            return members.front()->document().identity().device == device;
+        });
+        if (group == byFileSystem.end())
+            byFileSystem.push_back({replacement});
+        else
+            group->push_back(replacement);
+    }
+    for (const std::vector<DocumentReplacement*>& group : byFileSystem)
+        if (group.size() == 1 || !flushFileSystemOf(group))
+            for (DocumentReplacement* replacement : group)
+                replacement->makeDurable();
+}
+
+void PlaceReplacements(const std::vector<DocumentReplacement*>& replacements, const StopRequest& stop) {
+    if (stop.givenUp()) {
+        for (DocumentReplacement* replacement : replacements)
+            replacement->giveUp();
+        return;
+    }
+    MakeDurable(replacements);
+    std::vector<DocumentReplacement*> swapped;
+    for (DocumentReplacement* replacement : replacements)
+        if (replacement->swap())
+            swapped.push_back(replacement);
+    flushFolders(swapped);
+    for (DocumentReplacement* replacement : swapped)
+        replacement->settle();
+}
+
+} // namespace kelvamor

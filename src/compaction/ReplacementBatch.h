@@ -1,0 +1,27 @@
+#pragma once
+
+#include <vector>
+
+namespace kelvamor {
+
+class DocumentReplacement;
+class StopRequest;
+
+// Steps of many replacements at once, for a run that puts documents in place in batches.
+
+// Makes the new files of replacements (each Finished; dropped ones are passed over) durable, as
+// cheaply as stays honest: those whose documents share a file system are made durable together by
+// one flush of that whole file system, made through the descriptor of the one of them opened
+// first, so that it reports every write error met since any of their new files was begun (then
+// markDurable). A failed flush drops every replacement it stood for (those documents stay as they
+// were; their results say why). Where the file system cannot be flushed that way, and for a
+// replacement alone on its file system, each new file is made durable by its own flush.
+void MakeDurable(const std::vector<DocumentReplacement*>& replacements);
+
+// Puts a batch in place: every new file (each Finished) made durable first (MakeDurable), only
+// then each swapped in, the folders that got new names flushed once each (by one flush of their
+// file system where several share one), and each settled. When the documents in hand are given
+// up (stop), none of them is touched and each result says so.
+void PlaceReplacements(const std::vector<DocumentReplacement*>& replacements, const StopRequest& stop);
+
+} // namespace kelvamor
