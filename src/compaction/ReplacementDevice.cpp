@@ -10,6 +10,7 @@
 #include "support/NativePath.h"
 #include "support/ReplacementFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <string>
@@ -93,9 +94,7 @@ void ReplacementDevice::writeAt(std::uint64_t offset, std::span<const std::uint8
     } catch (const EFileError& error) {
         throw storageError(error, FileOperation::Write);
     }
-    // The writer goes front to back; a jump back (a patched class id) needs nothing here.
-    if (offset + data.size() >= writebackFrom_ + WritebackStep)
-        startWriteback(offset + data.size());
+    noteWritten(offset, data.size());
 }
 
 bool ReplacementDevice::documentChanged() const {
@@ -137,18 +136,27 @@ void ReplacementDevice::copyFrom(cfb::ByteDevice& source, std::uint64_t sourceOf
             throw cfb::CfbError(cfb::result::ReadFault, "The document " + document.what() + " ends at byte " +
                                                             std::to_string(sourceOffset + *copied) +
                                                             " while it is copied");
-        if (offset + step >= writebackFrom_ + WritebackStep)
-            startWriteback(offset + step);
+        noteWritten(offset, step);
         sourceOffset += step;
         offset += step;
         length -= step;
     }
 }
 
-void ReplacementDevice::startWriteback(std::uint64_t end) {
+void ReplacementDevice::noteWritten(std::uint64_t offset, std::uint64_t length) {
+    // The writer mostly goes front to back, but a document copied in the order its sectors lie
+    // writes each window's runs all over the new file: what counts is how much was written since
+    // the disk was last asked, and the span it lies in.
+    unsentFrom_ = std::min(unsentFrom_, offset);
+    unsentTo_ = std::max(unsentTo_, offset + length);
+    unsentBytes_ += length;
+    if (unsentBytes_ < WritebackStep)
+        return;
     // Advice only: the flush before the swap still decides that the content is on disk.
-    file_->file().startWriteback(writebackFrom_, end - writebackFrom_);
-    writebackFrom_ = end;
+    file_->file().startWriteback(unsentFrom_, unsentTo_ - unsentFrom_);
+    unsentFrom_ = UINT64_MAX;
+    unsentTo_ = 0;
+    unsentBytes_ = 0;
 }
 
 void ReplacementDevice::flush() {

@@ -2,6 +2,7 @@
 
 #include "compaction/cfb/ByteDevice.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
@@ -67,14 +68,18 @@ public:
 
 private:
     ReplacementDevice(std::unique_ptr<ReplacementFile> file, const HeldFile* document, const StopRequest* stop);
-    void startWriteback(std::uint64_t end);
+    // Counts a write; every WritebackStep bytes, starts the span written since on its way to disk.
+    void noteWritten(std::uint64_t offset, std::uint64_t length);
     void throwIfGivenUp() const;
 
     std::unique_ptr<ReplacementFile> file_;
-    const HeldFile* document_;        // null for a file replaced by name
-    const StopRequest* stop_;         // may be null
-    bool systemCopies_ = true;        // until the file system refuses a copy
-    std::uint64_t writebackFrom_ = 0; // the new file's bytes before it are on their way to disk
+    const HeldFile* document_; // null for a file replaced by name
+    const StopRequest* stop_;  // may be null
+    bool systemCopies_ = true; // until the file system refuses a copy
+    // What was written since the disk was last asked to take it: the span and the bytes.
+    std::uint64_t unsentFrom_ = UINT64_MAX;
+    std::uint64_t unsentTo_ = 0;
+    std::uint64_t unsentBytes_ = 0;
 };
 
 } // namespace kelvamor
