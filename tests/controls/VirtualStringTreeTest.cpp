@@ -485,7 +485,7 @@ TEST_F(VirtualStringTreeTest, VerticalGridLinesBetweenColumns) {
     Tree->SetColumnCount(3);
     Tree->header()->resizeSection(0, 80);
     Tree->header()->resizeSection(1, 90);
-    Tree->OnGetText = [](TVirtualStringTree*, PVirtualNode, int, QString& text) { text.clear(); };
+    Tree->OnGetText.Connect(Tree.get(), [](TVirtualStringTree*, PVirtualNode, int, QString& text) { text.clear(); });
     AddRoot("a");
     AddRoot("b");
     Tree->show();

@@ -257,9 +257,8 @@ TEST_F(PageControlTest, NoActivePageShowsNoTabAsCurrent) {
     EXPECT_EQ(tabPicture(2), lastNotCurrent);
 
     std::vector<bool> activeFlags;
-    Pages->OnDrawTab = [&](TWideTabControl*, int, QPainter&, const QRect&, bool active) {
-        activeFlags.push_back(active);
-    };
+    Pages->OnDrawTab.Connect(
+        Pages, [&](TWideTabControl*, int, QPainter&, const QRect&, bool active) { activeFlags.push_back(active); });
     Pages->SetOwnerDraw(true);
     bar->grab();
     EXPECT_EQ(activeFlags, std::vector<bool>(3, false));
