@@ -145,11 +145,6 @@ def wait_for_title(atspi, pid, title, failures, seconds=60):
     return found
 
 
-def wait_window_gone(atspi, pid, title, failures, seconds=60):
-    if not atspi.wait(lambda: title not in window_titles(pid).values(), seconds):
-        failures.append(f"the window {title!r} did not close in {seconds} s")
-
-
 def selected_page(atspi, app):
     """The name of the page the about window's page control shows: the one page of the control
     (not a tab of its tab row) that is showing."""
@@ -178,15 +173,20 @@ def check_windows(atspi, app, pid):
     for keys, title in ((["alt+h", "c"], "Kelvamor Help"), (["alt+h", "a"], "About Kelvamor"),
                         (["alt+b"], "Select folder")):
         activate_window(main_window)
+        before = set(window_titles(pid))
         atspi.keys(*keys)
-        window = wait_for_title(atspi, pid, title, failures)
+        window = atspi.wait(lambda: next((w for w in window_titles(pid) if w not in before), None), 60)
         if not window:
+            failures.append(f"no window came up for {title!r} in 60 s")
             continue
+        if not atspi.wait(lambda: window_titles(pid).get(window) == title, 10):
+            failures.append(f"the window system shows the title {window_titles(pid).get(window)!r}, not {title!r}")
         activate_window(window)
         if title.startswith("About"):
             failures += check_page_keys(atspi, app)
         atspi.keys("Escape")
-        wait_window_gone(atspi, pid, title, failures)
+        if not atspi.wait(lambda: window not in window_titles(pid), 60):
+            failures.append(f"the window {title!r} did not close with Escape in 60 s")
     return failures
 
 
