@@ -21,7 +21,8 @@ import subprocess
 import sys
 import tempfile
 
-import private_desktop
+sys.dont_write_bytecode = True  # nothing written into the source tree
+import private_desktop  # noqa: E402
 
 SKIPPED = 77
 
