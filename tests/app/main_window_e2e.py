@@ -159,6 +159,11 @@ def selected_page(atspi, app):
     return None
 
 
+def showing(accessible):
+    import pyatspi
+    return accessible.getState().contains(pyatspi.STATE_SHOWING)
+
+
 def activate_window(window):
     subprocess.run(["xdotool", "windowactivate", "--sync", str(int(window, 16))], timeout=30, capture_output=True)
 
@@ -170,17 +175,24 @@ def check_windows(atspi, app, pid):
     if not main_window:
         return failures
     # Each window opened with its keys in the main window (a modal window's run would hold up an
-    # accessibility action until it ends), checked and closed with Escape.
-    for keys, title in ((["alt+h", "c"], "Kelvamor Help"), (["alt+h", "a"], "About Kelvamor"),
-                        (["alt+b"], "Select folder")):
+    # accessibility action until it ends), checked and closed with Escape. A menu's key is typed
+    # once the menu shows its item, however slow the machine.
+    for keys, item, title in ((["alt+h", "c"], "^Contents", "Kelvamor Help"),
+                              (["alt+h", "a"], "^About", "About Kelvamor"), (["alt+b"], None, "Select folder")):
         activate_window(main_window)
         before = set(window_titles(pid))
-        atspi.keys(*keys)
+        atspi.keys(keys[0])
+        if item and not atspi.wait(lambda: any(showing(i) for i in atspi.find_all(app, "menu item", item)), 30):
+            failures.append(f"{keys[0]} did not open the menu holding {item!r} in 30 s")
+            atspi.keys("Escape")
+            continue
+        if len(keys) > 1:
+            atspi.keys(*keys[1:])
         window = atspi.wait(lambda: next((w for w in window_titles(pid) if w not in before), None), 60)
         if not window:
             failures.append(f"no window came up for {title!r} in 60 s")
             continue
-        if not atspi.wait(lambda: window_titles(pid).get(window) == title, 10):
+        if not atspi.wait(lambda: window_titles(pid).get(window) == title, 30):
             failures.append(f"the window system shows the title {window_titles(pid).get(window)!r}, not {title!r}")
         activate_window(window)
         if title.startswith("About"):
@@ -199,11 +211,11 @@ def check_page_keys(atspi, app):
     # The keys belong to the page control: a click puts the focus into the first page's list.
     atspi.click(atspi.find(app, "tree", "^" + re.escape(first) + "$"))
     atspi.keys("ctrl+Tab")
-    if not atspi.wait(lambda: selected_page(atspi, app) not in (None, first), 10):
+    if not atspi.wait(lambda: selected_page(atspi, app) not in (None, first), 30):
         return [f"Ctrl+Tab did not turn the about window's page {first!r}"]
     second = selected_page(atspi, app)
     atspi.keys("ctrl+shift+Tab")
-    if not atspi.wait(lambda: selected_page(atspi, app) == first, 10):
+    if not atspi.wait(lambda: selected_page(atspi, app) == first, 30):
         return [f"Ctrl+Shift+Tab did not turn back from {second!r} to {first!r} "
                 f"(shown: {selected_page(atspi, app)!r})"]
     print(f"about window: Ctrl+Tab {first} -> {second}, Ctrl+Shift+Tab -> {first}")
