@@ -268,7 +268,6 @@ void TFormMain::ApplyLanguage() {
 
     const QString colon = Q(ColonText());
     const QString ellipsis = Q(EllipsisText());
-    QApplication::setApplicationDisplayName(LangText(u"SApplicationTitle"));
     SetCaption(LangText(u"SFormMain"));
     LabelMask->SetCaption(LangText(u"SLabelMask") + colon);
     LabelFolder->SetCaption(LangText(u"SLabelFolder") + colon);

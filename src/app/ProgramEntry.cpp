@@ -1,5 +1,6 @@
 #include "app/ProgramEntry.h"
 
+#include "app/DestroyedWindowWatch.h"
 #include "app/FormMain.h"
 #include "app/StartUp.h"
 #include "app/base/AppSettings.h"
@@ -32,6 +33,7 @@ int RunProgram(int argc, char** argv) {
         TFormMain window;
         TFormBase::SetMainForm(&window);
         window.show();
+        TDestroyedWindowWatch destroyedWatch(&window);
         exitCode = QApplication::exec();
         TFormBase::SetMainForm(nullptr);
     }

@@ -39,7 +39,9 @@ TWidePageControl::TWidePageControl(QWidget* parent) : TWideTabControl(parent) {
         QObject::connect(shortcut, &QShortcut::activated, this, [this, forward] { SelectNextPage(forward); });
     };
     bind(QKeySequence(Qt::CTRL | Qt::Key_Tab), true);
-    bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), false);
+    // X11 reports Shift+Tab as Backtab with Shift held; Qt's shortcut map tries Shift+Tab for that
+    // too, while a shortcut made of Backtab never matches what a real keyboard produces.
+    bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), false);
 }
 
 TWidePageControl::~TWidePageControl() {

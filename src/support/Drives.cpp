@@ -1,5 +1,6 @@
 #include "support/Drives.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <sstream>
@@ -123,9 +124,8 @@ unsigned ClassifyMount(std::string_view fileSystemType, std::string_view mountPo
     return DRIVE_FIXED;
 }
 
-std::vector<TDrive> WideDriveList() {
+std::vector<TDrive> DriveListFromMountInfo(std::istream& mountInfo) {
     std::vector<TDrive> drives;
-    std::ifstream mountInfo("/proc/self/mountinfo");
     std::string line;
     while (std::getline(mountInfo, line)) {
         TMountLine mount;
@@ -147,15 +147,22 @@ std::vector<TDrive> WideDriveList() {
         std::erase_if(drives, [&](const TDrive& known) { return known.RootPath == drive.RootPath; });
         drives.push_back(std::move(drive));
     }
+    if (std::none_of(drives.begin(), drives.end(), [](const TDrive& drive) { return drive.RootPath == u"/"; })) {
+        drives.insert(drives.begin(), TDrive{u"/", DRIVE_FIXED, {}, {}});
+    }
     return drives;
 }
 
-unsigned WideGetDriveType(const std::u16string& rootPath) {
+std::vector<TDrive> WideDriveList() {
+    std::ifstream mountInfo("/proc/self/mountinfo");
+    return DriveListFromMountInfo(mountInfo);
+}
+
+unsigned DriveTypeFromMountInfo(std::istream& mountInfo, const std::u16string& rootPath) {
     if (rootPath.empty()) {
         return DRIVE_NO_ROOT_DIR;
     }
     const std::u16string wanted = IncludeTrailingBackslash(rootPath);
-    std::ifstream mountInfo("/proc/self/mountinfo");
     std::string line;
     unsigned type = DRIVE_NO_ROOT_DIR;
     while (std::getline(mountInfo, line)) {
@@ -164,7 +171,15 @@ unsigned WideGetDriveType(const std::u16string& rootPath) {
             type = ClassifyMount(mount.FileSystemType, mount.MountPoint, mount.Device); // the last one counts
         }
     }
+    if (wanted == u"/" && (type == DRIVE_NO_ROOT_DIR || type == DRIVE_UNKNOWN)) {
+        return DRIVE_FIXED;
+    }
     return type;
+}
+
+unsigned WideGetDriveType(const std::u16string& rootPath) {
+    std::ifstream mountInfo("/proc/self/mountinfo");
+    return DriveTypeFromMountInfo(mountInfo, rootPath);
 }
 
 } // namespace kelvamor

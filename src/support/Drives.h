@@ -1,5 +1,6 @@
 #pragma once
 
+#include <istream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,11 +32,17 @@ struct TDrive {
 };
 
 // The mounted drives, in mount order, from /proc/self/mountinfo (bind mounts of single files are
-// not drives).
+// not drives). The root folder is always one: inside a chroot (or a container whose root is not
+// a mount of its own) the kernel lists no mount for "/", and without /proc nothing is listed at
+// all; "/" is then a fixed drive of unknown file system, first in the list.
 std::vector<TDrive> WideDriveList();
+// The same from the text of a mountinfo file.
+std::vector<TDrive> DriveListFromMountInfo(std::istream& mountInfo);
 
 // The type of the drive whose root is that path (with or without a trailing separator);
-// DRIVE_NO_ROOT_DIR when the path is no mount point.
+// DRIVE_NO_ROOT_DIR when the path is no mount point. "/" is always a drive (see WideDriveList).
 unsigned WideGetDriveType(const std::u16string& rootPath);
+// The same from the text of a mountinfo file.
+unsigned DriveTypeFromMountInfo(std::istream& mountInfo, const std::u16string& rootPath);
 
 } // namespace kelvamor

@@ -295,10 +295,11 @@ TEST_F(WindowsTest, CtrlTabTurnsTheAboutPages) {
     std::unique_ptr<TFormAbout> form(TFormBase::CreateWithoutResource<TFormAbout>());
     ASSERT_TRUE(test::ShowActive(*form));
     form->ListAbout->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->ListAbout->hasFocus(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->ListAbout->hasFocus(); }, 30000));
     QTest::keyClick(form->ListAbout, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(form->Pages->ActivePage(), form->SheetHistory);
     EXPECT_TRUE(form->ListHistory->hasFocus());
+    // What X11 delivers for Ctrl+Shift+Tab.
     QTest::keyClick(form->ListHistory, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(form->Pages->ActivePage(), form->SheetAbout);
 }

@@ -13,6 +13,8 @@
 #include "app/base/ConfigFileInstance.h"
 #include "compaction/FileAccessHooks.h"
 #include "controls/ScaledStyle.h"
+#include "dialogs/FormSelectFolder.h"
+#include "dialogs/ModalDriver.h"
 #include "localization/GlobalLanguageManager.h"
 #include "localization/LanguageManager.h"
 #include "support/ConfigFile.h"
@@ -842,11 +844,9 @@ TEST_F(MainWindow, BrowseOpensTheSelectFolderDialogOnTheFolderAndTakesItsChoice)
     SetFolder(folder / "inner");
     bool shown = false;
     // The dialog opens on the folder of the box with it selected; Enter is OK.
-    QTimer::singleShot(200, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        shown = dialog != nullptr && dialog != window.get();
-        if (dialog)
-            QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Return);
+    test::WhenModalOpens<TFormSelectFolder>([&](TFormSelectFolder* dialog) {
+        shown = true;
+        QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Return);
     });
     QTest::mouseClick(window->ButtonBrowse, Qt::LeftButton);
     EXPECT_TRUE(shown);
@@ -854,9 +854,8 @@ TEST_F(MainWindow, BrowseOpensTheSelectFolderDialogOnTheFolderAndTakesItsChoice)
 
     // Escape leaves the box as it was.
     SetFolder(folder.path());
-    QTimer::singleShot(200, [&] {
-        if (QWidget* dialog = QApplication::activeModalWidget())
-            QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Escape);
+    test::WhenModalOpens<TFormSelectFolder>([](TFormSelectFolder* dialog) {
+        QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Escape);
     });
     QTest::mouseClick(window->ButtonBrowse, Qt::LeftButton);
     EXPECT_EQ(window->ComboFolder->Text().toStdString(), folder.path().string());
@@ -867,11 +866,9 @@ TEST_F(MainWindow, ContentsAndAboutOpenTheHelpAndAboutWindowsAndEscapeClosesThem
     for (TMenuItem* item : {window->ItemContents, window->ItemAbout}) {
         ASSERT_TRUE(item->isEnabled());
         QString shownClass;
-        QTimer::singleShot(200, [&] {
-            if (QWidget* dialog = QApplication::activeModalWidget()) {
-                shownClass = dialog->metaObject()->className();
-                QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Escape);
-            }
+        test::WhenModalOpens<QWidget>([&](QWidget* dialog) {
+            shownClass = dialog->metaObject()->className();
+            QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Escape);
         });
         item->trigger();
         EXPECT_EQ(shownClass.toStdString(),

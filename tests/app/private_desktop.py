@@ -15,7 +15,7 @@ import sys
 import tempfile
 import time
 
-TOOLS = ("Xvfb", "openbox", "dbus-run-session", "xdpyinfo")
+TOOLS = ("Xvfb", "openbox", "dbus-run-session", "dbus-send", "xdpyinfo", "wmctrl")
 LAUNCHERS = ("/usr/libexec/at-spi-bus-launcher", "/usr/lib/at-spi2-core/at-spi-bus-launcher")
 SESSION_MARK = "KELVAMOR_PRIVATE_DESKTOP_SESSION"
 
@@ -101,7 +101,35 @@ class PrivateDesktop:
         launcher = next(path for path in LAUNCHERS if os.path.exists(path))
         for command in (["openbox"], [launcher, "--launch-immediately"]):
             self.processes.append(subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        time.sleep(0.5)
+        # A program started before the accessibility bus answers never shows on it, and one started
+        # before the window manager runs gets no frame and no focus: wait for both, however long a
+        # loaded machine takes, within the deadline.
+        self._wait_until(self.window_manager_running, "the window manager did not start")
+        self._wait_until(self.accessibility_bus_running, "the accessibility bus did not start")
+
+    def _wait_until(self, ready, failure):
+        deadline = time.monotonic() + self.start_seconds
+        while not ready():
+            if time.monotonic() > deadline:
+                raise DesktopUnavailable(f"{failure} in {self.start_seconds} s\n{self.server_log()}")
+            time.sleep(0.1)
+
+    def window_manager_running(self):
+        return subprocess.call(["wmctrl", "-m"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) == 0
+
+    def accessibility_bus_running(self):
+        """The bus launcher owns its name on the session bus and answers with the address of the
+        accessibility bus (which it starts, if it has not yet)."""
+        def call(*args):
+            return subprocess.run(["dbus-send", "--session", "--print-reply=literal", *args], capture_output=True,
+                                  text=True, timeout=self.start_seconds)
+        owned = call("--dest=org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                     "string:org.a11y.Bus")
+        # Asking before the name is owned would start a second launcher beside the one started here.
+        if owned.returncode != 0 or "true" not in owned.stdout:
+            return False
+        address = call("--dest=org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress")
+        return address.returncode == 0 and "unix:" in address.stdout
 
     def reachable(self):
         return subprocess.call(["xdpyinfo"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) == 0

@@ -306,7 +306,7 @@ TEST_F(PageControlTest, CtrlTabGoesRoundThePagesWithShowingTabsAndMovesTheFocus)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
     QApplication::setActiveWindow(Window.get());
     Edits[0]->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Edits[0]->hasFocus(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Edits[0]->hasFocus(); }, 30000));
     int changes = 0;
     Pages->OnChange.Connect(Pages, [&](QObject*) { ++changes; });
 

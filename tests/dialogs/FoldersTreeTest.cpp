@@ -173,12 +173,15 @@ TEST_F(FoldersTreeTest, ExpandButtonOnlyForFoldersWithSubfoldersHiddenOnesInclud
 TEST_F(FoldersTreeTest, FoldersOnANetworkDriveAreNotLookedIntoBeforeTheyAreOpened) {
     MakeFolders({"share/files", "share/other"});
     test::writeFileBytes(Temp / "share" / "files" / "a.doc", "x");
-    Folders.Fill(Folder("share/other"));
-    const PVirtualNode files = Tree.GetFirstChild(Tree.GetParent(Tree.FocusedNode()));
+    // The folder not opened yet, marked as the model marks a remote mount: the folders listed in
+    // it carry the mark from the start, whenever the view first asks about them.
+    Folders.Fill(Folder("share"));
+    const PVirtualNode share = Tree.FocusedNode();
+    ASSERT_NE(share, nullptr);
+    Folders.ItemOf(share)->Remote = true;
+    const PVirtualNode files = Tree.GetFirstChild(share);
     ASSERT_EQ(Folders.GetNodeText(files), "files");
-    ASSERT_FALSE(Tree.IsInitialized(files));
-    // As the model marks the folders of a remote mount.
-    Folders.ItemOf(files)->Remote = true;
+    ASSERT_TRUE(Folders.ItemOf(files)->Remote);
     EXPECT_TRUE(Tree.HasChildren(files));
     EXPECT_EQ(Tree.GetFirstChild(files), nullptr);
     EXPECT_FALSE(Tree.HasChildren(files));

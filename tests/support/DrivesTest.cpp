@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+
 #include "support/NativePath.h"
 #include "testsupport/TempDir.h"
 
@@ -61,6 +64,49 @@ TEST(Drives, ListHoldsTheRootAndNoPseudoFileSystems) {
         sawRoot = sawRoot || drive.RootPath == u"/";
     }
     EXPECT_TRUE(sawRoot);
+}
+
+// The root folder is a drive whatever the kernel lists: in a chroot the mounts made for it are
+// there but "/" is not, without /proc nothing is, and a container's root may be of a type no
+// rule knows.
+TEST(Drives, RootIsAlwaysADrive) {
+    struct Case {
+        const char* what;
+        const char* mountInfo;
+        std::string rootType;
+        unsigned rootDriveType;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {"nothing listed", "", "", DRIVE_FIXED, 1},
+        {"chroot",
+         "40 25 0:5 / /proc rw,relatime - proc proc rw\n"
+         "41 25 0:6 / /dev rw,nosuid - devtmpfs udev rw\n"
+         "42 25 0:7 / /sys rw,relatime - sysfs sys rw\n"
+         "43 25 0:8 / /tmp rw - tmpfs tmpfs rw\n",
+         "", DRIVE_FIXED, 2},
+        {"root listed", "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n", "ext4", DRIVE_FIXED, 1},
+        {"ram root", "22 1 0:30 / / rw - tmpfs none rw\n", "tmpfs", DRIVE_RAMDISK, 1},
+        {"unknown root type", "22 1 0:31 / / rw - autofs systemd-1 rw\n", "", DRIVE_FIXED, 1},
+        {"root mounted over",
+         "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+         "90 22 0:40 / / rw - overlay overlay rw,lowerdir=/a\n",
+         "overlay", DRIVE_FIXED, 1},
+        {"damaged lines", "garbage\n22 1 8:1 / / rw\n\n- - -\n", "", DRIVE_FIXED, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::istringstream listText(c.mountInfo);
+        const std::vector<TDrive> drives = DriveListFromMountInfo(listText);
+        ASSERT_EQ(drives.size(), c.count);
+        EXPECT_EQ(std::count_if(drives.begin(), drives.end(), [](const TDrive& d) { return d.RootPath == u"/"; }), 1);
+        const auto root =
+            std::find_if(drives.begin(), drives.end(), [](const TDrive& d) { return d.RootPath == u"/"; });
+        EXPECT_EQ(root->FileSystemType, c.rootType);
+        EXPECT_EQ(root->DriveType, c.rootDriveType);
+        std::istringstream typeText(c.mountInfo);
+        EXPECT_EQ(DriveTypeFromMountInfo(typeText, u"/"), c.rootDriveType);
+    }
 }
 
 TEST(Drives, DriveTypeOfOtherPaths) {

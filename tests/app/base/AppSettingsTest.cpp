@@ -3,6 +3,7 @@
 #include "app/base/ScreenBounds.h"
 #include "app/base/WideMessageBox.h"
 #include "controls/ControlScale.h"
+#include "dialogs/ModalDriver.h"
 #include "support/DesktopServices.h"
 
 #include <QApplication>
@@ -107,16 +108,9 @@ TEST(RedrawLock, NestedLocksKeepTheFirstWindowLockedUntilTheOuterRelease) {
     EXPECT_EQ(RedrawLockCount(), 0);
 }
 
-// Runs `answer` on the message box once it is shown.
+// Runs `answer` on the message box once it is shown (failing if it does not open or close).
 void AnswerMessageBox(std::function<void(QMessageBox&)> answer) {
-    QTimer::singleShot(0, [answer] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr) {
-            AnswerMessageBox(answer);
-            return;
-        }
-        answer(*box);
-    });
+    test::WhenModalOpens<QMessageBox>([answer](QMessageBox* box) { answer(*box); });
 }
 
 TEST(WideMessageBox, AnswersWindowsButtonIdsThroughThePlatformHook) {

@@ -4,6 +4,7 @@
 #include "app/base/RedrawLock.h"
 #include "app/base/ScreenBounds.h"
 #include "controls/WideButton.h"
+#include "dialogs/ModalDriver.h"
 #include "localization/GlobalLanguageManager.h"
 #include "localization/LanguageManager.h"
 #include "support/ConfigFile.h"
@@ -290,11 +291,12 @@ public:
     TWideButton* Cancel;
 };
 
-// Runs `act` on the dialog once its modal run has started.
+// Runs `act` on the dialog once its modal run has started; the dialog must close after it.
 template <class Act> void WhenShown(TFormBase& form, Act act) {
     QTimer::singleShot(0, &form, [&form, act] {
         QApplication::setActiveWindow(&form);
         act();
+        test::ExpectClosesWithin(&form, "the dialog");
     });
 }
 
