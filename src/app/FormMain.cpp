@@ -486,12 +486,15 @@ void TFormMain::UpdateDetailsButton() {
         ArrangeControls();
 }
 
+TFormDetails* TFormMain::DetailsWindow() const {
+    return details_;
+}
+
 void TFormMain::ButtonDetailsClick() {
     if (runner_.Running() || runner_.LeftDocuments().empty())
         return;
     if (!details_) {
         details_ = CreateWithoutResource<TFormDetails>(this);
-        connect(details_, &QObject::destroyed, this, [this] { details_ = nullptr; });
     }
     details_->SetDocuments(runner_.LeftDocuments(), runner_.Folder());
     details_->show();

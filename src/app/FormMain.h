@@ -10,6 +10,8 @@
 #include "controls/WideProgressBar.h"
 #include "graphics/ImageList.h"
 
+#include <QPointer>
+
 #include <array>
 #include <memory>
 #include <string>
@@ -89,7 +91,7 @@ public:
     TScanRunner& Runner() { return runner_; }
     bool Running() const { return runner_.Running(); }
     // The list window of the last run's documents left as they were; null until opened.
-    TFormDetails* DetailsWindow() const { return details_; }
+    TFormDetails* DetailsWindow() const;
 
     // Handlers, as the menu and the buttons call them.
     void ActionStartExecute();
@@ -137,7 +139,9 @@ private:
     TScanRunner runner_;
     std::array<std::u16string, 3> resultPrefixes_;
     bool closeWhenStopped_ = false;
-    TFormDetails* details_ = nullptr;
+    // Null once the window is gone (closed by the user or deleted with this one): a QPointer, not a
+    // handler of its destroyed signal, which would run while this window is half destroyed.
+    QPointer<TFormDetails> details_;
     std::unique_ptr<TMenuStyle> menuStyle_;
 };
 
