@@ -23,7 +23,7 @@ std::uint32_t SectorFile::available(SectorId id) const {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(sectorSize_, fileSize_ - offsetOf(id)));
 }
 
-void SectorFile::readSector(SectorId id, std::span<std::uint8_t> sector, const char* what) {
+void SectorFile::requireWholeSector(SectorId id, const char* what) const {
     if (!contains(id))
         throw CfbError::corrupt(std::string("Malformed ") + what + " (sector " + std::to_string(id) +
                                 " lies past the end of the file, which holds " + std::to_string(sectorCount_) +
@@ -32,6 +32,10 @@ void SectorFile::readSector(SectorId id, std::span<std::uint8_t> sector, const c
         throw CfbError::corrupt(std::string("Malformed ") + what + " (sector " + std::to_string(id) +
                                 " is cut short by the end of the file: " + std::to_string(available(id)) + " of " +
                                 std::to_string(sectorSize_) + " bytes)");
+}
+
+void SectorFile::readSector(SectorId id, std::span<std::uint8_t> sector, const char* what) {
+    requireWholeSector(id, what);
     readExact(offsetOf(id), sector.first(sectorSize_));
 }
 
@@ -41,16 +45,8 @@ void SectorFile::readSectors(std::span<const SectorId> ids, std::span<std::uint8
     std::vector<std::size_t> order(ids.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return ids[a] < ids[b]; });
-    for (const SectorId id : ids) {
-        if (!contains(id))
-            throw CfbError::corrupt(std::string("Malformed ") + what + " (sector " + std::to_string(id) +
-                                    " lies past the end of the file, which holds " + std::to_string(sectorCount_) +
-                                    " sectors)");
-        if (available(id) < sectorSize_)
-            throw CfbError::corrupt(std::string("Malformed ") + what + " (sector " + std::to_string(id) +
-                                    " is cut short by the end of the file: " + std::to_string(available(id)) + " of " +
-                                    std::to_string(sectorSize_) + " bytes)");
-    }
+    for (const SectorId id : ids)
+        requireWholeSector(id, what);
     std::vector<std::uint8_t> window;
     for (std::size_t first = 0; first < order.size();) {
         const std::uint64_t start = offsetOf(ids[order[first]]);

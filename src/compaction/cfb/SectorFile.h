@@ -27,6 +27,8 @@ public:
     std::uint32_t available(SectorId id) const;
 
     // Reads one whole sector; throws CfbError when it lies past the end of the file or is cut short.
+    // Raises a corrupt-file error unless sector id lies whole inside the file.
+    void requireWholeSector(SectorId id, const char* what) const;
     void readSector(SectorId id, std::span<std::uint8_t> sector, const char* what);
     // Reads exactly data.size() bytes at a file offset; throws ReadFault when fewer are there.
     void readExact(std::uint64_t offset, std::span<std::uint8_t> data);
