@@ -1,11 +1,13 @@
 #include "app/AuthorLinks.h"
 
 #include "support/DesktopServices.h"
+#include "support/WideStringList.h"
 
 #include <QString>
 #include <QUrl>
 
 #include <array>
+#include <string_view>
 
 namespace kelvamor {
 
@@ -48,6 +50,36 @@ bool WebSiteKnown() {
 
 bool MailKnown() {
     return IsReachableAddress(AuthorMail);
+}
+
+void ShowAuthorLinks(TWideStringList& lines, const std::u16string& webSite, const std::u16string& mail) {
+    const struct {
+        std::u16string_view mark;
+        std::u16string_view placeholder;
+        const std::u16string& address;
+    } links[] = {{u"{web}", u"{web-address}", webSite}, {u"{mail}", u"{mail-address}", mail}};
+    for (int index = lines.GetCount() - 1; index >= 0; --index) {
+        std::u16string line = lines.Get(index);
+        for (const auto& link : links) {
+            if (!line.starts_with(link.mark))
+                continue;
+            if (link.address.empty()) {
+                lines.Delete(index);
+                break;
+            }
+            line.erase(0, link.mark.size());
+            for (std::size_t at = line.find(link.placeholder); at != std::u16string::npos;
+                 at = line.find(link.placeholder, at + link.address.size()))
+                line.replace(at, link.placeholder.size(), link.address);
+            lines.Put(index, line);
+            break;
+        }
+    }
+}
+
+void ShowAuthorLinks(TWideStringList& lines) {
+    ShowAuthorLinks(lines, WebSiteKnown() ? std::u16string(AuthorWebSite) : std::u16string(),
+                    MailKnown() ? std::u16string(AuthorMail) : std::u16string());
 }
 
 bool OpenLink(const std::u16string& link) {

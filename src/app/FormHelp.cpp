@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/AuthorLinks.h"
 #include "app/LanguageTextFile.h"
 #include "app/base/AppSettings.h"
 #include "app/base/ScreenBounds.h"
@@ -71,9 +72,10 @@ void TFormHelp::ApplyLanguage() {
     const std::u16string helpFile =
         manager && manager->CurrentIndex() >= 0 ? manager->CurrentLanguage().HelpFile : std::u16string();
     ListHelp->SetRootNodeCount(0);
-    if (!LoadCurrentLanguageTextFile(helpFile, *HelpLines)) {
+    if (LoadCurrentLanguageTextFile(helpFile, *HelpLines))
+        ShowAuthorLinks(*HelpLines);
+    else
         HelpLines->Clear();
-    }
     ListHelp->SetRootNodeCount(static_cast<unsigned>(HelpLines->GetCount()));
     SetBorderStyle(bsSizeable);
 }

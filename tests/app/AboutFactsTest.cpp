@@ -165,6 +165,43 @@ TEST(AboutFactsTest, CurrentLanguageTextFilesAreFoundBesideTheLanguages) {
     EXPECT_GT(russian.GetCount(), 0);
 }
 
+// Every help text speaks of the web site and the mail address only when the build names them, and
+// then with the build's address; no mark of ours is ever shown.
+TEST(AboutFactsTest, HelpTextsMentionTheAuthorsLinksOnlyWhenTheyAreKnown) {
+    const std::u16string site = u"https://kelvamor.org/", mail = u"team@kelvamor.org";
+    const struct { std::u16string webSite, mail; } cases[] = {{u"", u""}, {site, u""}, {u"", mail}, {site, mail}};
+    ShippedLanguages languages(u"English");
+    for (int i = 0; i < LanguageManager()->LanguageCount(); ++i) {
+        LanguageManager()->SelectLanguage(i);
+        TWideStringList shipped;
+        ASSERT_TRUE(LoadCurrentLanguageTextFile(LanguageManager()->CurrentLanguage().HelpFile, shipped));
+        std::vector<int> counts;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QString::fromStdU16String(LanguageManager()->CurrentLanguage().Name).toStdString() + " " +
+                         QString::fromStdU16String(c.webSite + u" " + c.mail).toStdString());
+            TWideStringList help;
+            for (int line = 0; line < shipped.GetCount(); ++line)
+                help.Add(shipped.Get(line));
+            ShowAuthorLinks(help, c.webSite, c.mail);
+            bool siteShown = false, mailShown = false;
+            for (int line = 0; line < help.GetCount(); ++line) {
+                const std::u16string text = help.Get(line);
+                EXPECT_EQ(text.find(u'{'), std::u16string::npos) << QString::fromStdU16String(text).toStdString();
+                EXPECT_EQ(text.find(u"kelvamor.example"), std::u16string::npos);
+                siteShown |= text.find(site) != std::u16string::npos;
+                mailShown |= text.find(mail) != std::u16string::npos;
+            }
+            EXPECT_EQ(siteShown, !c.webSite.empty());
+            EXPECT_EQ(mailShown, !c.mail.empty());
+            counts.push_back(help.GetCount());
+        }
+        // The menu's entry and the address line for each: at least two lines each.
+        EXPECT_GE(counts[1] - counts[0], 2);
+        EXPECT_GE(counts[2] - counts[0], 2);
+        EXPECT_EQ(counts[3] - counts[0], (counts[1] - counts[0]) + (counts[2] - counts[0]));
+    }
+}
+
 TEST(AboutFactsTest, LinksGoToTheOpenerAsOneArgumentAndOnlyWhereTheyLeadSomewhere) {
     std::vector<std::u16string> opened;
     SetShellExecuteFunction([&](const std::u16string& target) {
