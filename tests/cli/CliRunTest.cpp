@@ -113,6 +113,13 @@ TEST(KelvamorCompact, WrongUsageExitsWithTwo) {
     EXPECT_NE(help.output.find("--dry-run"), std::string::npos);
 }
 
+// A message about a name names it, an empty one included.
+TEST(KelvamorCompact, AnEmptyNameIsShownAsEmptyQuotes) {
+    Result result = compact("''");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.output, "kelvamor-compact: '': no such folder or file\n");
+}
+
 TEST(KelvamorCompact, VersionNamesTheProgramAndItsVersion) {
     Result version = compact("--version");
     EXPECT_EQ(version.status, 0);
