@@ -88,7 +88,8 @@ int run(const CliOptions& options) {
     for (const std::string& path : paths) {
         const std::u16string root = FromNativePath(path);
         if (!WideDirectoryExists(root) && !WideFileExists(root)) {
-            complain(CliFormat("SCliNoSuchPath", {EscapeControlCharacters(path)}));
+            // An empty argument is shown as the shell would take it, not as nothing at all.
+            complain(CliFormat("SCliNoSuchPath", {path.empty() ? std::string("''") : EscapeControlCharacters(path)}));
             return ExitWrongUsage;
         }
         roots.push_back(root);

@@ -57,9 +57,11 @@ void RecordFailure(const ECDStorageError& error, const HeldFile* document, const
         result.Reason = StopRequest::GivenUpReason;
         return;
     }
-    // A document another program was writing while it was read may look damaged only for that
-    // reason: the user is told what happened.
-    if (result.Outcome == FileOutcome::Damaged && document && document->changedSinceOpened()) {
+    // A document another program was writing, replacing or removing while it was read may look
+    // damaged, or fail to read or to swap, only for that reason: whichever check saw it first, the
+    // user is told what happened.
+    const bool failed = result.Outcome == FileOutcome::Damaged || result.Outcome == FileOutcome::Failed;
+    if (failed && document && document->changedSinceOpened()) {
         result.Outcome = FileOutcome::ChangedDuringCompaction;
         result.Reason = "changed by another program while it was read (" + result.Reason + ")";
     }
@@ -89,7 +91,9 @@ template <typename Step> bool DocumentReplacement::advance(State from, State to,
         return true;
     } catch (const ECDStorageError& error) {
         FileResult failed = result_;
-        RecordFailure(error, document_.get(), stop_, failed);
+        // Once swapped, the document was moved by the swap itself: its moved change time says
+        // nothing of another program, and a failure to settle stays a failure.
+        RecordFailure(error, from == State::Swapped ? nullptr : document_.get(), stop_, failed);
         dropWith(failed.Outcome, failed.Reason);
     } catch (const std::exception& error) {
         dropWith(FileOutcome::Failed, error.what());

@@ -92,7 +92,8 @@ private:
 
 // The one place where a failure of the storage layer becomes what the user is told: its outcome
 // (Damaged, SkippedLocked, ChangedDuringCompaction...) and reason go into result. document (may be
-// null): a document another program changed while it was read is reported changed, not damaged.
+// null): a document another program changed while it was read is reported changed, not damaged
+// or failed.
 // A document given up at the user's request says so, whatever failed.
 void RecordFailure(const ECDStorageError& error, const HeldFile* document, const StopRequest* stop, FileResult& result);
 

@@ -48,6 +48,9 @@ void FolderScan::Run(const std::vector<std::u16string>& roots, const std::u16str
 }
 
 bool FolderScan::VisitFile(const std::u16string& fileName) {
+    // Reached before by another way: neither counted nor examined again, in either pass.
+    if (!visited_.firstVisit(fileName))
+        return !State.Stop.stopped();
     if (!State.Counting && Jobs > 1) {
         pending_.push_back({fileName, BackupNameFor(fileName)});
         return !State.Stop.stopped();

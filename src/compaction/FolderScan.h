@@ -2,6 +2,7 @@
 
 #include "compaction/FileResult.h"
 #include "compaction/ScanState.h"
+#include "compaction/VisitedFiles.h"
 
 #include <functional>
 #include <future>
@@ -25,7 +26,8 @@ struct ScanHooks {
 // the state they read is not changed meanwhile.
 
 // The two-pass run over a folder tree: a counting pass that only counts the matching files (and
-// opens none), then a work pass that hands each of them to ProcessFile. A folder's matching files
+// opens none), then a work pass that hands each of them to ProcessFile. Each file is visited once
+// per pass, however many ways lead to it (see VisitedFiles). A folder's matching files
 // come before its subfolders, subfolders are visited depth first, and the mask never limits which
 // folders are entered. Prints nothing; the caller shows what it wants through the hooks.
 //
@@ -127,6 +129,7 @@ private:
     void ProcessInParallel();
 
     std::u16string rootPrefix_; // the starting folder the file in hand was found under
+    VisitedFiles visited_;      // by the pass in hand: a file reached again is not visited again
     std::vector<PendingFile> pending_;
     std::vector<BatchEntry> batch_;
     // With one job, the batch before is placed on a thread of its own while the next one is

@@ -10,6 +10,7 @@
 namespace kelvamor {
 
 void FolderScan::Pass(const std::vector<std::u16string>& roots, const std::u16string& mask) {
+    visited_.clear();
     for (const std::u16string& root : roots) {
         // A missing or unreadable folder simply contributes nothing.
         if (root.empty() || WideDirectoryExists(root)) {

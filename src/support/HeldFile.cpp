@@ -66,7 +66,10 @@ HeldFile HeldFile::open(const std::filesystem::path& name) {
     }
     if (fd < 0)
         throw EFileError("cannot open " + path.string(), errno == EISDIR ? EINVAL : errno);
-    HeldFile held(FileDescriptor(fd, "file " + path.string()), std::move(path));
+    // The descriptor's name is made before the path moves into the object: arguments are
+    // evaluated in no fixed order, and a path moved first would leave the name empty.
+    FileDescriptor file(fd, "file " + path.string());
+    HeldFile held(std::move(file), std::move(path));
     held.accessTimeKept_ = accessTimeKept;
 
     // The state is taken before the lock: a change made before the lock is had then shows at the

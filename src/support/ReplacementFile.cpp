@@ -26,8 +26,12 @@ std::filesystem::path resolveLinks(const std::filesystem::path& target) {
     std::error_code error;
     // A link (or a chain of them) is followed to the file it names, so that the link survives and
     // the file behind it gets the new content. weakly_canonical also serves a link whose target
-    // does not exist yet: the new file is created where the link points.
-    std::filesystem::path resolved = std::filesystem::weakly_canonical(target, error);
+    // does not exist yet: the new file is created where the link points. Made absolute first: a
+    // bare name that does not exist yet would otherwise stay bare, with no folder to open.
+    const std::filesystem::path absolute = std::filesystem::absolute(target, error);
+    std::filesystem::path resolved;
+    if (!error)
+        resolved = std::filesystem::weakly_canonical(absolute, error);
     if (error)
         throw EFileError("cannot resolve the path " + target.string(), error.value());
     return resolved;

@@ -113,6 +113,13 @@ TEST(KelvamorCompact, WrongUsageExitsWithTwo) {
     EXPECT_NE(help.output.find("--dry-run"), std::string::npos);
 }
 
+// A message about a name names it, an empty one included.
+TEST(KelvamorCompact, AnEmptyNameIsShownAsEmptyQuotes) {
+    Result result = compact("''");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.output, "kelvamor-compact: '': no such folder or file\n");
+}
+
 TEST(KelvamorCompact, VersionNamesTheProgramAndItsVersion) {
     Result version = compact("--version");
     EXPECT_EQ(version.status, 0);
@@ -589,6 +596,51 @@ TEST(KelvamorCompact, OutputPlacesThatWouldHarmTheRunAreRefused) {
     Result refused = compact("--report " + quoted(tree / "sub" / "old report.tsv") + " " + t);
     EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(test::readBytes(tree / "a.doc"), FixtureDocument::withFreeSectors(2));
+}
+
+// The test's working folder for a while, so that the program is given names relative to it.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const fs::path& folder) : before_(fs::current_path()) { fs::current_path(folder); }
+    ~WorkingFolder() { fs::current_path(before_); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    fs::path before_;
+};
+
+// Relative names work as given, bare ones included, and one document reached by five ways (named
+// twice, by its folder, through a link beside it, spelled with "." and "..") is examined once: one
+// line, one row, one backup, exit 0.
+TEST(KelvamorCompact, RelativeNamesWorkAndADocumentReachedFiveWaysIsExaminedOnce) {
+    test::TempDir dir;
+    fs::create_directories(dir / "op" / "sub");
+    test::writeBytes(dir / "op" / "a.doc", FixtureDocument::withFreeSectors(3));
+    fs::create_symlink("a.doc", dir / "op" / "link.doc");
+    test::writeFileBytes(dir / "list", "./op/a.doc\nop/sub/../a.doc\n");
+    const WorkingFolder here(dir.path());
+    for (const std::string jobs : {"-j1", "-j2"}) {
+        SCOPED_TRACE(jobs);
+        test::writeBytes(dir / "op" / "a.doc", FixtureDocument::withFreeSectors(3));
+        fs::remove_all(dir / "bk");
+        Result run =
+            compact(jobs + " -v --report t0.rep --backup bk op/a.doc op/a.doc op op/link.doc --files-from list");
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output, "Files examined: 1\nCompound documents found: 1\nBytes saved: 1,536\n");
+        EXPECT_EQ(test::readBytes(dir / "op" / "a.doc"), FixtureDocument::minimal());
+        EXPECT_EQ(test::readBytes(dir / "bk" / "a.doc"), FixtureDocument::withFreeSectors(3));
+        const std::string report = readText(dir / "t0.rep");
+        EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 3) << report; // heading, one row, summary
+        EXPECT_NE(report.find("op/a.doc\tyes\t"), std::string::npos) << report;
+    }
+    // A bare backup folder name for a bare document name.
+    fs::remove_all(dir / "bk");
+    test::writeBytes(dir / "b.doc", FixtureDocument::withFreeSectors(1));
+    Result bare = compact("--backup bk --report t1.rep b.doc");
+    EXPECT_EQ(bare.status, 0) << bare.output;
+    EXPECT_EQ(test::readBytes(dir / "bk" / "b.doc"), FixtureDocument::withFreeSectors(1));
+    EXPECT_TRUE(fs::exists(dir / "t1.rep"));
 }
 
 // -v shows names and reasons with control characters escaped as the report writes them, so that

@@ -12,6 +12,8 @@
 #include <map>
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace kelvamor {
 namespace {
 
@@ -111,6 +113,34 @@ TEST(CompactionCorpus, EveryDocumentIsCompactedToTheMinimumAndDamagedOnesStayAsT
                 seconds);
     EXPECT_EQ(scan.State.BytesSaved, static_cast<std::int64_t>(before - after));
     EXPECT_EQ(test::folderNames(work).size(), test::folderNames(originals).size()) << "temporary files left";
+
+    // Compacted again, every document is a fixed point: the same bytes in the same file.
+    struct Kept {
+        std::vector<std::uint8_t> bytes;
+        ino_t inode;
+    };
+    std::map<fs::path, Kept> once;
+    for (const auto& [file, result] : results) {
+        struct stat info {};
+        ASSERT_EQ(::stat(file.c_str(), &info), 0) << file;
+        once[file] = {test::readBytes(file), info.st_ino};
+    }
+    std::map<fs::path, FileResult> again;
+    FolderScan second;
+    second.Hooks.FileProcessed = [&](const FileResult& r) { again[ToFilesystemPath(r.Name)] = r; };
+    second.RunScan(FromFilesystemPath(work), u"*.*", true);
+    EXPECT_EQ(again.size(), results.size());
+    for (const auto& [file, kept] : once) {
+        SCOPED_TRACE(file.string() + ": " + again[file].Reason);
+        if (results[file].Compound && !results[file].NotCompacted()) {
+            EXPECT_EQ(again[file].Outcome, FileOutcome::AlreadyMinimal);
+        }
+        EXPECT_EQ(test::readBytes(file), kept.bytes) << "changed by a second compaction";
+        struct stat info {};
+        ASSERT_EQ(::stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_ino, kept.inode) << "replaced by a second compaction";
+    }
+    EXPECT_EQ(second.State.BytesSaved, 0);
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 // What the replacement of a document does when another program touches the document meanwhile,
 // when the run is killed at any moment, and when there is nothing to replace.
 #include "compaction/DocumentCompactor.h"
+#include "compaction/DocumentReplacement.h"
 #include "compaction/FileAccessHooks.h"
 #include "compaction/FolderScan.h"
+#include "compaction/Storage.h"
 #include "compaction/cfb/ByteDevice.h"
 #include "compaction/cfb/CompoundFileReader.h"
+#include "support/HeldFile.h"
 #include "support/NativePath.h"
 
 #include "FixtureDocument.h"
@@ -178,6 +181,72 @@ TEST(ConcurrentChange, InABatchOnlyTheChangedDocumentIsLeft) {
     EXPECT_EQ(readBytes(dir / "a.doc"), FixtureDocument::minimal());
     EXPECT_EQ(fs::file_size(dir / "b.doc"), FixtureDocument::withFreeSectors(4).size() + 4);
     EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"a.doc", "b.doc", "c.doc"}));
+}
+
+// Another program writes the document while it is read, at any of its reads (its header included,
+// which the first reads check): the document is reported changed, never damaged or failed, and is
+// left as the other program left it.
+TEST(ConcurrentChange, AWriteAtAnyReadIsReportedAsAChange) {
+    const std::vector<std::uint8_t> original = FixtureDocument::withFreeSectors(4);
+    std::size_t reads = 0;
+    {
+        test::TempDir dir;
+        writeBytes(dir / "doc.doc", original);
+        ScopedReadHook count([&](const DeviceRead& read) {
+            if (read.role == DeviceRole::Document)
+                ++reads;
+        });
+        ScanState state;
+        EXPECT_EQ(ProcessFile(wide(dir / "doc.doc"), state).Outcome, FileOutcome::Compacted);
+    }
+    ASSERT_GT(reads, 1u);
+    for (std::size_t at = 0; at < reads; ++at) {
+        for (const std::uint64_t offset : {std::uint64_t{0}, std::uint64_t{48}, std::uint64_t{512}}) {
+            SCOPED_TRACE("at read " + std::to_string(at) + ", offset " + std::to_string(offset));
+            test::TempDir dir;
+            const fs::path file = dir / "doc.doc";
+            writeBytes(file, original);
+            std::size_t seen = 0;
+            std::optional<std::vector<std::uint8_t>> made;
+            ScopedReadHook hook([&](const DeviceRead& read) {
+                if (read.role != DeviceRole::Document || seen++ != at)
+                    return;
+                const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+                ASSERT_GE(fd, 0);
+                const char garbage[8] = {'g', 'a', 'r', 'b', 'a', 'g', 'e', '!'};
+                EXPECT_EQ(::pwrite(fd, garbage, sizeof garbage, static_cast<off_t>(offset)), 8);
+                ::close(fd);
+                made = readBytes(file);
+            });
+            ScanState state;
+            const FileResult result = ProcessFile(wide(file), state);
+            ASSERT_TRUE(made);
+            EXPECT_EQ(result.Outcome, FileOutcome::ChangedDuringCompaction) << result.Reason;
+            EXPECT_EQ(readBytes(file), *made);
+            EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"doc.doc"}) << "nothing left behind";
+        }
+    }
+}
+
+// A read or a swap that fails (a file that vanished under the rename, a header gone) is a change
+// when the document changed since it was held, and a failure only when it did not.
+TEST(ConcurrentChange, AFailureOfAChangedDocumentIsReportedAsAChange) {
+    const ECDStorageError failure("root storage release failed: Unspecified error", cfb::result::Fail);
+    std::vector<ChangeCase> cases = changeCases();
+    cases.push_back({"left alone", [](const fs::path&) {}});
+    for (const ChangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        writeBytes(dir / "doc.doc", FixtureDocument::withFreeSectors(1));
+        const HeldFile held = HeldFile::open(dir / "doc.doc");
+        c.change(dir / "doc.doc");
+        FileResult result;
+        RecordFailure(failure, &held, nullptr, result);
+        EXPECT_EQ(result.Outcome,
+                  std::string(c.name) == "left alone" ? FileOutcome::Failed : FileOutcome::ChangedDuringCompaction)
+            << result.Reason;
+        EXPECT_NE(result.Reason.find("root storage release failed"), std::string::npos) << result.Reason;
+    }
 }
 
 TEST(ConcurrentChange, AnUntouchedDocumentIsReplacedAndKeepsItsTimesAndPermissions) {

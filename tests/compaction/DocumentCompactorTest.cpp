@@ -286,6 +286,44 @@ TEST(ProcessFile, SizesAreCountedInFull64Bits) {
 
 // Every write of a compaction fails in turn (a full disk, then a plain write fault): the document
 // stays byte for byte as it was and no temporary file remains, whichever write it was.
+// A compacted document compacted again is a fixed point: the same bytes, the same file (inode),
+// whatever the document was before, a same-size one in a layout our writer would not make
+// included (an old minor version in the header, replaced the first time).
+TEST(CompactDocument, ASecondCompactionChangesNothing) {
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"with free sectors", FixtureDocument::withFreeSectors(5, 3)},
+        {"minimal in another layout",
+         [] {
+             auto bytes = FixtureDocument::minimal(4);
+             bytes[cfb::header_offset::MinorVersion] = 0x3B;
+             return bytes;
+         }()},
+        {"large", FixtureDocument::large(1u << 20, 5)},
+        {"fragmented", FixtureDocument::fragmented(600000, 6)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const fs::path file = dir / "doc.doc";
+        writeBytes(file, c.bytes);
+        const FileResult first = CompactDocument(wide(file));
+        ASSERT_FALSE(first.NotCompacted()) << first.Reason;
+        ASSERT_NE(readBytes(file), c.bytes) << "the first compaction is to rewrite the document";
+        const std::vector<std::uint8_t> once = readBytes(file);
+        struct stat before {};
+        ASSERT_EQ(::stat(file.c_str(), &before), 0);
+        const FileResult second = CompactDocument(wide(file));
+        EXPECT_EQ(second.Outcome, FileOutcome::AlreadyMinimal) << second.Reason;
+        EXPECT_EQ(readBytes(file), once);
+        struct stat after {};
+        ASSERT_EQ(::stat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the document keeps its file";
+    }
+}
+
 TEST(CompactDocument, AFailingWriteAnywhereLeavesTheDocumentIntact) {
     test::TempDir dir;
     const fs::path file = dir / "doc.doc";

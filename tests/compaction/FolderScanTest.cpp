@@ -160,6 +160,54 @@ TEST(FolderScan, NamedDocumentsAreHandledWhateverTheirNameAndMissingFoldersGiveN
     EXPECT_EQ(scan.State.BytesSaved, (5 + 1) * 512);
 }
 
+// A document reached by several ways in one run is counted, examined and compacted once, whatever
+// the way, with one job and with several, and nothing is left undone.
+TEST(FolderScan, AFileReachedSeveralWaysIsVisitedOnce) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> roots; // relative to the tree; "" is the tree itself
+        int files;
+        std::int64_t saved;
+        bool hardLink = false; // hard.doc, a second name of a.doc (left as it is: it has two links)
+    };
+    const Case cases[] = {
+        {"the same document twice", {"a.doc", "a.doc"}, 1, 4 * 512},
+        {"a folder and a document in it", {"", "a.doc"}, 4, (4 + 2 + 1) * 512},
+        {"a document, then its folder", {"sub/deeper/d.doc", ""}, 4, (4 + 2 + 1) * 512},
+        {"dot and dot-dot spellings", {"./a.doc", "sub/../a.doc", "sub/deeper/../../a.doc"}, 1, 4 * 512},
+        {"a link in the same folder", {"", "link.doc"}, 4, (4 + 2 + 1) * 512},
+        {"the same folder twice", {"sub", "sub/", "sub/deeper/.."}, 1, 1 * 512},
+        {"a hard link and its first name", {"hard.doc", "a.doc"}, 1, 0, true},
+    };
+    for (const Case& c : cases) {
+        for (const int jobs : {1, 2}) {
+            SCOPED_TRACE(std::string(c.what) + ", jobs " + std::to_string(jobs));
+            Tree tree;
+            fs::create_symlink("a.doc", tree.dir / "link.doc");
+            if (c.hardLink)
+                fs::create_hard_link(tree.dir / "a.doc", tree.dir / "hard.doc");
+            std::vector<std::u16string> roots;
+            for (const std::string& root : c.roots)
+                roots.push_back(wide(tree.dir.path().string() + "/" + root));
+            FolderScan scan;
+            scan.Jobs = jobs;
+            std::vector<FileResult> results;
+            scan.Hooks.FileProcessed = [&](const FileResult& r) { results.push_back(r); };
+            scan.Run(roots, u"*.doc", true);
+            EXPECT_EQ(scan.State.FilesCounted, c.files);
+            EXPECT_EQ(scan.State.FilesExamined, c.files);
+            EXPECT_EQ(scan.State.BytesSaved, c.saved);
+            EXPECT_EQ(results.size(), static_cast<std::size_t>(c.files));
+            for (const FileResult& r : results) {
+                const FileOutcome expected = c.hardLink                    ? FileOutcome::SkippedHardLinked
+                                             : r.SizeBefore == r.SizeAfter ? FileOutcome::AlreadyMinimal
+                                                                           : FileOutcome::Compacted;
+                EXPECT_EQ(r.Outcome, expected) << narrow(r.Name) << ": " << r.Reason;
+            }
+        }
+    }
+}
+
 // Documents in two folders, each with free sectors to drop, for the batch of a run.
 struct Batch {
     test::TempDir dir;
