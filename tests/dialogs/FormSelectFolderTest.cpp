@@ -112,10 +112,14 @@ TEST_F(FormSelectFolderTest, TheSelectedPictureSitsOnTheColourOfItsRowFocusedOrN
         } else {
             form->ButtonCancel->setFocus(Qt::TabFocusReason);
         }
+        // However deep the temporary folder lies (and so however long the tree), the row is in view.
+        tree->ScrollIntoView(tree->FocusedNode(), true);
         QApplication::processEvents();
         ASSERT_EQ(tree->hasFocus(), focused);
         const QImage shot = tree->viewport()->grab().toImage();
         const QRect row = tree->visualRect(selected);
+        ASSERT_TRUE(shot.rect().contains(row.topLeft()) && shot.rect().contains(row.bottomLeft()))
+            << "the selected row is out of view";
         const QColor rowColour = focused ? highlight : face;
         const QColor otherColour = focused ? face : highlight;
         // The style may shade a focused selection by a step or two.

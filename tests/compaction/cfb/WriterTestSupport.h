@@ -56,7 +56,7 @@ void expectSameBytes(const cfb::TreeNode& a, cfb::StreamSource& aSource, const c
 std::vector<std::uint8_t> toBytes(const std::string& s);
 void writeFile(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
 
-// The shared checkers, or nothing when /work/shared is absent.
+// The shared checkers, or nothing when ../shared is absent.
 std::optional<std::filesystem::path> sharedTool(const std::string& name);
 // Runs a command line, returns its exit status and standard output.
 int runCommand(const std::string& command, std::string& output);

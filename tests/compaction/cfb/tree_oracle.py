@@ -23,7 +23,9 @@ def line(path, kind, size, sha, clsid_hex, state, ctime, mtime):
 
 
 def from_olefile(path):
-    shared = os.environ.get("KELVAMOR_SHARED_DIR", "/work/shared")
+    # ../shared beside the project's folder, as the tests find it, unless the environment names it.
+    project = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..")
+    shared = os.environ.get("KELVAMOR_SHARED_DIR", os.path.join(project, "..", "shared"))
     sys.path.insert(0, os.path.join(shared, "tools", "lib"))
     import cfbtree
     try:
