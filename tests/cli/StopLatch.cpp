@@ -19,9 +19,9 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace kelvamor {
@@ -30,31 +30,27 @@ namespace {
 constexpr auto HoldLimit = std::chrono::seconds(30);
 constexpr int StopSignalNumbers[] = {SIGINT, SIGTERM, SIGHUP};
 
-// The program's handlers, called first by ours, so that when a signal is counted here the
-// program has already made its stop request. Atomics: ours may run on any thread.
-std::atomic<void (*)(int)> programHandlers[NSIG];
-std::atomic<int> signalsHandled{0};
-static_assert(std::atomic<void (*)(int)>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
-
-extern "C" void afterProgramHandler(int signal) {
-    if (void (*const program)(int) = programHandlers[signal].load())
-        program(signal);
-    signalsHandled.fetch_add(1);
+// The stop signals. Blocked in every thread of the program from before its first thread starts
+// (see ArmedLatch), they wait for the held thread, which takes them one at a time and hands each
+// to the handler the program installed, as the system would have. Taken this way, each is handled
+// at once, on every build: ThreadSanitizer passes a signal on to the program's handler only at
+// points of its own in the thread it landed on, and a signal sent to a held run, delivered the
+// ordinary way, was at times never handled at all.
+sigset_t stopSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : StopSignalNumbers)
+        sigaddset(&set, signal);
+    return set;
 }
 
-// Puts our handler after the program's, which it installs only once it is about to run.
-void followProgramHandlers() {
-    for (const int signal : StopSignalNumbers) {
-        struct sigaction program {};
-        sigaction(signal, nullptr, &program);
-        if ((program.sa_flags & SA_SIGINFO) || program.sa_handler == SIG_DFL || program.sa_handler == SIG_IGN)
-            std::abort(); // the program no longer handles this signal as this latch expects
-        programHandlers[signal].store(program.sa_handler);
-        struct sigaction ours {};
-        ours.sa_handler = afterProgramHandler;
-        sigemptyset(&ours.sa_mask);
-        sigaction(signal, &ours, nullptr);
-    }
+// Calls the handler the program installed for signal; ends the run if it installed none.
+void handleAsTheProgramWould(int signal) {
+    struct sigaction program {};
+    sigaction(signal, nullptr, &program);
+    if ((program.sa_flags & SA_SIGINFO) || program.sa_handler == SIG_DFL || program.sa_handler == SIG_IGN)
+        std::abort(); // the program no longer handles this signal as this latch expects
+    program.sa_handler(signal);
 }
 
 // The file the test watches, appended to a line at a time.
@@ -88,17 +84,18 @@ public:
     void hold() {
         if (used_.exchange(true))
             return;
-        followProgramHandlers();
         Announcement announcement(announcementPath_.c_str());
         announcement.say("reached");
+        const sigset_t signals = stopSignals();
         const auto deadline = std::chrono::steady_clock::now() + HoldLimit;
         for (int told = 0; told < signals_ && std::chrono::steady_clock::now() < deadline;) {
-            if (signalsHandled.load() > told) {
-                announcement.say("signal");
-                ++told;
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
+            timespec wait{0, 20'000'000};
+            const int signal = sigtimedwait(&signals, nullptr, &wait);
+            if (signal < 0)
+                continue; // nothing yet, or interrupted
+            handleAsTheProgramWould(signal);
+            announcement.say("signal");
+            ++told;
         }
     }
 
@@ -120,6 +117,9 @@ struct ArmedLatch {
         const char* file = std::getenv("KELVAMOR_LATCH_FILE");
         if (!point || !file)
             return;
+        // Blocked here, before the first thread starts, so in every thread the program starts.
+        const sigset_t blocked = stopSignals();
+        pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
         const char* signals = std::getenv("KELVAMOR_LATCH_SIGNALS");
         latch = std::make_unique<StopLatch>(file, signals ? std::atoi(signals) : 1);
         StopLatch& held = *latch;
