@@ -9,14 +9,15 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -311,14 +312,6 @@ std::map<std::string, std::vector<std::uint8_t>> treeContent(const fs::path& fol
     return content;
 }
 
-// Either the original or its compacted form: the fixtures are their minimal form plus free
-// sectors at the end, so the compacted file is a shorter start of the original.
-bool originalOrCompacted(const std::vector<std::uint8_t>& now, const std::vector<std::uint8_t>& original) {
-    if (now == original)
-        return true;
-    return now.size() > 512 && now.size() < original.size() && std::equal(now.begin(), now.end(), original.begin());
-}
-
 TEST(KelvamorCompact, TheReportHasARowForEveryStatus) {
     test::TempDir dir;
     const fs::path tree = dir / "tree";
@@ -461,77 +454,188 @@ TEST(KelvamorCompact, ParallelJobsGiveTheSameFilesAndReport) {
     EXPECT_EQ(treeContent(dir / "four"), treeContent(dir / "one"));
 }
 
-// Starts kelvamor-compact on a folder and, as soon as it is replacing its first document (its
-// temporary file shows up beside the documents), sends it `signal` `times` times. Waiting for that
-// moment rather than for a fixed time keeps the test right on fast and slow machines.
-int interruptedRun(const std::string& arguments, const std::filesystem::path& folder,
-                   const std::set<std::string>& known, int signal, int times) {
-    const char* program = std::getenv("KELVAMOR_COMPACT");
-    const std::string command = std::string("exec ") + program + " " + arguments + " >/dev/null 2>&1";
-    pid_t pid = 0;
-    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
-    if (::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+// A point inside a run where the test build of kelvamor-compact holds it (see StopLatch.cpp).
+enum class StopPoint { Copy, Verify, Flush };
+
+const char* latchName(StopPoint point) {
+    switch (point) {
+    case StopPoint::Copy:
+        return "copy";
+    case StopPoint::Verify:
+        return "verify";
+    case StopPoint::Flush:
+        return "flush";
+    }
+    return "";
+}
+
+std::size_t lineCount(const fs::path& file) {
+    if (!fs::exists(file))
+        return 0;
+    const std::string text = readText(file);
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// Polls until done() holds or the child ends or the deadline passes; false unless done() held.
+bool pollChild(pid_t pid, int& status, bool& ended, std::chrono::seconds limit, const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (done())
+            return true;
+        if (!ended && ::waitpid(pid, &status, WNOHANG) == pid)
+            ended = true;
+        if (ended)
+            return done();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+}
+
+// Runs the latched kelvamor-compact with arguments, held at point; once it is held there, sends
+// it `signal` `times` times, each after the one before was handled, and returns its exit status.
+// Every wait has a deadline; a run that outlives the last one is killed and fails the test.
+int interruptedRun(const std::vector<std::string>& arguments, const fs::path& announcement, StopPoint point, int signal,
+                   int times) {
+    const char* program = std::getenv("KELVAMOR_COMPACT_LATCHED");
+    if (!program) {
+        ADD_FAILURE() << "KELVAMOR_COMPACT_LATCHED is not set";
         return -1;
+    }
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry)
+        if (std::string(*entry).rfind("KELVAMOR_LATCH_", 0) != 0)
+            environment.emplace_back(*entry);
+    environment.push_back(std::string("KELVAMOR_LATCH_AT=") + latchName(point));
+    environment.push_back("KELVAMOR_LATCH_FILE=" + announcement.string());
+    environment.push_back("KELVAMOR_LATCH_SIGNALS=" + std::to_string(times));
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> words{program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        posix_spawn_file_actions_addopen(&actions, descriptor, "/dev/null", descriptor ? O_WRONLY : O_RDONLY, 0);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, program, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot start " << program;
+        return -1;
+    }
+
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    for (bool working = false; !working && std::chrono::steady_clock::now() < deadline;) {
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1; // finished before it could be stopped
-        for (const std::string& name : test::folderNames(folder))
-            working = working || !known.count(name);
-        if (!working)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    bool ended = false;
+    if (!pollChild(pid, status, ended, std::chrono::seconds(60), [&] { return lineCount(announcement) >= 1; })) {
+        ADD_FAILURE() << (ended ? "the run ended before it reached the latch" : "the run did not reach the latch");
+    } else {
+        for (int i = 1; i <= times; ++i) {
+            if (ended) {
+                ADD_FAILURE() << "the run ended before signal " << i << " of " << times;
+                break;
+            }
+            ::kill(pid, signal);
+            if (!pollChild(pid, status, ended, std::chrono::seconds(30),
+                           [&] { return lineCount(announcement) >= 1u + static_cast<std::size_t>(i); })) {
+                ADD_FAILURE() << "signal " << i << " of " << times << " was not handled";
+                break;
+            }
+        }
     }
-    for (int i = 0; i < times; ++i) {
-        ::kill(pid, signal);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!ended && !pollChild(pid, status, ended, std::chrono::seconds(60), [&] { return ended; })) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        ADD_FAILURE() << "the run did not end after it was stopped";
+        return -1;
     }
-    ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Ctrl+C once stops after the documents in hand; Ctrl+C twice, SIGTERM and SIGHUP (the terminal
-// closed) give them up at once. Every way, each document is whole (original or compacted), no
+// closed) give them up at once. Each is sent while the run is held in the middle of copying a
+// document, of reading a new file back, and of flushing a batch of new files before they are
+// swapped in. Every way, each document is byte for byte its original or its compacted form, no
 // temporary file remains beside the documents or the report, the report is written and says the
 // run stopped, and the exit status is 130.
 TEST(KelvamorCompact, StoppedRunsLeaveEveryDocumentWholeAndExitWith130) {
+    test::TempDir dir;
+    // The documents and their compacted forms, from a run that was not stopped.
+    const fs::path compactedForms = dir / "compacted";
+    fs::create_directories(compactedForms);
+    std::map<std::string, std::vector<std::uint8_t>> originals;
+    for (unsigned i = 0; i < 6; ++i) {
+        const std::string name = "doc" + std::to_string(i) + ".doc";
+        originals[name] = FixtureDocument::large((256u << 10) + 4096 * i, i + 1);
+        test::writeBytes(compactedForms / name, originals[name]);
+    }
+    const Result whole = compact(quoted(compactedForms));
+    ASSERT_EQ(whole.status, 0) << whole.output;
+    const auto compacted = treeContent(compactedForms);
+    for (const auto& [name, bytes] : originals)
+        ASSERT_LT(compacted.at(name).size(), bytes.size()) << name;
+
+    // How many documents end compacted, where the stop decides it: with one job the document held
+    // is the first, so a stop finishes just that one and giving up leaves every document as it was;
+    // with two, the other job may have done any number by the time the signal comes; a batch
+    // whose flush has begun is swapped in.
+    struct Count {
+        int least;
+        int most;
+    };
+    const int all = static_cast<int>(originals.size());
+    const Count one{1, 1}, none{0, 0}, some{1, all}, any{0, all};
     const struct {
-        int jobs;
+        StopPoint point;
         int signal;
         int times;
+        int jobs;
+        Count compacted;
     } cases[] = {
-        {1, SIGINT, 1}, {2, SIGINT, 1}, {1, SIGINT, 2}, {2, SIGINT, 2}, {1, SIGTERM, 1}, {2, SIGHUP, 1},
+        {StopPoint::Copy, SIGINT, 1, 1, one},    {StopPoint::Copy, SIGINT, 2, 2, any},
+        {StopPoint::Copy, SIGTERM, 1, 1, none},  {StopPoint::Copy, SIGHUP, 1, 2, any},
+        {StopPoint::Verify, SIGINT, 1, 1, one},  {StopPoint::Verify, SIGINT, 1, 2, some},
+        {StopPoint::Verify, SIGINT, 2, 1, none}, {StopPoint::Verify, SIGTERM, 1, 2, any},
+        {StopPoint::Verify, SIGHUP, 1, 1, none}, {StopPoint::Flush, SIGINT, 1, 1, some},
+        {StopPoint::Flush, SIGINT, 2, 2, any},   {StopPoint::Flush, SIGTERM, 1, 1, any},
+        {StopPoint::Flush, SIGHUP, 1, 2, any},
     };
+    int index = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE("jobs " + std::to_string(c.jobs) + ", signal " + std::to_string(c.signal) + " " +
-                     std::to_string(c.times) + " times");
-        test::TempDir dir;
-        const fs::path documents = dir / "documents";
+        SCOPED_TRACE(std::string("at ") + latchName(c.point) + ", jobs " + std::to_string(c.jobs) + ", " +
+                     ::strsignal(c.signal) + " " + std::to_string(c.times) + " times");
+        const fs::path run = dir / ("run" + std::to_string(index++));
+        const fs::path documents = run / "documents";
         fs::create_directories(documents);
-        fs::create_directories(dir / "out");
-        std::map<std::string, std::vector<std::uint8_t>> originals;
-        for (unsigned i = 0; i < 12; ++i) {
-            const std::string name = "big" + std::to_string(i) + ".doc";
-            originals[name] = FixtureDocument::large((6u << 20) + 4096 * i, i + 1);
-            test::writeBytes(documents / name, originals[name]);
-        }
-        std::set<std::string> known;
+        fs::create_directories(run / "out");
         for (const auto& [name, bytes] : originals)
-            known.insert(name);
-        const int status = interruptedRun("--jobs " + std::to_string(c.jobs) + " --report " +
-                                              quoted(dir / "out" / "report.tsv") + " " + quoted(documents),
-                                          documents, known, c.signal, c.times);
+            test::writeBytes(documents / name, bytes);
+        const int status = interruptedRun(
+            {"--jobs", std::to_string(c.jobs), "--report", (run / "out" / "report.tsv").string(), documents.string()},
+            run / "latch", c.point, c.signal, c.times);
         EXPECT_EQ(status, 130);
         std::vector<std::string> expectedNames;
+        int compactedNow = 0;
         for (const auto& [name, bytes] : originals) {
             expectedNames.push_back(name);
-            EXPECT_TRUE(originalOrCompacted(test::readBytes(documents / name), bytes)) << name;
+            const auto now = test::readBytes(documents / name);
+            EXPECT_TRUE(now == bytes || now == compacted.at(name)) << name << " is neither its original nor compacted";
+            compactedNow += now == compacted.at(name) ? 1 : 0;
         }
-        std::sort(expectedNames.begin(), expectedNames.end());
+        EXPECT_GE(compactedNow, c.compacted.least);
+        EXPECT_LE(compactedNow, c.compacted.most);
         EXPECT_EQ(test::folderNames(documents), expectedNames) << "a temporary file was left behind";
-        EXPECT_EQ(test::folderNames(dir / "out"), std::vector<std::string>{"report.tsv"});
-        const std::string report = readText(dir / "out" / "report.tsv");
-        EXPECT_NE(report.find("\tstopped=yes"), std::string::npos) << "the run ended before the signal";
+        EXPECT_EQ(test::folderNames(run / "out"), std::vector<std::string>{"report.tsv"});
+        const std::string report = readText(run / "out" / "report.tsv");
+        EXPECT_NE(report.find("\tstopped=yes"), std::string::npos) << report;
+        EXPECT_NE(report.find("\tcompacted=" + std::to_string(compactedNow) + "\t"), std::string::npos)
+            << "the report does not count the documents compacted: " << report;
     }
 }
 
