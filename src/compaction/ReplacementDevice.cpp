@@ -146,11 +146,14 @@ void ReplacementDevice::copyFrom(cfb::ByteDevice& source, std::uint64_t sourceOf
 void ReplacementDevice::noteWritten(std::uint64_t offset, std::uint64_t length) {
     // The writer mostly goes front to back, but a document copied in the order its sectors lie
     // writes each window's runs all over the new file: what counts is how much was written since
-    // the disk was last asked, and the span it lies in.
+    // the disk was last asked, and the span it lies in. A span written only here and there is left
+    // until it is (nearly) full: a page that two runs share would go to disk after the first run
+    // and then again after the second, and such pages, one for about every run, cost more than
+    // the early start gains.
     unsentFrom_ = std::min(unsentFrom_, offset);
     unsentTo_ = std::max(unsentTo_, offset + length);
     unsentBytes_ += length;
-    if (unsentBytes_ < WritebackStep)
+    if (unsentBytes_ < WritebackStep || unsentBytes_ < (unsentTo_ - unsentFrom_) / 10 * 9)
         return;
     // Advice only: the flush before the swap still decides that the content is on disk.
     file_->file().startWriteback(unsentFrom_, unsentTo_ - unsentFrom_);

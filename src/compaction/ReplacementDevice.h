@@ -63,7 +63,8 @@ public:
     bool documentChanged() const;
 
     // Bytes written before the disk is asked to take what came so far: a large file goes to disk
-    // while it is still being written, so that the flush before the swap waits for little.
+    // while it is still being written, so that the flush before the swap waits for little. Bytes
+    // scattered over a span wait until they fill most of it (see noteWritten()).
     static constexpr std::uint64_t WritebackStep = std::uint64_t{8} << 20;
 
 private:

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace kelvamor::cfb {
@@ -93,7 +94,10 @@ void FileOrderCopy::copy(ByteDevice& output, std::span<const Placement> placemen
     miniStream_ = {};
     std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.sourceOffset < b.sourceOffset; });
 
-    std::vector<std::uint8_t> window;
+    // One buffer for every window, taken once and never cleared: each window is read over before
+    // any of its bytes is used, and a buffer grown, zeroed or given back per window costs as much
+    // as the reads.
+    const std::unique_ptr<std::uint8_t[]> buffer = std::make_unique_for_overwrite<std::uint8_t[]>(WindowSize);
     for (std::size_t first = 0; first < runs.size();) {
         // The window: from the first run not yet copied over every run that ends inside it.
         const std::uint64_t start = runs[first].sourceOffset;
@@ -105,9 +109,9 @@ void FileOrderCopy::copy(ByteDevice& output, std::span<const Placement> placemen
                 break;
             end = std::max(end, run.sourceOffset + run.length);
         }
-        window.resize(static_cast<std::size_t>(end - start));
+        const std::span<std::uint8_t> window(buffer.get(), static_cast<std::size_t>(end - start));
         for (std::size_t got = 0; got < window.size();) {
-            const std::size_t n = reader_.device().readAt(start + got, std::span(window).subspan(got));
+            const std::size_t n = reader_.device().readAt(start + got, window.subspan(got));
             if (n == 0)
                 throw CfbError(result::ReadFault, "Read fault (" + std::to_string(window.size() - got) +
                                                       " bytes missing at file offset " + std::to_string(start + got) +
@@ -118,13 +122,13 @@ void FileOrderCopy::copy(ByteDevice& output, std::span<const Placement> placemen
         PendingWrite write;
         auto flush = [&] {
             if (write.length > 0)
-                output.writeAt(write.outputOffset, std::span(window).subspan(write.windowOffset, write.length));
+                output.writeAt(write.outputOffset, window.subspan(write.windowOffset, write.length));
             write = {};
         };
         for (std::size_t i = first; i < last; ++i) {
             const Run& run = runs[i];
             const std::size_t at = static_cast<std::size_t>(run.sourceOffset - start);
-            const std::span<const std::uint8_t> bytes = std::span(window).subspan(at, run.length);
+            const std::span<const std::uint8_t> bytes = window.subspan(at, run.length);
             if (run.stream == MiniStream) {
                 std::copy(bytes.begin(), bytes.end(),
                           miniStream.begin() + static_cast<std::ptrdiff_t>(run.outputOffset));
