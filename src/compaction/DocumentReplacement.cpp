@@ -104,6 +104,10 @@ void DocumentReplacement::dropWith(FileOutcome outcome, const std::string& reaso
     result_.Reason = reason;
     result_.SizeAfter = result_.SizeBefore;
     destination_.reset();
+    // Swapped, and failed only after (the folder's flush or the old content's removal): the new
+    // content is in place, and the backup is what it replaced.
+    if (was == State::Swapped && outcome != FileOutcome::ChangedDuringCompaction && backup_)
+        backup_->keep();
     backup_.reset();
     original_.reset();
     // Read but not touched: its last-access time goes back to what it was.

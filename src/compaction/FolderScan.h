@@ -93,6 +93,12 @@ private:
     std::u16string BackupNameFor(const std::u16string& fileName) const;
     // The record of a folder that could not be listed (work pass only).
     void ReportUnlistedFolder(const std::u16string& path, std::uint32_t error);
+    // Removes what interrupted runs left in folder (path ends in the separator), only that of
+    // documentName when given, and reports each leftover found (work pass of a run that changes
+    // files only).
+    void ReportLeftovers(const std::u16string& folder, const std::u16string& documentName);
+    // A result that is no document's, in its place among the others.
+    void ReportInPlace(FileResult result);
 
     // Reporting in order (FolderScanReports.cpp).
     void Report(const FileResult& result);

@@ -12,10 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
-#include <map>
 #include <optional>
-#include <set>
 #include <string>
 
 namespace kelvamor {
@@ -61,38 +58,6 @@ bool flushFileSystemOf(const std::vector<DocumentReplacement*>& group) {
     return true;
 }
 
-// Flushes the folders that got new names; a failure here is not reported: the documents are
-// replaced and their content is on disk, only the new names may not be yet. Nothing to undo.
-void flushFolders(const std::vector<DocumentReplacement*>& swapped) {
-    struct Folders {
-        FileDescriptor* onFileSystem = nullptr; // any file of it
-        std::set<std::filesystem::path> paths;
-    };
-    std::map<std::uint64_t, Folders> folders;
-    for (DocumentReplacement* replacement : swapped) {
-        HeldFile& document = replacement->document();
-        Folders& group = folders[document.identity().device];
-        group.onFileSystem = &document.file();
-        group.paths.insert(document.path().parent_path());
-    }
-    for (auto& [device, group] : folders) {
-        try {
-            // Several folders of one file system: one flush of it all.
-            if (group.paths.size() > 1 && group.onFileSystem->fileSystemSyncReliable() &&
-                group.onFileSystem->syncFileSystem())
-                continue;
-        } catch (const EFileError&) {
-            continue;
-        }
-        for (const std::filesystem::path& folder : group.paths) {
-            try {
-                syncFolder(folder);
-            } catch (const EFileError&) {
-            }
-        }
-    }
-}
-
 } // namespace
 
 void MakeDurable(const std::vector<DocumentReplacement*>& replacements) {
@@ -122,13 +87,11 @@ void PlaceReplacements(const std::vector<DocumentReplacement*>& replacements, co
         return;
     }
     MakeDurable(replacements);
-    std::vector<DocumentReplacement*> swapped;
+    // One document at a time, each settled (its swap made durable, its old content removed) before
+    // the next is swapped: a kill leaves at most one old content behind, not a batch of them.
     for (DocumentReplacement* replacement : replacements)
         if (replacement->swap())
-            swapped.push_back(replacement);
-    flushFolders(swapped);
-    for (DocumentReplacement* replacement : swapped)
-        replacement->settle();
+            replacement->settle();
 }
 
 } // namespace kelvamor

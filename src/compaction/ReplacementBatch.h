@@ -19,8 +19,8 @@ class StopRequest;
 void MakeDurable(const std::vector<DocumentReplacement*>& replacements);
 
 // Puts a batch in place: every new file (each Finished) made durable first (MakeDurable), only
-// then each swapped in, the folders that got new names flushed once each (by one flush of their
-// file system where several share one), and each settled. When the documents in hand are given
+// then each in turn swapped in and settled (its folder flushed, its old content removed) before
+// the next one is swapped. When the documents in hand are given
 // up (stop), none of them is touched and each result says so.
 void PlaceReplacements(const std::vector<DocumentReplacement*>& replacements, const StopRequest& stop);
 

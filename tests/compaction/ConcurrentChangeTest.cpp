@@ -6,6 +6,7 @@
 #include "compaction/cfb/ByteDevice.h"
 #include "compaction/cfb/CompoundFileReader.h"
 #include "support/NativePath.h"
+#include "support/ReplacementTestSeams.h"
 
 #include "FixtureDocument.h"
 #include "testsupport/TempDir.h"
@@ -116,6 +117,47 @@ TEST(ConcurrentChange, ADocumentChangedBeforeTheSwapIsLeftAsTheOtherProgramLeftI
         } else {
             EXPECT_FALSE(fs::exists(file));
             EXPECT_TRUE(folderNames(dir.path()).empty()) << "nothing left behind";
+        }
+    }
+}
+
+// The same changes made at the last moment, after the last check and right before the rename that
+// puts the new file in place, on both paths: with the atomic exchange, and on a file system with
+// neither unnamed files nor the exchange, where the document is renamed aside and checked there
+// first. The change always survives and is reported as such.
+TEST(ConcurrentChange, AChangeRightBeforeTheRenameSurvivesOnBothPaths) {
+    for (const bool fallback : {false, true}) {
+        for (const ChangeCase& c : changeCases()) {
+            SCOPED_TRACE(std::string(fallback ? "named fallback, " : "exchange, ") + c.name);
+            test::TempDir dir;
+            const fs::path file = dir / "doc.doc";
+            writeBytes(file, FixtureDocument::withFreeSectors(6));
+            fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+            const ScopedReplacementFeatures features({!fallback, !fallback});
+            int renames = 0;
+            std::optional<std::vector<std::uint8_t>> made;
+            std::optional<fs::perms> permissions;
+            const ScopedBeforeRenameHook hook([&](const fs::path& target) {
+                ++renames;
+                EXPECT_EQ(target, fs::canonical(file));
+                c.change(file);
+                if (fs::exists(file)) {
+                    made = readBytes(file);
+                    permissions = fs::status(file).permissions();
+                }
+            });
+            ScanState state;
+            const FileResult result = ProcessFile(wide(file), state);
+            EXPECT_EQ(renames, 1);
+            EXPECT_EQ(result.Outcome, FileOutcome::ChangedDuringCompaction) << result.Reason;
+            if (made) {
+                EXPECT_EQ(readBytes(file), *made);
+                EXPECT_EQ(fs::status(file).permissions(), *permissions);
+                EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"doc.doc"}) << "nothing left behind";
+            } else {
+                EXPECT_FALSE(fs::exists(file)) << "a deleted document is not made again";
+                EXPECT_TRUE(folderNames(dir.path()).empty()) << "nothing left behind";
+            }
         }
     }
 }
