@@ -4,6 +4,7 @@
 #include "compaction/DocumentReplacement.h"
 #include "compaction/FileAccessHooks.h"
 #include "compaction/OfficeLock.h"
+#include "compaction/ReplacementBatch.h"
 #include "compaction/StopRequest.h"
 #include "compaction/Storage.h"
 #include "compaction/cfb/Constants.h"
@@ -186,7 +187,10 @@ std::unique_ptr<DocumentReplacement> BeginReplacement(const std::u16string& file
 }
 
 FileResult CompleteReplacement(DocumentReplacement& replacement) {
-    if (replacement.verify() && replacement.finish() && replacement.makeDurable() && replacement.swap())
+    if (!replacement.verify() || !replacement.finish() || !replacement.makeDurable())
+        return replacement.result();
+    LeaveDocumentsOpenElsewhere({&replacement});
+    if (replacement.swap())
         replacement.settle();
     return replacement.result();
 }

@@ -206,6 +206,14 @@ void DocumentReplacement::drop(const ECDStorageError& error) {
     dropWith(failed.Outcome, failed.Reason);
 }
 
+void DocumentReplacement::leaveInUse(const std::string& reason) {
+    if (state_ == State::Dropped)
+        return;
+    assert(state_ != State::Swapped && state_ != State::Settled && "a document in place is not left");
+    dropWith(FileOutcome::SkippedLocked, reason);
+    document_->restoreAccessTime(); // read, never touched
+}
+
 void DocumentReplacement::giveUp() {
     if (state_ == State::Dropped || state_ == State::Settled)
         return;

@@ -68,6 +68,9 @@ public:
     void drop(const ECDStorageError& error);
     // Ends it because the user gave the documents in hand up.
     void giveUp();
+    // Ends it before the swap because another program has the document open (SkippedLocked), for
+    // the reason given.
+    void leaveInUse(const std::string& reason);
 
     State state() const { return state_; }
     bool dropped() const { return state_ == State::Dropped; }

@@ -8,6 +8,7 @@
 #include "compaction/cfb/CfbError.h"
 #include "support/FileError.h"
 #include "support/HeldFile.h"
+#include "support/OpenFileHolders.h"
 #include "support/TemporaryFile.h"
 
 #include <algorithm>
@@ -80,6 +81,23 @@ void MakeDurable(const std::vector<DocumentReplacement*>& replacements) {
                 replacement->makeDurable();
 }
 
+void LeaveDocumentsOpenElsewhere(const std::vector<DocumentReplacement*>& replacements) {
+    std::vector<FileIdentity> documents;
+    for (DocumentReplacement* replacement : replacements)
+        if (!replacement->dropped())
+            documents.push_back(replacement->document().identity());
+    const OpenFileHolders holders = OpenFileHolders::find(documents);
+    for (DocumentReplacement* replacement : replacements) {
+        if (replacement->dropped())
+            continue;
+        if (const OpenFileHolders::Holder* holder = holders.holderOf(replacement->document().identity()))
+            replacement->leaveInUse(
+                "open in another program (" +
+                (holder->program.empty() ? std::string("process ") : holder->program + ", process ") +
+                std::to_string(holder->process) + ")");
+    }
+}
+
 void PlaceReplacements(const std::vector<DocumentReplacement*>& replacements, const StopRequest& stop) {
     if (stop.givenUp()) {
         for (DocumentReplacement* replacement : replacements)
@@ -87,6 +105,7 @@ void PlaceReplacements(const std::vector<DocumentReplacement*>& replacements, co
         return;
     }
     MakeDurable(replacements);
+    LeaveDocumentsOpenElsewhere(replacements);
     // One document at a time, each settled (its swap made durable, its old content removed) before
     // the next is swapped: a kill leaves at most one old content behind, not a batch of them.
     for (DocumentReplacement* replacement : replacements)

@@ -18,10 +18,15 @@ class StopRequest;
 // replacement alone on its file system, each new file is made durable by its own flush.
 void MakeDurable(const std::vector<DocumentReplacement*>& replacements);
 
-// Puts a batch in place: every new file (each Finished) made durable first (MakeDurable), only
-// then each in turn swapped in and settled (its folder flushed, its old content removed) before
-// the next one is swapped. When the documents in hand are given
-// up (stop), none of them is touched and each result says so.
+// Leaves the documents of replacements that another process holds open (see OpenFileHolders; one
+// look for all of them) as they are, as open in another program: a program that writes through
+// the descriptor it holds would write into the replaced file, and its save would be lost.
+void LeaveDocumentsOpenElsewhere(const std::vector<DocumentReplacement*>& replacements);
+
+// Puts a batch in place: every new file (each Finished) made durable first (MakeDurable), the
+// documents open in other programs left (LeaveDocumentsOpenElsewhere), only then each in turn swapped in and settled
+// (its folder flushed, its old content removed) before the next one is swapped. When the documents in hand are given up
+// (stop), none of them is touched and each result says so.
 void PlaceReplacements(const std::vector<DocumentReplacement*>& replacements, const StopRequest& stop);
 
 } // namespace kelvamor
