@@ -23,8 +23,10 @@ class HeldFile;
 //   (ReplacementFile::keepTimes, finish; FileDescriptor::startWriteback);
 // - make durable: ReplacementFile::makeDurable, or for many at once FileDescriptor::syncFileSystem
 //   then ReplacementFile::markDurable;
-// - compare and swap: ReplacementFile::swap (EFileChanged when the document changed), then after
-//   the folder's flush (syncFolder) ReplacementFile::settle;
+// - compare and swap: ReplacementFile::swap (EFileChanged when the document changed), then
+//   ReplacementFile::settle (the folder flushed, the old content's name removed);
+// - documents other processes hold open, looked for once per batch: OpenFileHolders;
+// - leftovers of an interrupted run found, proven not needed and removed: SweepLeftovers;
 // - release: the held document's handle closed (HeldFile's destructor).
 // Failures are EFileError (EFileChanged, EOwnerNotKept) with the system's error number.
 
