@@ -32,8 +32,9 @@ struct ScanHooks {
 // New files are made durable in batches: up to BatchDocuments documents (at most BatchBytes of
 // new content) are copied, read back and checked (DocumentReplacement's steps up to finish), then
 // placed together (see PlaceReplacements): their new files made durable (one flush of each file
-// system they are on, where that is honest), those open in other programs left, and each of the
-// others in turn swapped in and settled (its folder flushed, its old content removed). Before a
+// system they are on, where that is honest), those open in other programs left, and the others
+// swapped in folder by folder, each folder's then settled (the folder flushed once, the old
+// contents removed). Before a
 // folder's files (or a document named directly) are visited, what interrupted runs left there is
 // removed where it is proven not needed, and each leftover found is reported (see Leftovers.h).
 // With one job a full batch is placed so on a thread of its own while the next one is copied; its

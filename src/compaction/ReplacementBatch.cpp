@@ -13,8 +13,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kelvamor {
 
@@ -106,11 +108,31 @@ void PlaceReplacements(const std::vector<DocumentReplacement*>& replacements, co
     }
     MakeDurable(replacements);
     LeaveDocumentsOpenElsewhere(replacements);
-    // One document at a time, each settled (its swap made durable, its old content removed) before
-    // the next is swapped: a kill leaves at most one old content behind, not a batch of them.
-    for (DocumentReplacement* replacement : replacements)
-        if (replacement->swap())
+    // Folder by folder: its documents swapped, then each settled (the folder flushed once for all of
+    // them, which makes their swaps durable, then each old content checked and removed). A kill
+    // leaves at most one folder's share of the batch behind, which the next run removes; a flush
+    // per document would cost small documents a third of their speed.
+    std::vector<std::vector<DocumentReplacement*>> byFolder;
+    for (DocumentReplacement* replacement : replacements) {
+        if (replacement->state() != DocumentReplacement::State::Durable)
+            continue; // dropped, or left as it was
+        const std::filesystem::path folder = replacement->document().path().parent_path();
+        const auto group = std::find_if(byFolder.begin(), byFolder.end(), [&](const auto& members) {
+            return members.front()->document().path().parent_path() == folder;
+        });
+        if (group == byFolder.end())
+            byFolder.push_back({replacement});
+        else
+            group->push_back(replacement);
+    }
+    for (const std::vector<DocumentReplacement*>& group : byFolder) {
+        std::vector<DocumentReplacement*> swapped;
+        for (DocumentReplacement* replacement : group)
+            if (replacement->swap())
+                swapped.push_back(replacement);
+        for (DocumentReplacement* replacement : swapped)
             replacement->settle();
+    }
 }
 
 } // namespace kelvamor

@@ -24,8 +24,9 @@ void MakeDurable(const std::vector<DocumentReplacement*>& replacements);
 void LeaveDocumentsOpenElsewhere(const std::vector<DocumentReplacement*>& replacements);
 
 // Puts a batch in place: every new file (each Finished) made durable first (MakeDurable), the
-// documents open in other programs left (LeaveDocumentsOpenElsewhere), only then each in turn swapped in and settled
-// (its folder flushed, its old content removed) before the next one is swapped. When the documents in hand are given up
+// documents open in other programs left (LeaveDocumentsOpenElsewhere), only then, folder by folder, the
+// folder's documents swapped in and then settled (the folder flushed once for them all, each old
+// content removed) before the next folder's are swapped. When the documents in hand are given up
 // (stop), none of them is touched and each result says so.
 void PlaceReplacements(const std::vector<DocumentReplacement*>& replacements, const StopRequest& stop);
 

@@ -7,6 +7,8 @@
 #include "support/ReplacementTestSeams.h"
 
 #include <cerrno>
+#include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +24,43 @@
 namespace kelvamor {
 
 namespace {
+
+// The folders flushed so far, each with the number of the last swap it covers. Swaps are numbered
+// in the order they end; a flush takes a number before it begins, so every swap numbered below
+// it is on disk once it returns.
+class FolderFlushes {
+public:
+    static FolderFlushes& instance() {
+        static FolderFlushes flushes;
+        return flushes;
+    }
+    std::uint64_t swapEnded() {
+        std::lock_guard lock(mutex_);
+        return ++counter_;
+    }
+    bool covers(const FileIdentity& folder, std::uint64_t swapNumber) {
+        std::lock_guard lock(mutex_);
+        const auto flushed = flushedBefore_.find(key(folder));
+        return flushed != flushedBefore_.end() && flushed->second > swapNumber;
+    }
+    std::uint64_t flushBegins() {
+        std::lock_guard lock(mutex_);
+        return ++counter_;
+    }
+    void flushed(const FileIdentity& folder, std::uint64_t flushNumber) {
+        std::lock_guard lock(mutex_);
+        std::uint64_t& before = flushedBefore_[key(folder)];
+        before = std::max(before, flushNumber);
+    }
+
+private:
+    static std::pair<std::uint64_t, std::uint64_t> key(const FileIdentity& folder) {
+        return {folder.device, folder.inode};
+    }
+    std::mutex mutex_;
+    std::uint64_t counter_ = 0;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t> flushedBefore_;
+};
 
 std::filesystem::path resolveLinks(const std::filesystem::path& target) {
     std::error_code error;
@@ -252,6 +291,7 @@ void ReplacementFile::swap(bool settleNow) {
         else
             exchange(temporary_.linkInto(folder_, target_.parent_path()));
         committed_ = true;
+        swapNumber_ = FolderFlushes::instance().swapEnded();
         if (movedOut_.empty())
             abandon(); // the new file's descriptor and any temporary name
     } catch (...) {
@@ -266,7 +306,13 @@ void ReplacementFile::flushFolder() {
     const int fault = InjectedFault(ReplacementStep::FolderFlush, target_);
     if (fault != 0)
         throw EFileError("cannot flush the folder " + target_.parent_path().string(), fault);
+    FolderFlushes& flushes = FolderFlushes::instance();
+    const FileIdentity folder = FileIdentity::of(folder_);
+    if (swapNumber_ != 0 && flushes.covers(folder, swapNumber_))
+        return;
+    const std::uint64_t flush = flushes.flushBegins();
     folder_.sync();
+    flushes.flushed(folder, flush);
 }
 
 void ReplacementFile::settle() {

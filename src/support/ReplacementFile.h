@@ -4,6 +4,7 @@
 #include "support/FileIdentity.h"
 #include "support/TemporaryFile.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -101,7 +102,9 @@ public:
     // caller calls settle() itself.
     void swap(bool settleNow = true);
     // The folder flushed, so that the swap is durable (a failure raises EFileError and keeps the
-    // content that moved out under its temporary name, which a later run removes); then the file
+    // content that moved out under its temporary name, which a later run removes); a flush of the
+    // same folder that began after this swap serves as well, so documents of one folder swapped
+    // one after the other and then settled share one flush. Then the file
     // that moved out is checked once more (a program that opened it just before the swap may have
     // written since) and swapped back if it changed (EFileChanged); otherwise its name goes, and a
     // failure to remove it raises EFileError naming it. Part of swap(true).
@@ -139,7 +142,8 @@ private:
     bool finished_ = false;
     bool durable_ = false;
     bool committed_ = false;
-    std::string movedOut_; // the temporary name of the file that moved out, until settle()
+    std::string movedOut_;         // the temporary name of the file that moved out, until settle()
+    std::uint64_t swapNumber_ = 0; // when it was swapped, in the order of FolderFlushes (see settle())
 };
 
 } // namespace kelvamor

@@ -64,9 +64,9 @@ std::vector<std::string> temporariesIn(const fs::path& folder) {
     return found;
 }
 
-// A run killed right after a document's swap, before its old content's name went: the old content
-// is left under one of our names, which the next run proves not needed, removes and reports.
-TEST(Leftovers, AKillBetweenSwapAndRemovalLeavesOneLeftoverThatTheNextRunRemoves) {
+// A run killed right after a folder's swaps, before the first old content's name went: the old
+// contents are left under our names, which the next run proves not needed, removes and reports.
+TEST(Leftovers, AKillBetweenSwapAndRemovalLeavesLeftoversThatTheNextRunRemoves) {
     for (const ReplacementPath& path : Paths) {
         SCOPED_TRACE(path.name);
         test::TempDir dir;
@@ -87,12 +87,12 @@ TEST(Leftovers, AKillBetweenSwapAndRemovalLeavesOneLeftoverThatTheNextRunRemoves
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
-        // The first document's old content; without unnamed files also the second one's new file,
-        // named from the start.
+        // Both documents of the folder were swapped before the folder's one flush; both old
+        // contents are left.
         const std::vector<std::string> left = temporariesIn(dir.path());
-        ASSERT_EQ(left.size(), path.features.unnamedFiles ? 1u : 2u);
+        ASSERT_EQ(left.size(), 2u);
         EXPECT_EQ(readBytes(dir / "a.doc"), FixtureDocument::minimal(1));
-        EXPECT_EQ(readBytes(dir / "b.doc"), FixtureDocument::withFreeSectors(4, 2));
+        EXPECT_EQ(readBytes(dir / "b.doc"), FixtureDocument::minimal(2));
 
         const std::vector<FileResult> results = runOver(dir.path());
         for (const std::string& name : left) {
@@ -104,9 +104,9 @@ TEST(Leftovers, AKillBetweenSwapAndRemovalLeavesOneLeftoverThatTheNextRunRemoves
                         removed->Reason.find("b.doc") != std::string::npos)
                 << removed->Reason;
         }
-        EXPECT_EQ(resultFor(results, dir / "b.doc")->Outcome, FileOutcome::Compacted);
         EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"a.doc", "b.doc"}));
         EXPECT_EQ(readBytes(dir / "a.doc"), FixtureDocument::minimal(1));
+        EXPECT_EQ(readBytes(dir / "b.doc"), FixtureDocument::minimal(2));
     }
 }
 
