@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Many small documents in one folder, compacted by this build's kelvamor-compact and by another
-# build's (--baseline DIR), side by side in each round, each from a fresh copy: what settling each
-# document on its own (a folder flush per document) costs against settling a batch at once.
+# build's (--baseline DIR), side by side in each round, each from a fresh copy: what a change to
+# the way a batch is placed (flushes, swaps, settling) costs small documents.
 # Prints the command, the rounds, the medians and the load average before and after.
 # Usage: bench/small-documents-placement.sh --baseline DIR [--documents N] [--runs N] [--build-dir DIR]
 set -euo pipefail
