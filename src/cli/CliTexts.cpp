@@ -10,7 +10,7 @@
 
 namespace kelvamor {
 
-const std::array<CliBuiltInText, 39> CliBuiltInTexts{{
+const std::array<CliBuiltInText, 41> CliBuiltInTexts{{
     {"SFilesExamined", "Files examined"},
     {"SCompoundFound", "Compound documents found"},
     {"SBytesSaved", "Bytes saved"},
@@ -29,6 +29,8 @@ const std::array<CliBuiltInText, 39> CliBuiltInTexts{{
     {"SCliOutcomeLockedUnread", "locked, not read"},
     {"SCliOutcomePathTooLong", "path too long"},
     {"SCliOutcomeUnreadableFolder", "unreadable folder"},
+    {"SCliLeftoverRemoved", "leftover removed: %1: %2"},
+    {"SCliLeftoverKept", "leftover kept: %1: %2"},
     {"SCliCountingFiles", "Counting files"},
     {"SCliTryHelp", "Try '%1 --help' for more information."},
     {"SCliUnknownOption", "unknown option \"%1\""},

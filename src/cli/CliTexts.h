@@ -34,6 +34,6 @@ struct CliBuiltInText {
     std::string_view English; // UTF-8
 };
 // Every key the command line looks up, with its English text.
-extern const std::array<CliBuiltInText, 39> CliBuiltInTexts;
+extern const std::array<CliBuiltInText, 41> CliBuiltInTexts;
 
 } // namespace kelvamor

@@ -98,7 +98,7 @@ std::string jsonString(std::u16string_view text) {
     return out + "\"";
 }
 
-constexpr std::array<FileOutcome, 14> ReportedOutcomes = {
+constexpr std::array<FileOutcome, 16> ReportedOutcomes = {
     FileOutcome::Compacted,         FileOutcome::AlreadyMinimal,
     FileOutcome::SkippedLocked,     FileOutcome::SkippedReadOnly,
     FileOutcome::Damaged,           FileOutcome::Failed,
@@ -106,6 +106,7 @@ constexpr std::array<FileOutcome, 14> ReportedOutcomes = {
     FileOutcome::SkippedHardLinked, FileOutcome::SkippedOwner,
     FileOutcome::Unreadable,        FileOutcome::LockedUnread,
     FileOutcome::PathTooLong,       FileOutcome::UnreadableFolder,
+    FileOutcome::LeftoverRemoved,   FileOutcome::LeftoverKept,
 };
 
 std::string keyOf(FileOutcome outcome) {
@@ -145,6 +146,10 @@ const char* RunReport::statusText(FileOutcome outcome) {
         return "path too long";
     case FileOutcome::UnreadableFolder:
         return "unreadable folder";
+    case FileOutcome::LeftoverRemoved:
+        return "leftover removed";
+    case FileOutcome::LeftoverKept:
+        return "leftover kept";
     case FileOutcome::Counted:
     case FileOutcome::Failed:
         break;

@@ -127,11 +127,14 @@ int run(const CliOptions& options) {
     ProgressLine progress(stderr, !options.Quiet && ::isatty(STDERR_FILENO));
     std::string currentFile;
     std::vector<FileResult> notCompacted;
+    std::vector<FileResult> leftoversRemoved;
     scan.Hooks.ShowResult = [&] { progress.update(scan.State, currentFile); };
     scan.Hooks.FileProcessed = [&](const FileResult& result) {
         currentFile = ToNativePath(result.Name);
         if (result.NotCompacted())
             notCompacted.push_back(result);
+        else if (result.Outcome == FileOutcome::LeftoverRemoved)
+            leftoversRemoved.push_back(result);
         if (reportFile)
             report.add(result);
     };
@@ -169,13 +172,25 @@ int run(const CliOptions& options) {
     // In the order of the report, whatever order parallel jobs finished in.
     std::sort(notCompacted.begin(), notCompacted.end(),
               [](const FileResult& a, const FileResult& b) { return ToNativePath(a.Name) < ToNativePath(b.Name); });
-    if (options.ListFailures)
-        for (const FileResult& result : notCompacted)
-            std::printf("%s\n", CliFormat(notExamined(result) ? "SCliNotExamined" : "SCliNotCompacted",
-                                          {CliText(outcomeKey(result.Outcome)),
-                                           EscapeControlCharacters(ToNativePath(result.Name)),
-                                           EscapeControlCharacters(result.Reason)})
+    std::sort(leftoversRemoved.begin(), leftoversRemoved.end(),
+              [](const FileResult& a, const FileResult& b) { return ToNativePath(a.Name) < ToNativePath(b.Name); });
+    if (options.ListFailures) {
+        for (const FileResult& result : leftoversRemoved)
+            std::printf("%s\n", CliFormat("SCliLeftoverRemoved", {EscapeControlCharacters(ToNativePath(result.Name)),
+                                                                  EscapeControlCharacters(result.Reason)})
                                     .c_str());
+        for (const FileResult& result : notCompacted)
+            if (result.Outcome == FileOutcome::LeftoverKept)
+                std::printf("%s\n", CliFormat("SCliLeftoverKept", {EscapeControlCharacters(ToNativePath(result.Name)),
+                                                                   EscapeControlCharacters(result.Reason)})
+                                        .c_str());
+            else
+                std::printf("%s\n", CliFormat(notExamined(result) ? "SCliNotExamined" : "SCliNotCompacted",
+                                              {CliText(outcomeKey(result.Outcome)),
+                                               EscapeControlCharacters(ToNativePath(result.Name)),
+                                               EscapeControlCharacters(result.Reason)})
+                                        .c_str());
+    }
     std::fflush(stdout);
     if (stopped)
         return ExitStopped;

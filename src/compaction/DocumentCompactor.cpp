@@ -4,6 +4,7 @@
 #include "compaction/DocumentReplacement.h"
 #include "compaction/FileAccessHooks.h"
 #include "compaction/OfficeLock.h"
+#include "compaction/ReplacementBatch.h"
 #include "compaction/StopRequest.h"
 #include "compaction/Storage.h"
 #include "compaction/cfb/Constants.h"
@@ -186,15 +187,11 @@ std::unique_ptr<DocumentReplacement> BeginReplacement(const std::u16string& file
 }
 
 FileResult CompleteReplacement(DocumentReplacement& replacement) {
-    if (replacement.verify() && replacement.finish() && replacement.makeDurable() && replacement.swap()) {
-        // The new content is complete and on disk and the swap has happened: a folder that cannot
-        // be flushed no longer puts the document at risk, so this is not reported as a failure.
-        try {
-            syncFolder(replacement.document().path().parent_path());
-        } catch (const EFileError&) {
-        }
+    if (!replacement.verify() || !replacement.finish() || !replacement.makeDurable())
+        return replacement.result();
+    LeaveDocumentsOpenElsewhere({&replacement});
+    if (replacement.swap())
         replacement.settle();
-    }
     return replacement.result();
 }
 
@@ -207,7 +204,7 @@ FileResult ExamineFile(const std::u16string& fileName, const ScanState& state, c
 }
 
 void CountResult(const FileResult& result, ScanState& state) {
-    if (result.Folder)
+    if (result.Folder || result.Leftover())
         return;
     if (result.Compound) {
         state.BytesSaved += result.BytesSaved();

@@ -108,6 +108,10 @@ void DocumentReplacement::dropWith(FileOutcome outcome, const std::string& reaso
     result_.Reason = reason;
     result_.SizeAfter = result_.SizeBefore;
     destination_.reset();
+    // Swapped, and failed only after (the folder's flush or the old content's removal): the new
+    // content is in place, and the backup is what it replaced.
+    if (was == State::Swapped && outcome != FileOutcome::ChangedDuringCompaction && backup_)
+        backup_->keep();
     backup_.reset();
     original_.reset();
     // Read but not touched: its last-access time goes back to what it was.
@@ -204,6 +208,14 @@ void DocumentReplacement::drop(const ECDStorageError& error) {
     FileResult failed = result_;
     RecordFailure(error, document_.get(), stop_, failed);
     dropWith(failed.Outcome, failed.Reason);
+}
+
+void DocumentReplacement::leaveInUse(const std::string& reason) {
+    if (state_ == State::Dropped)
+        return;
+    assert(state_ != State::Swapped && state_ != State::Settled && "a document in place is not left");
+    dropWith(FileOutcome::SkippedLocked, reason);
+    document_->restoreAccessTime(); // read, never touched
 }
 
 void DocumentReplacement::giveUp() {

@@ -32,8 +32,10 @@ class TRootStorage;
 // - makeDurable: the new file on disk by its own flush; markDurable instead when the caller
 //   flushed its whole file system since (see MakeDurable in ReplacementBatch.h).
 // - swap: compare and swap: put in place only if the document is still the file that was read.
-// - settle: after the folder's flush, the file that moved out checked once more; the backup kept,
-//   the old document's handle released.
+// - settle: the folder flushed (the swap durable), the file that moved out checked once more and
+//   its name removed; the backup kept, the old document's handle released. A failure of the flush
+//   or of the removal drops the replacement as failed although the new content is in place: the
+//   result says what may not survive a power loss or what was left behind.
 //
 // A step that fails drops the replacement (state Dropped): the document stays as it was (or as
 // another program left it), the new file and the backup go, and result() says why. A step on a
@@ -66,6 +68,9 @@ public:
     void drop(const ECDStorageError& error);
     // Ends it because the user gave the documents in hand up.
     void giveUp();
+    // Ends it before the swap because another program has the document open (SkippedLocked), for
+    // the reason given.
+    void leaveInUse(const std::string& reason);
 
     State state() const { return state_; }
     bool dropped() const { return state_ == State::Dropped; }

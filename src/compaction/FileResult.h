@@ -35,6 +35,12 @@ enum class FileOutcome {
     PathTooLong,
     // A folder that cannot be listed or entered: the files in it were not examined.
     UnreadableFolder,
+    // A temporary file an interrupted run left beside its document, proven not needed (the
+    // document is whole) and removed. Not a document: it counts towards none of the run's totals.
+    LeftoverRemoved,
+    // A file named as the program's temporary files that could not be proven not needed (or could
+    // not be removed): left as it is. Not a document either.
+    LeftoverKept,
 };
 
 // The per-file record that ProcessFile fills. Sizes are those of the directory entry; in a dry run
@@ -52,6 +58,9 @@ struct FileResult {
     // the run's totals.
     bool Folder = false;
 
+    // The record of a leftover temporary file (removed or kept), not of a document.
+    bool Leftover() const { return Outcome == FileOutcome::LeftoverRemoved || Outcome == FileOutcome::LeftoverKept; }
+
     std::int64_t BytesSaved() const {
         return static_cast<std::int64_t>(SizeBefore) - static_cast<std::int64_t>(SizeAfter);
     }
@@ -63,6 +72,7 @@ struct FileResult {
         case FileOutcome::NotCompound:
         case FileOutcome::Compacted:
         case FileOutcome::AlreadyMinimal:
+        case FileOutcome::LeftoverRemoved:
             return false;
         default:
             return true;

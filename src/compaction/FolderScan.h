@@ -34,7 +34,11 @@ struct ScanHooks {
 // New files are made durable in batches: up to BatchDocuments documents (at most BatchBytes of
 // new content) are copied, read back and checked (DocumentReplacement's steps up to finish), then
 // placed together (see PlaceReplacements): their new files made durable (one flush of each file
-// system they are on, where that is honest), swapped in, their folders flushed once, and settled.
+// system they are on, where that is honest), those open in other programs left, and the others
+// swapped in folder by folder, each folder's then settled (the folder flushed once, the old
+// contents removed). Before a
+// folder's files (or a document named directly) are visited, what interrupted runs left there is
+// removed where it is proven not needed, and each leftover found is reported (see Leftovers.h).
 // With one job a full batch is placed so on a thread of its own while the next one is copied; its
 // results are still reported on the scan's thread, in the order the files were visited. Every
 // document is replaced only once its new content is on disk, and stays held until then; it counts
@@ -95,6 +99,12 @@ private:
     std::u16string BackupNameFor(const std::u16string& fileName) const;
     // The record of a folder that could not be listed (work pass only).
     void ReportUnlistedFolder(const std::u16string& path, std::uint32_t error);
+    // Removes what interrupted runs left in folder (path ends in the separator), only that of
+    // documentName when given, and reports each leftover found (work pass of a run that changes
+    // files only).
+    void ReportLeftovers(const std::u16string& folder, const std::u16string& documentName);
+    // A result that is no document's, in its place among the others.
+    void ReportInPlace(FileResult result);
 
     // Reporting in order (FolderScanReports.cpp).
     void Report(const FileResult& result);

@@ -2,6 +2,7 @@
 
 #include "compaction/DocumentReplacement.h"
 #include "compaction/FolderListing.h"
+#include "compaction/Leftovers.h"
 #include "support/WideFiles.h"
 #include "support/WidePaths.h"
 
@@ -19,6 +20,7 @@ void FolderScan::Pass(const std::vector<std::u16string>& roots, const std::u16st
         } else if (WideFileExists(root)) {
             // A document named directly is kept under its own name.
             rootPrefix_ = root.substr(0, root.size() - WideExtractFileName(root).size());
+            ReportLeftovers(rootPrefix_, WideExtractFileName(root));
             if (!VisitFile(root))
                 return;
         }
@@ -28,6 +30,7 @@ void FolderScan::Pass(const std::vector<std::u16string>& roots, const std::u16st
 }
 
 void FolderScan::WalkFolder(const std::u16string& path, const std::u16string& mask) {
+    ReportLeftovers(path, {});
     std::uint32_t failure = ERROR_SUCCESS;
     const std::vector<std::u16string> files = ListFolder(path, mask, EntryKind::Files, failure);
     if (failure != ERROR_SUCCESS) {
@@ -71,6 +74,18 @@ void FolderScan::ReportUnlistedFolder(const std::u16string& path, std::uint32_t 
     result.Outcome = error == ERROR_FILENAME_EXCED_RANGE ? FileOutcome::PathTooLong : FileOutcome::UnreadableFolder;
     result.Reason = ListingFailureText(error);
     result.Folder = true;
+    ReportInPlace(std::move(result));
+}
+
+void FolderScan::ReportLeftovers(const std::u16string& folder, const std::u16string& documentName) {
+    // Only the work pass of a run that changes files removes anything.
+    if (State.Counting || State.DryRun)
+        return;
+    for (FileResult& result : RemoveLeftovers(folder, documentName))
+        ReportInPlace(std::move(result));
+}
+
+void FolderScan::ReportInPlace(FileResult result) {
     // In its place among the results of one job, which wait in the batch until it is committed.
     if (!ResultsWaiting() || Jobs > 1)
         Report(result);

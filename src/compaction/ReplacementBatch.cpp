@@ -8,15 +8,15 @@
 #include "compaction/cfb/CfbError.h"
 #include "support/FileError.h"
 #include "support/HeldFile.h"
+#include "support/OpenFileHolders.h"
 #include "support/TemporaryFile.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <optional>
-#include <set>
 #include <string>
+#include <vector>
 
 namespace kelvamor {
 
@@ -61,38 +61,6 @@ bool flushFileSystemOf(const std::vector<DocumentReplacement*>& group) {
     return true;
 }
 
-// Flushes the folders that got new names; a failure here is not reported: the documents are
-// replaced and their content is on disk, only the new names may not be yet. Nothing to undo.
-void flushFolders(const std::vector<DocumentReplacement*>& swapped) {
-    struct Folders {
-        FileDescriptor* onFileSystem = nullptr; // any file of it
-        std::set<std::filesystem::path> paths;
-    };
-    std::map<std::uint64_t, Folders> folders;
-    for (DocumentReplacement* replacement : swapped) {
-        HeldFile& document = replacement->document();
-        Folders& group = folders[document.identity().device];
-        group.onFileSystem = &document.file();
-        group.paths.insert(document.path().parent_path());
-    }
-    for (auto& [device, group] : folders) {
-        try {
-            // Several folders of one file system: one flush of it all.
-            if (group.paths.size() > 1 && group.onFileSystem->fileSystemSyncReliable() &&
-                group.onFileSystem->syncFileSystem())
-                continue;
-        } catch (const EFileError&) {
-            continue;
-        }
-        for (const std::filesystem::path& folder : group.paths) {
-            try {
-                syncFolder(folder);
-            } catch (const EFileError&) {
-            }
-        }
-    }
-}
-
 } // namespace
 
 void MakeDurable(const std::vector<DocumentReplacement*>& replacements) {
@@ -115,6 +83,23 @@ void MakeDurable(const std::vector<DocumentReplacement*>& replacements) {
                 replacement->makeDurable();
 }
 
+void LeaveDocumentsOpenElsewhere(const std::vector<DocumentReplacement*>& replacements) {
+    std::vector<FileIdentity> documents;
+    for (DocumentReplacement* replacement : replacements)
+        if (!replacement->dropped())
+            documents.push_back(replacement->document().identity());
+    const OpenFileHolders holders = OpenFileHolders::find(documents);
+    for (DocumentReplacement* replacement : replacements) {
+        if (replacement->dropped())
+            continue;
+        if (const OpenFileHolders::Holder* holder = holders.holderOf(replacement->document().identity()))
+            replacement->leaveInUse(
+                "open in another program (" +
+                (holder->program.empty() ? std::string("process ") : holder->program + ", process ") +
+                std::to_string(holder->process) + ")");
+    }
+}
+
 void PlaceReplacements(const std::vector<DocumentReplacement*>& replacements, const StopRequest& stop) {
     if (stop.givenUp()) {
         for (DocumentReplacement* replacement : replacements)
@@ -122,13 +107,32 @@ void PlaceReplacements(const std::vector<DocumentReplacement*>& replacements, co
         return;
     }
     MakeDurable(replacements);
-    std::vector<DocumentReplacement*> swapped;
-    for (DocumentReplacement* replacement : replacements)
-        if (replacement->swap())
-            swapped.push_back(replacement);
-    flushFolders(swapped);
-    for (DocumentReplacement* replacement : swapped)
-        replacement->settle();
+    LeaveDocumentsOpenElsewhere(replacements);
+    // Folder by folder: its documents swapped, then each settled (the folder flushed once for all of
+    // them, which makes their swaps durable, then each old content checked and removed). A kill
+    // leaves at most one folder's share of the batch behind, which the next run removes; a flush
+    // per document would cost small documents a third of their speed.
+    std::vector<std::vector<DocumentReplacement*>> byFolder;
+    for (DocumentReplacement* replacement : replacements) {
+        if (replacement->state() != DocumentReplacement::State::Durable)
+            continue; // dropped, or left as it was
+        const std::filesystem::path folder = replacement->document().path().parent_path();
+        const auto group = std::find_if(byFolder.begin(), byFolder.end(), [&](const auto& members) {
+            return members.front()->document().path().parent_path() == folder;
+        });
+        if (group == byFolder.end())
+            byFolder.push_back({replacement});
+        else
+            group->push_back(replacement);
+    }
+    for (const std::vector<DocumentReplacement*>& group : byFolder) {
+        std::vector<DocumentReplacement*> swapped;
+        for (DocumentReplacement* replacement : group)
+            if (replacement->swap())
+                swapped.push_back(replacement);
+        for (DocumentReplacement* replacement : swapped)
+            replacement->settle();
+    }
 }
 
 } // namespace kelvamor

@@ -18,10 +18,16 @@ class StopRequest;
 // replacement alone on its file system, each new file is made durable by its own flush.
 void MakeDurable(const std::vector<DocumentReplacement*>& replacements);
 
-// Puts a batch in place: every new file (each Finished) made durable first (MakeDurable), only
-// then each swapped in, the folders that got new names flushed once each (by one flush of their
-// file system where several share one), and each settled. When the documents in hand are given
-// up (stop), none of them is touched and each result says so.
+// Leaves the documents of replacements that another process holds open (see OpenFileHolders; one
+// look for all of them) as they are, as open in another program: a program that writes through
+// the descriptor it holds would write into the replaced file, and its save would be lost.
+void LeaveDocumentsOpenElsewhere(const std::vector<DocumentReplacement*>& replacements);
+
+// Puts a batch in place: every new file (each Finished) made durable first (MakeDurable), the
+// documents open in other programs left (LeaveDocumentsOpenElsewhere), only then, folder by folder, the
+// folder's documents swapped in and then settled (the folder flushed once for them all, each old
+// content removed) before the next folder's are swapped. When the documents in hand are given up
+// (stop), none of them is touched and each result says so.
 void PlaceReplacements(const std::vector<DocumentReplacement*>& replacements, const StopRequest& stop);
 
 } // namespace kelvamor

@@ -4,8 +4,11 @@
 #include "support/FileError.h"
 #include "support/HeldFile.h"
 #include "support/ReadOnlyMode.h"
+#include "support/ReplacementTestSeams.h"
 
 #include <cerrno>
+#include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +24,43 @@
 namespace kelvamor {
 
 namespace {
+
+// The folders flushed so far, each with the number of the last swap it covers. Swaps are numbered
+// in the order they end; a flush takes a number before it begins, so every swap numbered below
+// it is on disk once it returns.
+class FolderFlushes {
+public:
+    static FolderFlushes& instance() {
+        static FolderFlushes flushes;
+        return flushes;
+    }
+    std::uint64_t swapEnded() {
+        std::lock_guard lock(mutex_);
+        return ++counter_;
+    }
+    bool covers(const FileIdentity& folder, std::uint64_t swapNumber) {
+        std::lock_guard lock(mutex_);
+        const auto flushed = flushedBefore_.find(key(folder));
+        return flushed != flushedBefore_.end() && flushed->second > swapNumber;
+    }
+    std::uint64_t flushBegins() {
+        std::lock_guard lock(mutex_);
+        return ++counter_;
+    }
+    void flushed(const FileIdentity& folder, std::uint64_t flushNumber) {
+        std::lock_guard lock(mutex_);
+        std::uint64_t& before = flushedBefore_[key(folder)];
+        before = std::max(before, flushNumber);
+    }
+
+private:
+    static std::pair<std::uint64_t, std::uint64_t> key(const FileIdentity& folder) {
+        return {folder.device, folder.inode};
+    }
+    std::mutex mutex_;
+    std::uint64_t counter_ = 0;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t> flushedBefore_;
+};
 
 std::filesystem::path resolveLinks(const std::filesystem::path& target) {
     std::error_code error;
@@ -147,7 +187,8 @@ mode_t carryOwner(const FileDescriptor& copy, const FileDescriptor& originalFile
 
 ReplacementFile::ReplacementFile(const std::filesystem::path& target)
     : target_(resolveLinks(target)), leaf_(target_.filename().string()), ownOriginal_(openOriginal(target_)),
-      folder_(openFolder(target_.parent_path())), temporary_(TemporaryFile::createLinkable(target_.parent_path())) {
+      folder_(openFolder(target_.parent_path())),
+      temporary_(TemporaryFile::createLinkable(target_.parent_path(), leaf_)) {
     if (ownOriginal_.isOpen()) {
         original_ = &ownOriginal_;
         seen_ = FileIdentity::of(ownOriginal_);
@@ -176,7 +217,7 @@ const HeldFile& replaceable(const HeldFile& original) {
 ReplacementFile::ReplacementFile(const HeldFile& original)
     : target_(replaceable(original).path()), leaf_(target_.filename().string()), original_(&original.file()),
       seen_(original.identity()), folder_(openFolder(target_.parent_path())),
-      temporary_(TemporaryFile::createLinkable(target_.parent_path())) {
+      temporary_(TemporaryFile::createLinkable(target_.parent_path(), leaf_)) {
     // Before anything is copied: a document that would change hands is not worth the copy.
     originalMode_ = carryOwner(temporary_.file(), *original_, target_.string());
 }
@@ -242,7 +283,7 @@ void ReplacementFile::commit() {
     swap();
 }
 
-void ReplacementFile::swap(bool syncFolderNow) {
+void ReplacementFile::swap(bool settleNow) {
     if (committed_)
         return;
     makeDurable();
@@ -254,30 +295,51 @@ void ReplacementFile::swap(bool syncFolderNow) {
         else
             exchange(temporary_.linkInto(folder_, target_.parent_path()));
         committed_ = true;
+        swapNumber_ = FolderFlushes::instance().swapEnded();
         if (movedOut_.empty())
             abandon(); // the new file's descriptor and any temporary name
     } catch (...) {
         abandon();
         throw;
     }
-    if (syncFolderNow) {
-        // The new content is complete and on disk and the swap has happened: a folder that cannot
-        // be flushed no longer puts the file at risk, so this is not reported as a failure.
-        try {
-            folder_.sync();
-        } catch (const EFileError&) {
-        }
+    if (settleNow)
         settle();
-    }
+}
+
+void ReplacementFile::flushFolder() {
+    const int fault = InjectedFault(ReplacementStep::FolderFlush, target_);
+    if (fault != 0)
+        throw EFileError("cannot flush the folder " + target_.parent_path().string(), fault);
+    FolderFlushes& flushes = FolderFlushes::instance();
+    const FileIdentity folder = FileIdentity::of(folder_);
+    if (swapNumber_ != 0 && flushes.covers(folder, swapNumber_))
+        return;
+    const std::uint64_t flush = flushes.flushBegins();
+    folder_.sync();
+    flushes.flushed(folder, flush);
 }
 
 void ReplacementFile::settle() {
     if (movedOut_.empty())
         return;
-    const std::string name = std::exchange(movedOut_, {});
+    const std::string name = movedOut_;
+    const std::string movedOutPath = (target_.parent_path() / name).string();
     try {
+        // The swap made durable first: until then a power loss may bring the old name back, and the
+        // old content must still be there under it.
+        try {
+            flushFolder();
+        } catch (const EFileError& error) {
+            movedOut_.clear();
+            throw EFileError(target_.string() +
+                                 " has its new content, but the folder could not be flushed, so the change "
+                                 "may not survive a power loss; its old content is kept as " +
+                                 movedOutPath,
+                             error.ErrorNumber);
+        }
         const FileIdentity original = FileIdentity::of(*original_);
         if (original.size != seen_.size || !(original.modified == seen_.modified)) {
+            movedOut_.clear();
             swapBack(name);
             try {
                 folder_.sync();
@@ -286,11 +348,21 @@ void ReplacementFile::settle() {
             committed_ = false;
             throw EFileChanged(target_.string() + " was changed by another program while it was rewritten");
         }
+        movedOut_.clear();
+        int fault = InjectedFault(ReplacementStep::OldContentRemoval, target_);
+        if (fault == 0 && ::unlinkat(folder_.get(), name.c_str(), 0) != 0)
+            fault = errno;
+        if (fault != 0)
+            throw EFileError(target_.string() +
+                                 " has its new content, but its old content could not be removed; it is "
+                                 "left as " +
+                                 movedOutPath,
+                             fault);
     } catch (...) {
         abandon();
         throw;
     }
-    abandon(); // removes the old file's temporary name
+    abandon();
 }
 
 void ReplacementFile::checkUnchanged() const {
@@ -304,24 +376,34 @@ void ReplacementFile::checkUnchanged() const {
         throw EFileChanged(what + " was replaced by another file while it was rewritten");
 }
 
+bool ReplacementFile::stillAsRead(const std::string& name) const {
+    // Its change time moved with the rename itself, so it is not compared; a write shows in its
+    // size or modification time, a change of permissions in its mode.
+    const std::optional<FileIdentity> entry = FileIdentity::ofEntry(folder_, name);
+    const FileIdentity original = FileIdentity::of(*original_);
+    return entry && entry->sameFile(seen_) && original.size == seen_.size && original.modified == seen_.modified &&
+           original.mode == seen_.mode;
+}
+
 void ReplacementFile::exchange(const std::string& temporaryName) {
     checkUnchanged();
+    NotifyBeforeRename(target_);
+    if (!UsedReplacementFeatures().exchange) {
+        replaceThroughAside(temporaryName);
+        return;
+    }
     if (renameBetween(folder_, temporaryName, leaf_, ExchangeNames) != 0) {
+        if (errno == ENOENT)
+            throw EFileChanged(target_.string() + " was removed or renamed by another program while it was rewritten");
         if (!flagUnsupported(errno))
             throw EFileError("cannot put the new file in place of " + target_.string(), errno);
-        // No atomic exchange here: the check right before the rename is the last word.
-        checkUnchanged();
-        if (renameBetween(folder_, temporaryName, leaf_, 0) != 0)
-            throw EFileError("cannot put the new file in place of " + target_.string(), errno);
-        temporary_.forgetName();
+        replaceThroughAside(temporaryName);
         return;
     }
     // The temporary name now holds whatever stood under the file's name: it must be the file that
-    // was read, still as it was (its change time moved with the exchange itself, so it is compared
-    // before; a write shows in its size or modification time).
-    const std::optional<FileIdentity> movedOut = FileIdentity::ofEntry(folder_, temporaryName);
-    const FileIdentity original = FileIdentity::of(*original_);
-    if (movedOut && movedOut->sameFile(seen_) && original.size == seen_.size && original.modified == seen_.modified) {
+    // was read, still as it was. From here the name belongs to that file, not to the new one.
+    temporary_.forgetName();
+    if (stillAsRead(temporaryName)) {
         movedOut_ = temporaryName; // settle() checks once more and removes the name
         return;
     }
@@ -329,19 +411,81 @@ void ReplacementFile::exchange(const std::string& temporaryName) {
     throw EFileChanged(target_.string() + " was changed by another program while it was rewritten");
 }
 
-void ReplacementFile::swapBack(const std::string& temporaryName) {
+void ReplacementFile::replaceThroughAside(const std::string& temporaryName) {
+    // No atomic exchange: the file is renamed aside first, so that what was renamed away can be
+    // checked to be the very file that was read, still as it was; only then does the new file
+    // take the name, which nobody may have taken meanwhile. Anything that moved is put back.
+    const std::string aside = TemporaryFile::FreshName(leaf_);
+    if (renameBetween(folder_, leaf_, aside, NoReplace) != 0) {
+        int error = errno;
+        if (flagUnsupported(error))
+            error = ::renameat(folder_.get(), leaf_.c_str(), folder_.get(), aside.c_str()) == 0 ? 0 : errno;
+        if (error == ENOENT)
+            throw EFileChanged(target_.string() + " was removed or renamed by another program while it was rewritten");
+        if (error != 0)
+            throw EFileError("cannot put the new file in place of " + target_.string(), error);
+    }
+    if (!stillAsRead(aside)) {
+        putBack(aside);
+        throw EFileChanged(target_.string() + " was changed by another program while it was rewritten");
+    }
+    int error = renameBetween(folder_, temporaryName, leaf_, NoReplace) == 0 ? 0 : errno;
+    if (error != 0 && flagUnsupported(error)) {
+        // Without the flag: a link never replaces a name that was taken meanwhile.
+        error = ::linkat(folder_.get(), temporaryName.c_str(), folder_.get(), leaf_.c_str(), 0) == 0 ? 0 : errno;
+        if (error == 0)
+            ::unlinkat(folder_.get(), temporaryName.c_str(), 0);
+    }
+    if (error == EEXIST)
+        throw EFileChanged(target_.string() +
+                           " was created anew by another program while it was rewritten; the "
+                           "content it replaced is kept as " +
+                           (target_.parent_path() / aside).string());
+    if (error != 0) {
+        putBack(aside);
+        throw EFileError("cannot put the new file in place of " + target_.string(), error);
+    }
+    temporary_.forgetName();
+    movedOut_ = aside; // settle() checks once more and removes the name
+}
+
+void ReplacementFile::putBack(const std::string& aside) {
+    // Only under a free name: a file someone put there since stays, and the moved one keeps its name.
+    if (renameBetween(folder_, aside, leaf_, NoReplace) == 0)
+        return;
+    int error = errno;
+    if (flagUnsupported(error))
+        error = ::linkat(folder_.get(), aside.c_str(), folder_.get(), leaf_.c_str(), 0) == 0 &&
+                        ::unlinkat(folder_.get(), aside.c_str(), 0) == 0
+                    ? 0
+                    : errno;
+    if (error == 0)
+        return;
+    throw EFileError(target_.string() +
+                         " changed while it was rewritten, and the other program's file could not be put back; it is " +
+                         (target_.parent_path() / aside).string(),
+                     error == EEXIST ? EBUSY : error);
+}
+
+void ReplacementFile::swapBack(const std::string& movedOut) {
     // Only while the file's name still holds the new file: a file someone put there since stays.
     const std::optional<FileIdentity> named = FileIdentity::ofEntry(folder_, leaf_);
     const FileIdentity created = FileIdentity::of(temporary_.file());
-    if (named && named->sameFile(created) && renameBetween(folder_, temporaryName, leaf_, ExchangeNames) == 0)
-        return; // the temporary name holds the new file again, which abandon() removes
+    if (named && named->sameFile(created)) {
+        if (UsedReplacementFeatures().exchange && renameBetween(folder_, movedOut, leaf_, ExchangeNames) == 0) {
+            ::unlinkat(folder_.get(), movedOut.c_str(), 0); // now the new file
+            return;
+        }
+        // The new file under the name is ours and goes: the other program's file takes its name back.
+        if (::renameat(folder_.get(), movedOut.c_str(), folder_.get(), leaf_.c_str()) == 0)
+            return;
+    }
     // The other program's file keeps the temporary name; it must not be removed.
     const int error = errno;
-    temporary_.forgetName();
     throw EFileError(target_.string() +
                          " changed while it was rewritten, and the other program's file could not be "
                          "put back; it is " +
-                         (target_.parent_path() / temporaryName).string(),
+                         (target_.parent_path() / movedOut).string(),
                      named && !named->sameFile(created) ? EBUSY : error);
 }
 

@@ -4,6 +4,7 @@
 #include "support/FileIdentity.h"
 #include "support/TemporaryFile.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,8 +24,10 @@ class HeldFile;
 //   (ReplacementFile::keepTimes, finish; FileDescriptor::startWriteback);
 // - make durable: ReplacementFile::makeDurable, or for many at once FileDescriptor::syncFileSystem
 //   then ReplacementFile::markDurable;
-// - compare and swap: ReplacementFile::swap (EFileChanged when the document changed), then after
-//   the folder's flush (syncFolder) ReplacementFile::settle;
+// - compare and swap: ReplacementFile::swap (EFileChanged when the document changed), then
+//   ReplacementFile::settle (the folder flushed, the old content's name removed);
+// - documents other processes hold open, looked for once per batch: OpenFileHolders;
+// - leftovers of an interrupted run found, proven not needed and removed: SweepLeftovers;
 // - release: the held document's handle closed (HeldFile's destructor).
 // Failures are EFileError (EFileChanged, EOwnerNotKept) with the system's error number.
 
@@ -44,13 +47,16 @@ class HeldFile;
 //   still leads to the very file that was read and that file's size, modification time and change
 //   time are still those seen when it was opened. Where the file system can exchange two names
 //   atomically, the new file is exchanged with the original, the file that moved out is checked
-//   once more, and a file that turns out to have changed is swapped back. Elsewhere the check
-//   comes immediately before the rename. A changed original raises EFileChanged and stays as the
-//   other program left it.
-//   The file that moved out keeps a temporary name until the folder is flushed and is checked once
-//   more before that name goes, which also catches a program that opened the file just before the
-//   swap and wrote just after it. A program that keeps the file open and writes much later writes
-//   into the old file; no replacement by rename can see that.
+//   once more, and a file that turns out to have changed is swapped back. Elsewhere the original
+//   is first renamed aside, checked there to be the file that was read, still as it was, and only
+//   then does the new file take the name, never over a file created there meanwhile; whatever
+//   moved is put back. Between those two renames the name is missing for an instant. A changed
+//   original raises EFileChanged and stays as the other program left it.
+//   The file that moved out keeps a temporary name (carrying the mark of the original's name)
+//   until the folder is flushed and is checked once more before that name goes, which also
+//   catches a program that opened the file just before the swap and wrote just after it. A
+//   program that keeps the file open and writes much later writes into the old file; no
+//   replacement by rename can see that.
 // - A symbolic link stays a link: the file it names is replaced.
 // Destroying an uncommitted ReplacementFile drops the new content and leaves the original.
 class ReplacementFile {
@@ -92,12 +98,16 @@ public:
     // new content was written, which made it durable; makeDurable() has nothing left to do.
     // Before finish() this does nothing.
     void markDurable();
-    // and the compare and swap (makeDurable() first, when not done). With syncFolderNow false the
-    // caller flushes the folder and then calls settle().
-    void swap(bool syncFolderNow = true);
-    // After the folder was flushed: the file that moved out is checked once more (a program that
-    // opened it just before the swap may have written since) and swapped back if it changed
-    // (EFileChanged); otherwise its name goes. Part of swap(true).
+    // and the compare and swap (makeDurable() first, when not done). With settleNow false the
+    // caller calls settle() itself.
+    void swap(bool settleNow = true);
+    // The folder flushed, so that the swap is durable (a failure raises EFileError and keeps the
+    // content that moved out under its temporary name, which a later run removes); a flush of the
+    // same folder that began after this swap serves as well, so documents of one folder swapped
+    // one after the other and then settled share one flush. Then the file
+    // that moved out is checked once more (a program that opened it just before the swap may have
+    // written since) and swapped back if it changed (EFileChanged); otherwise its name goes, and a
+    // failure to remove it raises EFileError naming it. Part of swap(true).
     void settle();
 
     // finish(), makeDurable(), swap(), settle(). On failure (EFileError; EFileChanged when the original changed)
@@ -111,7 +121,11 @@ private:
     void copyOwnerAndAttributes();
     void checkUnchanged() const;
     void exchange(const std::string& temporaryName);
-    void swapBack(const std::string& temporaryName);
+    void replaceThroughAside(const std::string& temporaryName);
+    bool stillAsRead(const std::string& name) const;
+    void putBack(const std::string& aside);
+    void swapBack(const std::string& movedOut);
+    void flushFolder();
     void placeNew();
     void rewriteInPlace();
 
@@ -128,7 +142,8 @@ private:
     bool finished_ = false;
     bool durable_ = false;
     bool committed_ = false;
-    std::string movedOut_; // the temporary name of the file that moved out, until settle()
+    std::string movedOut_;         // the temporary name of the file that moved out, until settle()
+    std::uint64_t swapNumber_ = 0; // when it was swapped, in the order of FolderFlushes (see settle())
 };
 
 } // namespace kelvamor

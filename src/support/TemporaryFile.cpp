@@ -1,6 +1,7 @@
 #include "support/TemporaryFile.h"
 
 #include "support/FileError.h"
+#include "support/ReplacementTestSeams.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace kelvamor {
@@ -19,6 +21,11 @@ namespace {
 constexpr std::string_view NamePrefix = ".kelvamor-";
 constexpr std::string_view NameSuffix = ".tmp";
 constexpr std::size_t RandomLength = 6;
+constexpr std::size_t MarkLength = 16;
+
+bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
 
 bool isNameCharacter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
@@ -26,8 +33,10 @@ bool isNameCharacter(char c) {
 
 // mkostemp: O_EXCL and mode 0600 are part of its contract; O_CLOEXEC keeps the file from leaking
 // into programs started meanwhile.
-FileDescriptor makeNamed(const std::filesystem::path& folder, std::filesystem::path& created) {
-    const std::string name = (folder / (std::string(NamePrefix) + "XXXXXX" + std::string(NameSuffix))).string();
+FileDescriptor makeNamed(const std::filesystem::path& folder, std::string_view mark, std::filesystem::path& created) {
+    const std::string markPart = mark.empty() ? std::string() : std::string(mark) + "-";
+    const std::string name =
+        (folder / (std::string(NamePrefix) + markPart + "XXXXXX" + std::string(NameSuffix))).string();
     std::vector<char> buffer(name.begin(), name.end());
     buffer.push_back('\0');
     const int fd = ::mkostemps(buffer.data(), static_cast<int>(NameSuffix.size()), O_CLOEXEC);
@@ -43,10 +52,12 @@ bool lacksUnnamedFiles(int error) {
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
-std::string randomName() {
+std::string randomName(std::string_view mark) {
     static thread_local std::mt19937_64 generator{std::random_device{}()};
     static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::string name(NamePrefix);
+    if (!mark.empty())
+        name += std::string(mark) + "-";
     std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
     for (std::size_t i = 0; i < RandomLength; ++i)
         name += letters[pick(generator)];
@@ -64,6 +75,12 @@ int linkUnnamed(const FileDescriptor& file, const FileDescriptor& folder, const 
     return ::linkat(file.get(), "", folder.get(), name.c_str(), AT_EMPTY_PATH);
 }
 
+// Locks a new file of ours for as long as it is open: a later run leaves a locked one alone.
+void lockAsOurs(const FileDescriptor& file) {
+    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
+        throw EFileError("cannot lock " + file.what(), errno);
+}
+
 } // namespace
 
 TemporaryFile TemporaryFile::createUnnamed(const std::filesystem::path& folder) {
@@ -73,7 +90,7 @@ TemporaryFile TemporaryFile::createUnnamed(const std::filesystem::path& folder) 
     if (!lacksUnnamedFiles(errno))
         throw EFileError("cannot create a temporary file in " + folder.string(), errno);
     std::filesystem::path created;
-    FileDescriptor file = makeNamed(folder, created);
+    FileDescriptor file = makeNamed(folder, {}, created);
     if (::unlink(created.c_str()) != 0) {
         const int error = errno;
         throw EFileError("cannot unlink the temporary file " + created.string(), error);
@@ -81,23 +98,67 @@ TemporaryFile TemporaryFile::createUnnamed(const std::filesystem::path& folder) 
     return TemporaryFile(std::move(file), {});
 }
 
-TemporaryFile TemporaryFile::createLinkable(const std::filesystem::path& folder) {
-    // Without O_EXCL the file may be linked into the folder later.
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        return TemporaryFile(FileDescriptor(fd, "new file in " + folder.string()), {}, true);
-    if (!lacksUnnamedFiles(errno))
-        throw EFileError("cannot create a temporary file in " + folder.string(), errno);
-    std::filesystem::path created;
-    FileDescriptor file = makeNamed(folder, created);
-    return TemporaryFile(std::move(file), created);
+TemporaryFile TemporaryFile::createLinkable(const std::filesystem::path& folder, std::string_view replacing) {
+    if (UsedReplacementFeatures().unnamedFiles) {
+        // Without O_EXCL the file may be linked into the folder later.
+        const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            TemporaryFile created(FileDescriptor(fd, "new file in " + folder.string()), {}, true,
+                                  std::string(replacing));
+            lockAsOurs(created.file());
+            return created;
+        }
+        if (!lacksUnnamedFiles(errno))
+            throw EFileError("cannot create a temporary file in " + folder.string(), errno);
+    }
+    std::filesystem::path name;
+    FileDescriptor file = makeNamed(folder, replacing.empty() ? std::string() : MarkOfName(replacing), name);
+    TemporaryFile created(std::move(file), name, false, std::string(replacing));
+    lockAsOurs(created.file());
+    return created;
+}
+
+std::string TemporaryFile::MarkOfName(std::string_view fileName) {
+    // FNV-1a: the same for a name in every run and on every machine.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : fileName) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string mark(MarkLength, '0');
+    for (std::size_t i = 0; i < MarkLength; ++i)
+        mark[MarkLength - 1 - i] = digits[(hash >> (4 * i)) & 0xF];
+    return mark;
+}
+
+std::string TemporaryFile::MarkIn(std::string_view temporaryName) {
+    if (!IsTemporaryName(temporaryName) ||
+        temporaryName.size() != NamePrefix.size() + MarkLength + 1 + RandomLength + NameSuffix.size())
+        return {};
+    return std::string(temporaryName.substr(NamePrefix.size(), MarkLength));
+}
+
+std::string TemporaryFile::FreshName(std::string_view replacing) {
+    return randomName(replacing.empty() ? std::string() : MarkOfName(replacing));
 }
 
 bool TemporaryFile::IsTemporaryName(std::string_view fileName) {
-    if (fileName.size() != NamePrefix.size() + RandomLength + NameSuffix.size() || !fileName.starts_with(NamePrefix) ||
-        !fileName.ends_with(NameSuffix))
+    if (!fileName.starts_with(NamePrefix) || !fileName.ends_with(NameSuffix))
         return false;
-    for (const char c : fileName.substr(NamePrefix.size(), RandomLength))
+    std::string_view middle =
+        fileName.substr(NamePrefix.size(), fileName.size() - NamePrefix.size() - NameSuffix.size());
+    if (middle.size() == MarkLength + 1 + RandomLength) {
+        for (const char c : middle.substr(0, MarkLength))
+            if (!isHexDigit(c))
+                return false;
+        if (middle[MarkLength] != '-')
+            return false;
+        middle.remove_prefix(MarkLength + 1);
+    }
+    if (middle.size() != RandomLength)
+        return false;
+    for (const char c : middle)
         if (!isNameCharacter(c))
             return false;
     return true;
@@ -108,7 +169,8 @@ TemporaryFile::~TemporaryFile() {
 }
 
 TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
-    : file_(std::move(other.file_)), path_(std::move(other.path_)), linkable_(other.linkable_) {
+    : file_(std::move(other.file_)), path_(std::move(other.path_)), linkable_(other.linkable_),
+      replacing_(std::move(other.replacing_)) {
     other.path_.clear();
     other.linkable_ = false;
 }
@@ -119,6 +181,7 @@ TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept {
         file_ = std::move(other.file_);
         path_ = std::move(other.path_);
         linkable_ = other.linkable_;
+        replacing_ = std::move(other.replacing_);
         other.path_.clear();
         other.linkable_ = false;
     }
@@ -131,7 +194,7 @@ std::string TemporaryFile::linkInto(const FileDescriptor& folderFile, const std:
     if (!linkable_)
         throw EFileError("cannot give an unnamed temporary file a name in " + folder.string(), EINVAL);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = randomName();
+        const std::string name = FreshName(replacing_);
         if (linkUnnamed(file_, folderFile, name) == 0) {
             path_ = folder / name;
             linkable_ = false;

@@ -13,18 +13,32 @@ namespace kelvamor {
 // it vanishes with its descriptor even when the program is killed.
 //
 // Every name this program gives a temporary file is ".kelvamor-XXXXXX.tmp" (six letters or
-// digits): short, whatever the name of the file it stands beside, and never taken for a document.
+// digits), or, for the new file of a replacement, ".kelvamor-MMMMMMMMMMMMMMMM-XXXXXX.tmp", where the
+// sixteen hexadecimal digits M are the mark of the name of the file it is to replace (see
+// MarkOfName): short, whatever the name of the file it stands beside, never taken for a document,
+// and, should a killed run leave it behind, telling which file it belonged to.
+//
+// A file made by createLinkable() is held with an exclusive advisory lock for as long as it is
+// open, so that a later run can tell a file another run is still working on from a leftover.
 class TemporaryFile {
 public:
     // A file without a name in folder: O_TMPFILE where the file system has it, else a named file
     // that is unlinked at once. It can never be given a name.
     static TemporaryFile createUnnamed(const std::filesystem::path& folder);
     // A file in folder that gets a name only when linkInto() gives it one: O_TMPFILE where the file
-    // system has it, else a named file from the start.
-    static TemporaryFile createLinkable(const std::filesystem::path& folder);
+    // system has it, else a named file from the start. replacing: the name (in folder) of the file
+    // it is to replace, which its temporary names carry the mark of; empty for none.
+    static TemporaryFile createLinkable(const std::filesystem::path& folder, std::string_view replacing = {});
 
     // True for the names this program gives its temporary files.
     static bool IsTemporaryName(std::string_view fileName);
+    // The mark of a file name that the temporary names of its replacement carry: 16 hexadecimal
+    // digits, the same in every run.
+    static std::string MarkOfName(std::string_view fileName);
+    // The mark a temporary name carries; empty for a name without one (or no temporary name).
+    static std::string MarkIn(std::string_view temporaryName);
+    // A fresh temporary name carrying the mark of replacing (or none when it is empty).
+    static std::string FreshName(std::string_view replacing);
 
     ~TemporaryFile();
     TemporaryFile(TemporaryFile&& other) noexcept;
@@ -52,12 +66,13 @@ public:
     void discard() noexcept;
 
 private:
-    TemporaryFile(FileDescriptor file, std::filesystem::path path, bool linkable = false)
-        : file_(std::move(file)), path_(std::move(path)), linkable_(linkable) {}
+    TemporaryFile(FileDescriptor file, std::filesystem::path path, bool linkable = false, std::string replacing = {})
+        : file_(std::move(file)), path_(std::move(path)), linkable_(linkable), replacing_(std::move(replacing)) {}
 
     FileDescriptor file_;
     std::filesystem::path path_;
     bool linkable_ = false;
+    std::string replacing_; // the name of the file it is to replace, for its temporary names
 };
 
 // Flushes a folder's entries (after a rename or unlink in it) to disk.

@@ -369,11 +369,11 @@ TEST(KelvamorCompact, TheReportHasARowForEveryStatus) {
     }
     EXPECT_EQ(statuses, expected);
     EXPECT_TRUE(std::is_sorted(paths.begin(), paths.end()));
-    EXPECT_EQ(rows.back(),
-              "#summary\tfiles_examined=7\tcompound_found=6\tbytes_saved=1536\tcompacted=1\t"
-              "already_minimal=1\tskipped_locked=1\tskipped_read_only=1\tdamaged=1\tfailed=1\t"
-              "not_compound=1\tchanged_during_compaction=0\tskipped_hard_linked=0\tskipped_owner=0\t"
-              "unreadable=0\tlocked_unread=0\tpath_too_long=0\tunreadable_folder=0\tdry_run=no\tstopped=no");
+    EXPECT_EQ(rows.back(), "#summary\tfiles_examined=7\tcompound_found=6\tbytes_saved=1536\tcompacted=1\t"
+                           "already_minimal=1\tskipped_locked=1\tskipped_read_only=1\tdamaged=1\tfailed=1\t"
+                           "not_compound=1\tchanged_during_compaction=0\tskipped_hard_linked=0\tskipped_owner=0\t"
+                           "unreadable=0\tlocked_unread=0\tpath_too_long=0\tunreadable_folder=0\tleftover_removed=0\t"
+                           "leftover_kept=0\tdry_run=no\tstopped=no");
     // Backups: those replaced are kept with their relative path; the earlier one is untouched.
     EXPECT_EQ(test::readBytes(dir / "backup" / "compacted.doc"), FixtureDocument::withFreeSectors(3));
     // A document whose copy is byte for byte the same is not replaced, so it needs no backup.

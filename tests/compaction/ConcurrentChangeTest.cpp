@@ -9,6 +9,7 @@
 #include "compaction/cfb/CompoundFileReader.h"
 #include "support/HeldFile.h"
 #include "support/NativePath.h"
+#include "support/ReplacementTestSeams.h"
 
 #include "FixtureDocument.h"
 #include "testsupport/TempDir.h"
@@ -120,6 +121,102 @@ TEST(ConcurrentChange, ADocumentChangedBeforeTheSwapIsLeftAsTheOtherProgramLeftI
             EXPECT_FALSE(fs::exists(file));
             EXPECT_TRUE(folderNames(dir.path()).empty()) << "nothing left behind";
         }
+    }
+}
+
+// The same changes made at the last moment, after the last check and right before the rename that
+// puts the new file in place, on both paths: with the atomic exchange, and on a file system with
+// neither unnamed files nor the exchange, where the document is renamed aside and checked there
+// first. The change always survives and is reported as such.
+TEST(ConcurrentChange, AChangeRightBeforeTheRenameSurvivesOnBothPaths) {
+    for (const bool fallback : {false, true}) {
+        for (const ChangeCase& c : changeCases()) {
+            SCOPED_TRACE(std::string(fallback ? "named fallback, " : "exchange, ") + c.name);
+            test::TempDir dir;
+            const fs::path file = dir / "doc.doc";
+            writeBytes(file, FixtureDocument::withFreeSectors(6));
+            fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+            const ScopedReplacementFeatures features({!fallback, !fallback});
+            int renames = 0;
+            std::optional<std::vector<std::uint8_t>> made;
+            std::optional<fs::perms> permissions;
+            const ScopedBeforeRenameHook hook([&](const fs::path& target) {
+                ++renames;
+                EXPECT_EQ(target, fs::canonical(file));
+                c.change(file);
+                if (fs::exists(file)) {
+                    made = readBytes(file);
+                    permissions = fs::status(file).permissions();
+                }
+            });
+            ScanState state;
+            const FileResult result = ProcessFile(wide(file), state);
+            EXPECT_EQ(renames, 1);
+            EXPECT_EQ(result.Outcome, FileOutcome::ChangedDuringCompaction) << result.Reason;
+            if (made) {
+                EXPECT_EQ(readBytes(file), *made);
+                EXPECT_EQ(fs::status(file).permissions(), *permissions);
+                EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"doc.doc"}) << "nothing left behind";
+            } else {
+                EXPECT_FALSE(fs::exists(file)) << "a deleted document is not made again";
+                EXPECT_TRUE(folderNames(dir.path()).empty()) << "nothing left behind";
+            }
+        }
+    }
+}
+
+// A program that holds a document open (and may save through its descriptor after the run, into
+// the replaced file) keeps its document untouched, reported as open in another program; the other
+// documents of the batch go on. Once it has closed it, the next run compacts it.
+TEST(ConcurrentChange, ADocumentAnotherProcessHoldsOpenIsLeftUntouched) {
+    for (const int jobs : {1, 2}) {
+        SCOPED_TRACE(std::to_string(jobs) + " jobs");
+        test::TempDir dir;
+        const fs::path held = dir / "held.doc";
+        writeBytes(held, FixtureDocument::withFreeSectors(3, 1));
+        writeBytes(dir / "free.doc", FixtureDocument::withFreeSectors(3, 2));
+        int opened[2];
+        int release[2];
+        ASSERT_EQ(::pipe(opened), 0);
+        ASSERT_EQ(::pipe(release), 0);
+        const pid_t holder = ::fork();
+        ASSERT_GE(holder, 0);
+        if (holder == 0) {
+            ::alarm(60); // never outlives a test that went wrong
+            ::close(opened[0]);
+            ::close(release[1]);
+            const int fd = ::open(held.c_str(), O_RDWR);
+            char byte = fd >= 0 ? '1' : '0';
+            (void)!::write(opened[1], &byte, 1);
+            (void)!::read(release[0], &byte, 1); // until the parent closes its end
+            ::_exit(0);
+        }
+        ::close(opened[1]);
+        ::close(release[0]);
+        char byte = 0;
+        ASSERT_EQ(::read(opened[0], &byte, 1), 1);
+        ASSERT_EQ(byte, '1');
+
+        std::map<std::string, FileResult> results;
+        FolderScan scan;
+        scan.Jobs = jobs;
+        scan.Hooks.FileProcessed = [&](const FileResult& r) { results[fs::path(r.Name).filename().string()] = r; };
+        scan.RunScan(wide(dir.path()), u"*.doc", false);
+        EXPECT_EQ(results["held.doc"].Outcome, FileOutcome::SkippedLocked);
+        EXPECT_NE(results["held.doc"].Reason.find("open in another program"), std::string::npos)
+            << results["held.doc"].Reason;
+        EXPECT_NE(results["held.doc"].Reason.find(std::to_string(holder)), std::string::npos);
+        EXPECT_EQ(readBytes(held), FixtureDocument::withFreeSectors(3, 1));
+        EXPECT_EQ(results["free.doc"].Outcome, FileOutcome::Compacted);
+        EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"free.doc", "held.doc"}));
+
+        ::close(release[1]);
+        ::close(opened[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+        ScanState state;
+        EXPECT_EQ(ProcessFile(wide(held), state).Outcome, FileOutcome::Compacted);
+        EXPECT_EQ(readBytes(held), FixtureDocument::minimal(1));
     }
 }
 

@@ -116,7 +116,7 @@ constexpr std::array<const char*, 89> ProgramKeys{
 };
 
 // Every key the command-line compactor asks for besides the result labels above.
-constexpr std::array<const char*, 36> CommandLineKeys{
+constexpr std::array<const char*, 38> CommandLineKeys{
     "SCliDryRun",
     "SCliStopped",
     "SCliNotCompacted",
@@ -132,6 +132,8 @@ constexpr std::array<const char*, 36> CommandLineKeys{
     "SCliOutcomeLockedUnread",
     "SCliOutcomePathTooLong",
     "SCliOutcomeUnreadableFolder",
+    "SCliLeftoverRemoved",
+    "SCliLeftoverKept",
     "SCliCountingFiles",
     "SCliTryHelp",
     "SCliUnknownOption",

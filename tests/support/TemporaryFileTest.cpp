@@ -1,5 +1,6 @@
 #include "support/TemporaryFile.h"
 #include "support/FileError.h"
+#include "support/ReplacementTestSeams.h"
 
 #include "testsupport/TempDir.h"
 
@@ -90,11 +91,33 @@ TEST(TemporaryFile, ALinkableFileGetsANameOnlyWhenAsked) {
     }
     EXPECT_TRUE(fs::exists(dir / std::string(255, 'x'))) << "a file linked under its own name stays";
 
-    for (const char* name : {".kelvamor-Ab12Cd.tmp", ".kelvamor-000000.tmp"})
+    for (const char* name : {".kelvamor-Ab12Cd.tmp", ".kelvamor-000000.tmp", ".kelvamor-0123456789abcdef-Ab12Cd.tmp"})
         EXPECT_TRUE(TemporaryFile::IsTemporaryName(name)) << name;
     for (const char* name : {"report.doc", ".kelvamor-Ab12C.tmp", ".kelvamor-Ab12Cd.doc", "kelvamor-Ab12Cd.tmp",
-                             ".kelvamor-Ab-2Cd.tmp", ".doc.xls.Ab12Cd.tmp"})
+                             ".kelvamor-Ab-2Cd.tmp", ".doc.xls.Ab12Cd.tmp", ".kelvamor-0123456789ABCDEF-Ab12Cd.tmp",
+                             ".kelvamor-0123456789abcdef_Ab12Cd.tmp", ".kelvamor-0123456789abcde-Ab12Cd.tmp"})
         EXPECT_FALSE(TemporaryFile::IsTemporaryName(name)) << name;
+}
+
+// The temporary names of a file's replacement carry the mark of its name, the same in every run,
+// so that a later run can tell which document a leftover belonged to.
+TEST(TemporaryFile, TheNamesOfAReplacementCarryTheMarkOfItsFile) {
+    test::TempDir dir;
+    FileDescriptor folder(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY), "folder");
+    ASSERT_TRUE(folder.isOpen());
+    const std::string mark = TemporaryFile::MarkOfName("report.doc");
+    EXPECT_EQ(mark.size(), 16u);
+    EXPECT_NE(mark, TemporaryFile::MarkOfName("report.dod"));
+    for (const bool unnamedFiles : {true, false}) {
+        const ScopedReplacementFeatures features({unnamedFiles, true});
+        TemporaryFile file = TemporaryFile::createLinkable(dir.path(), "report.doc");
+        EXPECT_EQ(file.linkable(), unnamedFiles && file.path().empty());
+        const std::string name = file.linkInto(folder, dir.path());
+        EXPECT_TRUE(TemporaryFile::IsTemporaryName(name)) << name;
+        EXPECT_EQ(TemporaryFile::MarkIn(name), mark) << name;
+    }
+    EXPECT_EQ(TemporaryFile::MarkIn(".kelvamor-Ab12Cd.tmp"), "");
+    EXPECT_TRUE(folderIsEmpty(dir.path()));
 }
 
 TEST(TemporaryFile, AMissingFolderIsReported) {

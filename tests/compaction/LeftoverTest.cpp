@@ -1,0 +1,187 @@
+// What a run leaves behind when it is killed or its disk fails after a swap, what the next run does
+// with it, and what the results say about a swap that may not survive a power loss.
+#include "compaction/DocumentCompactor.h"
+#include "compaction/FolderScan.h"
+#include "support/NativePath.h"
+#include "support/ReplacementTestSeams.h"
+#include "support/TemporaryFile.h"
+
+#include "FixtureDocument.h"
+#include "testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace kelvamor {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FixtureDocument;
+using test::folderNames;
+using test::readBytes;
+using test::writeBytes;
+
+std::u16string wide(const fs::path& path) {
+    return FromFilesystemPath(path);
+}
+
+// Both ways a document is put in place: the atomic exchange of names with a new file that has no
+// name until then, and the fallback of file systems without either.
+struct ReplacementPath {
+    const char* name;
+    ReplacementFeatures features;
+};
+constexpr ReplacementPath Paths[] = {{"exchange", {true, true}}, {"named fallback", {false, false}}};
+
+// A run over folder with one job, its results as reported.
+std::vector<FileResult> runOver(const fs::path& folder, int jobs = 1) {
+    std::vector<FileResult> results;
+    FolderScan scan;
+    scan.Jobs = jobs;
+    scan.Hooks.FileProcessed = [&](const FileResult& result) { results.push_back(result); };
+    scan.RunScan(wide(folder), u"*.*", false);
+    return results;
+}
+
+const FileResult* resultFor(const std::vector<FileResult>& results, const fs::path& file) {
+    for (const FileResult& result : results)
+        if (result.Name == wide(file))
+            return &result;
+    return nullptr;
+}
+
+std::vector<std::string> temporariesIn(const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const std::string& name : folderNames(folder))
+        if (TemporaryFile::IsTemporaryName(name))
+            found.push_back(name);
+    return found;
+}
+
+// A run killed right after a folder's swaps, before the first old content's name went: the old
+// contents are left under our names, which the next run proves not needed, removes and reports.
+TEST(Leftovers, AKillBetweenSwapAndRemovalLeavesLeftoversThatTheNextRunRemoves) {
+    for (const ReplacementPath& path : Paths) {
+        SCOPED_TRACE(path.name);
+        test::TempDir dir;
+        writeBytes(dir / "a.doc", FixtureDocument::withFreeSectors(4, 1));
+        writeBytes(dir / "b.doc", FixtureDocument::withFreeSectors(4, 2));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const ScopedReplacementFeatures features(path.features);
+            const ScopedReplacementFault kill([](ReplacementStep step, const fs::path&) {
+                if (step == ReplacementStep::OldContentRemoval)
+                    ::_exit(9); // as a kill would: nothing cleaned up
+                return 0;
+            });
+            runOver(dir.path());
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+        // Both documents of the folder were swapped before the folder's one flush; both old
+        // contents are left.
+        const std::vector<std::string> left = temporariesIn(dir.path());
+        ASSERT_EQ(left.size(), 2u);
+        EXPECT_EQ(readBytes(dir / "a.doc"), FixtureDocument::minimal(1));
+        EXPECT_EQ(readBytes(dir / "b.doc"), FixtureDocument::minimal(2));
+
+        const std::vector<FileResult> results = runOver(dir.path());
+        for (const std::string& name : left) {
+            const FileResult* removed = resultFor(results, dir / name);
+            ASSERT_NE(removed, nullptr) << name;
+            EXPECT_EQ(removed->Outcome, FileOutcome::LeftoverRemoved) << removed->Reason;
+            EXPECT_FALSE(removed->NotCompacted());
+            EXPECT_TRUE(removed->Reason.find("a.doc") != std::string::npos ||
+                        removed->Reason.find("b.doc") != std::string::npos)
+                << removed->Reason;
+        }
+        EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"a.doc", "b.doc"}));
+        EXPECT_EQ(readBytes(dir / "a.doc"), FixtureDocument::minimal(1));
+        EXPECT_EQ(readBytes(dir / "b.doc"), FixtureDocument::minimal(2));
+    }
+}
+
+// A leftover is removed only when it is proven ours and not needed; any other is left, reported,
+// and never examined as a document, whatever the mask.
+TEST(Leftovers, ALeftoverThatCannotBeProvenNotNeededIsKeptAndReported) {
+    test::TempDir dir;
+    const auto content = FixtureDocument::withFreeSectors(2);
+    writeBytes(dir / "whole.doc", FixtureDocument::withFreeSectors(1));
+    writeBytes(dir / "broken.doc", {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1, 1, 2, 3});
+    const std::string ofBroken = TemporaryFile::FreshName("broken.doc");
+    const std::string ofMissing = TemporaryFile::FreshName("gone.doc");
+    const std::string unmarked = ".kelvamor-Ab12Cd.tmp";
+    const std::string ofWhole = TemporaryFile::FreshName("whole.doc");
+    for (const std::string& name : {ofBroken, ofMissing, unmarked, ofWhole})
+        writeBytes(dir / name, content);
+    // A run still at work holds its new file locked: it is no leftover.
+    const fs::path folder = dir.path();
+    TemporaryFile working = TemporaryFile::createLinkable(folder, "whole.doc");
+    const FileDescriptor folderFile(::open(folder.c_str(), O_RDONLY | O_DIRECTORY), "folder");
+    const std::string workingName = working.linkInto(folderFile, folder);
+
+    const std::vector<FileResult> results = runOver(dir.path());
+    for (const std::string& name : {ofBroken, ofMissing, unmarked}) {
+        SCOPED_TRACE(name);
+        const FileResult* kept = resultFor(results, dir / name);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->Outcome, FileOutcome::LeftoverKept);
+        EXPECT_TRUE(kept->NotCompacted()) << "the run ends with exit status 1";
+        EXPECT_FALSE(kept->Compound);
+        EXPECT_EQ(readBytes(dir / name), content);
+    }
+    EXPECT_NE(resultFor(results, dir / ofBroken)->Reason.find("not whole"), std::string::npos);
+    EXPECT_EQ(resultFor(results, dir / ofWhole)->Outcome, FileOutcome::LeftoverRemoved);
+    EXPECT_FALSE(fs::exists(dir / ofWhole));
+    EXPECT_EQ(resultFor(results, dir / workingName), nullptr);
+    EXPECT_TRUE(fs::exists(dir / workingName));
+    EXPECT_EQ(resultFor(results, dir / "whole.doc")->Outcome, FileOutcome::Compacted);
+    EXPECT_EQ(results.size(), 6u) << "two documents and four leftovers; the working file is not reported";
+}
+
+// A swap whose folder cannot be flushed, or whose old content cannot be removed, is not reported
+// as compacted: the document has its new content, but the change may not survive a power loss or
+// something was left behind. The old content stays under our name for the next run to remove.
+TEST(Leftovers, AFailedFolderFlushOrRemovalIsReportedAsFailed) {
+    for (const ReplacementPath& path : Paths) {
+        for (const ReplacementStep failing : {ReplacementStep::FolderFlush, ReplacementStep::OldContentRemoval}) {
+            SCOPED_TRACE(std::string(path.name) + (failing == ReplacementStep::FolderFlush ? ", flush" : ", removal"));
+            test::TempDir dir;
+            writeBytes(dir / "a.doc", FixtureDocument::withFreeSectors(3));
+            std::vector<FileResult> results;
+            {
+                const ScopedReplacementFeatures features(path.features);
+                const ScopedReplacementFault fault(
+                    [&](ReplacementStep step, const fs::path&) { return step == failing ? EIO : 0; });
+                results = runOver(dir.path());
+            }
+            ASSERT_EQ(results.size(), 1u);
+            EXPECT_EQ(results[0].Outcome, FileOutcome::Failed);
+            EXPECT_TRUE(results[0].NotCompacted());
+            ASSERT_EQ(temporariesIn(dir.path()).size(), 1u);
+            const std::string leftover = temporariesIn(dir.path()).front();
+            EXPECT_NE(results[0].Reason.find(leftover), std::string::npos) << results[0].Reason;
+            if (failing == ReplacementStep::FolderFlush) {
+                EXPECT_NE(results[0].Reason.find("power loss"), std::string::npos) << results[0].Reason;
+            }
+            EXPECT_EQ(readBytes(dir / "a.doc"), FixtureDocument::minimal());
+            EXPECT_EQ(readBytes(dir / leftover), FixtureDocument::withFreeSectors(3));
+
+            const std::vector<FileResult> next = runOver(dir.path());
+            EXPECT_EQ(resultFor(next, dir / leftover)->Outcome, FileOutcome::LeftoverRemoved);
+            EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"a.doc"});
+        }
+    }
+}
+
+} // namespace
+} // namespace kelvamor
