@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Processor time (user + system) of compiling one source file with the main build's flags and with
-# the sanitizers' at two optimisation levels: the reason CI builds its sanitizer folders with
-# -O1 -g1 rather than -O2 -g.
+# the sanitizers' at two optimisation levels, with g++ and with clang++: the reasons CI builds its
+# sanitizer folders with -O1 -g1 rather than -O2 -g, and with clang++, and the test suites' own
+# sources keep line tables only (-g1).
 #
 #   bench/sanitizer-compile-cost.sh [BUILD_DIR [SOURCE [ROUNDS]]]
 #
@@ -44,24 +45,30 @@ directory=$(python3 -c 'import json,sys; print([c for c in json.load(open(sys.ar
 
 asan="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all"
 tsan="-fsanitize=thread -fno-omit-frame-pointer"
-variants=("main -O2 -g|-O2 -g -DNDEBUG"
-          "asan -O2 -g|-O2 -g -DNDEBUG $asan"
-          "asan -O1 -g1|-O1 -g1 $asan"
-          "tsan -O1 -g1|-O1 -g1 $tsan")
+# name|flags|compiler (empty: the build folder's)
+variants=("main -O2 -g|-O2 -g -DNDEBUG|"
+          "main -O2 -g1|-O2 -g1 -DNDEBUG|"
+          "asan -O2 -g|-O2 -g -DNDEBUG $asan|"
+          "asan -O1 -g1|-O1 -g1 $asan|"
+          "tsan -O1 -g1|-O1 -g1 $tsan|")
+if command -v clang++ >/dev/null; then
+  variants+=("clang asan -O1 -g1|-O1 -g1 $asan|clang++" "clang tsan -O1 -g1|-O1 -g1 $tsan|clang++")
+fi
 
 echo "source: ${source#"$root"/}, $rounds rounds per variant, $(nproc) cores"
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 for variant in "${variants[@]}"; do
-  name=${variant%%|*}
-  flags=${variant#*|}
+  IFS='|' read -r name flags compiler <<<"$variant"
+  command=$base
+  [[ -n $compiler ]] && command="$compiler ${base#* }"
   times=()
   for ((i = 0; i < rounds; i++)); do
     # shellcheck disable=SC2086 # the command and flags are word lists
-    seconds=$(cd "$directory" && { /usr/bin/time -f '%U %S' $base $flags -c "$source" -o "$scratch/object.o" \
+    seconds=$(cd "$directory" && { /usr/bin/time -f '%U %S' $command $flags -c "$source" -o "$scratch/object.o" \
       2>&1 >/dev/null | tail -1 | awk '{ printf "%.2f", $1 + $2 }'; })
     times+=("$seconds")
   done
   median=$(printf '%s\n' "${times[@]}" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
-  printf '%-14s median %6.2f s cpu   (rounds: %s)\n' "$name" "$median" "${times[*]}"
+  printf '%-20s median %6.2f s cpu   (rounds: %s)\n' "$name" "$median" "${times[*]}"
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
