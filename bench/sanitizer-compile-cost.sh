@@ -20,7 +20,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 # The file's compile command without output, optimisation, debug-information and sanitizer options.
-base=$(python3 - "$build/compile_commands.json" "$source" <<'EOF'
+mapfile -d '' base < <(python3 - "$build/compile_commands.json" "$source" <<'EOF'
 import json, shlex, sys
 commands = [c for c in json.load(open(sys.argv[1])) if c["file"] == sys.argv[2]]
 if not commands:
@@ -37,9 +37,10 @@ for word in words[1:]:
     if word.startswith(("-O", "-g", "-fsanitize", "-fno-sanitize", "-fno-omit-frame-pointer", "-MD")):
         continue
     kept.append(word)
-print(shlex.join([words[0]] + kept))
+sys.stdout.write("".join(word + "\0" for word in [words[0]] + kept))
 EOF
 )
+((${#base[@]})) || exit 2
 directory=$(python3 -c 'import json,sys; print([c for c in json.load(open(sys.argv[1])) if c["file"] == sys.argv[2]][0]["directory"])' \
   "$build/compile_commands.json" "$source")
 
@@ -59,14 +60,18 @@ echo "source: ${source#"$root"/}, $rounds rounds per variant, $(nproc) cores"
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 for variant in "${variants[@]}"; do
   IFS='|' read -r name flags compiler <<<"$variant"
-  command=$base
-  [[ -n $compiler ]] && command="$compiler ${base#* }"
+  command=("${base[@]}")
+  [[ -n $compiler ]] && command=("$compiler" "${base[@]:1}")
   times=()
   for ((i = 0; i < rounds; i++)); do
-    # shellcheck disable=SC2086 # the command and flags are word lists
-    seconds=$(cd "$directory" && { /usr/bin/time -f '%U %S' $command $flags -c "$source" -o "$scratch/object.o" \
-      2>&1 >/dev/null | tail -1 | awk '{ printf "%.2f", $1 + $2 }'; })
-    times+=("$seconds")
+    # shellcheck disable=SC2086 # the flags are a word list
+    if ! (cd "$directory" && /usr/bin/time -o "$scratch/time" -f '%U %S' "${command[@]}" $flags -c "$source" \
+      -o "$scratch/object.o" >/dev/null 2>"$scratch/errors"); then
+      echo "$name: the compilation failed:" >&2
+      head -20 "$scratch/errors" >&2
+      exit 1
+    fi
+    times+=("$(awk 'END { printf "%.2f", $1 + $2 }' "$scratch/time")")
   done
   median=$(printf '%s\n' "${times[@]}" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
   printf '%-20s median %6.2f s cpu   (rounds: %s)\n' "$name" "$median" "${times[*]}"

@@ -10,6 +10,11 @@ function(add_kelvamor_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  # The suites' own sources keep line tables only (file and line in a failure or a backtrace): full
+  # debugging information for their many assertions costs compile and link time and disk, and a
+  # failing suite is read from its messages (bench/sanitizer-compile-cost.sh prints the compile
+  # time of both); the code under test keeps the build's.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
