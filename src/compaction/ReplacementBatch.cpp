@@ -61,22 +61,37 @@ bool flushFileSystemOf(const std::vector<DocumentReplacement*>& group) {
     return true;
 }
 
+// The replacements that have a key, grouped by it: groups in the order their first members come,
+// members in their own order.
+template <typename KeyOf>
+std::vector<std::vector<DocumentReplacement*>> groupedBy(const std::vector<DocumentReplacement*>& replacements,
+                                                         KeyOf keyOf) {
+    using Key = typename decltype(keyOf(nullptr))::value_type;
+    std::vector<std::pair<Key, std::vector<DocumentReplacement*>>> groups;
+    for (DocumentReplacement* replacement : replacements) {
+        const auto key = keyOf(replacement);
+        if (!key)
+            continue;
+        const auto group =
+            std::find_if(groups.begin(), groups.end(), [&](const auto& known) { return known.first == *key; });
+        if (group == groups.end())
+            groups.push_back({*key, {replacement}});
+        else
+            group->second.push_back(replacement);
+    }
+    std::vector<std::vector<DocumentReplacement*>> members;
+    for (auto& group : groups)
+        members.push_back(std::move(group.second));
+    return members;
+}
+
 } // namespace
 
 void MakeDurable(const std::vector<DocumentReplacement*>& replacements) {
-    std::vector<std::vector<DocumentReplacement*>> byFileSystem;
-    for (DocumentReplacement* replacement : replacements) {
-        if (replacement->dropped())
-            continue;
-        const std::uint64_t device = replacement->document().identity().device;
-        const auto group = std::find_if(byFileSystem.begin(), byFileSystem.end(), [&](const auto& members) {
-            return members.front()->document().identity().device == device;
-        });
-        if (group == byFileSystem.end())
-            byFileSystem.push_back({replacement});
-        else
-            group->push_back(replacement);
-    }
+    const auto byFileSystem = groupedBy(replacements, [](DocumentReplacement* replacement) {
+        return replacement->dropped() ? std::optional<std::uint64_t>()
+                                      : std::optional<std::uint64_t>(replacement->document().identity().device);
+    });
     for (const std::vector<DocumentReplacement*>& group : byFileSystem)
         if (group.size() == 1 || !flushFileSystemOf(group))
             for (DocumentReplacement* replacement : group)
@@ -112,19 +127,12 @@ void PlaceReplacements(const std::vector<DocumentReplacement*>& replacements, co
     // them, which makes their swaps durable, then each old content checked and removed). A kill
     // leaves at most one folder's share of the batch behind, which the next run removes; a flush
     // per document would cost small documents a third of their speed.
-    std::vector<std::vector<DocumentReplacement*>> byFolder;
-    for (DocumentReplacement* replacement : replacements) {
-        if (replacement->state() != DocumentReplacement::State::Durable)
-            continue; // dropped, or left as it was
-        const std::filesystem::path folder = replacement->document().path().parent_path();
-        const auto group = std::find_if(byFolder.begin(), byFolder.end(), [&](const auto& members) {
-            return members.front()->document().path().parent_path() == folder;
-        });
-        if (group == byFolder.end())
-            byFolder.push_back({replacement});
-        else
-            group->push_back(replacement);
-    }
+    const auto byFolder = groupedBy(replacements, [](DocumentReplacement* replacement) {
+        // Only those ready to be swapped: the others are dropped or left as they were.
+        return replacement->state() == DocumentReplacement::State::Durable
+                   ? std::optional<std::filesystem::path>(replacement->document().path().parent_path())
+                   : std::optional<std::filesystem::path>();
+    });
     for (const std::vector<DocumentReplacement*>& group : byFolder) {
         std::vector<DocumentReplacement*> swapped;
         for (DocumentReplacement* replacement : group)

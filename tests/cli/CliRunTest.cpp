@@ -1,6 +1,7 @@
 #include "../compaction/FixtureDocument.h"
 #include "runtime/Version.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -702,17 +703,7 @@ TEST(KelvamorCompact, OutputPlacesThatWouldHarmTheRunAreRefused) {
     EXPECT_EQ(test::readBytes(tree / "a.doc"), FixtureDocument::withFreeSectors(2));
 }
 
-// The test's working folder for a while, so that the program is given names relative to it.
-class WorkingFolder {
-public:
-    explicit WorkingFolder(const fs::path& folder) : before_(fs::current_path()) { fs::current_path(folder); }
-    ~WorkingFolder() { fs::current_path(before_); }
-    WorkingFolder(const WorkingFolder&) = delete;
-    WorkingFolder& operator=(const WorkingFolder&) = delete;
-
-private:
-    fs::path before_;
-};
+using test::WorkingFolder;
 
 // Relative names work as given, bare ones included, and one document reached by five ways (named
 // twice, by its folder, through a link beside it, spelled with "." and "..") is examined once: one

@@ -3,6 +3,7 @@
 #include "support/ReplacementFile.h"
 
 #include "testsupport/TempDir.h"
+#include "testsupport/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,17 +20,7 @@ using test::readFileBytes;
 using test::TempDir;
 using test::writeFileBytes;
 
-// The working folder for a while, so that files can be given bare relative names.
-class WorkingFolder {
-public:
-    explicit WorkingFolder(const fs::path& folder) : before_(fs::current_path()) { fs::current_path(folder); }
-    ~WorkingFolder() { fs::current_path(before_); }
-    WorkingFolder(const WorkingFolder&) = delete;
-    WorkingFolder& operator=(const WorkingFolder&) = delete;
-
-private:
-    fs::path before_;
-};
+using test::WorkingFolder;
 
 // A bare name (no folder part) is a file of the working folder, whether it exists yet or not.
 TEST(NamedFiles, ABareNameIsReplacedOrCreatedInTheWorkingFolder) {
