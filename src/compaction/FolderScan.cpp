@@ -9,9 +9,11 @@
 namespace kelvamor {
 
 FolderScan::FolderScan()
-    : walk_(State, {[this](const std::u16string& fileName) { return VisitFile(fileName); },
-                    [this](FileResult result) { ReportInPlace(std::move(result)); },
-                    [this] { reporter_.showResult(); }}) {}
+    : walk_(State, {
+                       .visitFile = [this](const std::u16string& fileName) { return VisitFile(fileName); },
+                       .report = [this](FileResult result) { ReportInPlace(std::move(result)); },
+                       .folderDone = [this] { reporter_.showResult(); },
+                   }) {}
 
 FolderScan::~FolderScan() = default;
 
