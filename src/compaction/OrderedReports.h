@@ -19,7 +19,8 @@ class StopRequest;
 // its own (BatchPlacement) while the next one fills; a batch placed is reported, with the results
 // that waited behind it alone, as soon as the scan's thread looks (collectPlaced) or needs to place
 // the next one. Whatever way the pass ends before placeRest, drop (or the destructor) waits for
-// the batch being placed and leaves the documents still waiting as they were, unreported.
+// the batch being placed and leaves the documents still waiting as they were, unreported. It owns
+// the batch filling and the batch being placed.
 //
 // Threads: used by the scan's thread only; the hooks are called there. The batch being placed is
 // the placing thread's alone until it comes back (see BatchPlacement).

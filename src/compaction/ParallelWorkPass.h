@@ -29,7 +29,7 @@ struct ListedFile {
 // come, a document's once its batch is placed. A stop request lets the documents in hand finish
 // and starts no more; an exception from a hook (or a lack of memory) stops the other workers too
 // and is raised again by run once they have ended, the documents still waiting in the batch left
-// as they were.
+// as they were. It owns the listed files and the batch filling, which goes with it.
 //
 // Threads: the workers share the state's counters, the hooks (through the reporter), the batch
 // and the placing flag under one lock, the index of the next file as an atomic, and nothing else;

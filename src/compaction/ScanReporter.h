@@ -11,7 +11,8 @@ struct ScanState;
 // What the caller of a run hears of it: every result counted into the run's state (the counts the
 // hooks read) and handed to the caller's hooks. A document that joins a batch is counted as
 // examined and found at once, its bytes saved once it is in place; any other result is counted
-// when it is made, even when it is reported later (see OrderedReports).
+// when it is made, even when it is reported later (see OrderedReports). It owns nothing: it
+// writes into the run's state and calls the hooks it was given, both the FolderScan's.
 //
 // Not synchronised: calls are made one at a time (with several jobs, under the work pass's lock),
 // so the hooks are called one at a time and the state they read does not change meanwhile.
