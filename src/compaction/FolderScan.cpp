@@ -3,17 +3,18 @@
 #include "compaction/DocumentCompactor.h"
 #include "compaction/DocumentReplacement.h"
 
-#include <chrono>
-#include <future>
-
-// The run itself and the visit of one file. The other concerns of the scan live beside this file:
-// FolderScanWalk.cpp (walking the folders), FolderScanReports.cpp (reporting results in order),
-// FolderScanBatches.cpp (batching and placing replacements), FolderScanWorkers.cpp (the parallel
-// work pass).
+#include <memory>
+#include <utility>
 
 namespace kelvamor {
 
-FolderScan::FolderScan() = default;
+FolderScan::FolderScan()
+    : walk_(State, {
+                       .visitFile = [this](const std::u16string& fileName) { return VisitFile(fileName); },
+                       .report = [this](FileResult result) { ReportInPlace(std::move(result)); },
+                       .folderDone = [this] { reporter_.showResult(); },
+                   }) {}
+
 FolderScan::~FolderScan() = default;
 
 void FolderScan::RunScan(const std::u16string& folder, const std::u16string& mask, bool includeSubfolders) {
@@ -21,10 +22,14 @@ void FolderScan::RunScan(const std::u16string& folder, const std::u16string& mas
 }
 
 void FolderScan::Run(const std::vector<std::u16string>& roots, const std::u16string& mask, bool includeSubfolders) {
-    // Every way out, an exception included: the documents in hand stay as they were.
+    // Every way out, an exception included: the documents in hand stay as they were. (Those of
+    // several jobs go with their work pass.)
     struct BatchesDropped {
         FolderScan& scan;
-        ~BatchesDropped() { scan.DropBatches(); }
+        ~BatchesDropped() {
+            scan.ordered_.drop();
+            scan.listed_.clear();
+        }
     } dropped{*this};
     // A request made before the run began: nothing is looked at.
     if (State.Stop.stopped())
@@ -35,60 +40,57 @@ void FolderScan::Run(const std::vector<std::u16string>& roots, const std::u16str
     State.CompoundFound = 0;
     State.BytesSaved = 0;
     State.Counting = true;
-    pending_.clear();
-    Pass(roots, mask);
-    if (!State.Stop.stopped()) {
-        State.Counting = false;
-        Pass(roots, mask);
-        if (Jobs > 1)
-            ProcessInParallel();
-        else
-            CommitBatch();
-    }
+    listed_.clear();
+    walk_.pass(roots, mask);
+    if (State.Stop.stopped())
+        return;
+    State.Counting = false;
+    walk_.pass(roots, mask);
+    if (Jobs > 1)
+        ParallelWorkPass(State, reporter_, Jobs, std::exchange(listed_, {})).run();
+    else
+        ordered_.placeRest();
+}
+
+void FolderScan::WalkFolder(const std::u16string& path, const std::u16string& mask) {
+    walk_.walkFolder(path, mask);
 }
 
 bool FolderScan::VisitFile(const std::u16string& fileName) {
-    // Reached before by another way: neither counted nor examined again, in either pass.
-    if (!visited_.firstVisit(fileName))
-        return !State.Stop.stopped();
     if (!State.Counting && Jobs > 1) {
-        pending_.push_back({fileName, BackupNameFor(fileName)});
-        return !State.Stop.stopped();
-    }
-    if (!State.Counting && !State.DryRun) {
-        if (placing_.valid() && placing_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-            FinishPlacing();
+        // Handled by the workers once the walk is over.
+        listed_.push_back({fileName, walk_.backupNameFor(fileName)});
+    } else if (!State.Counting && !State.DryRun) {
+        ordered_.collectPlaced();
         FileResult result;
-        std::unique_ptr<DocumentReplacement> pending =
-            BeginReplacement(fileName, State, BackupNameFor(fileName), result);
-        if (!pending && !ResultsWaiting()) {
-            Report(result);
-        } else if (!pending) {
-            CountResult(result, State);
-            batch_.push_back({nullptr, std::move(result), false});
+        std::unique_ptr<DocumentReplacement> replacement =
+            BeginReplacement(fileName, State, walk_.backupNameFor(fileName), result);
+        if (replacement) {
+            // Checked here: the thread that places a batch mostly waits for the disk, and the new
+            // file is on its way to disk while the next documents are copied.
+            if (replacement->verify())
+                replacement->finish();
+            ordered_.addDocument(std::move(replacement));
         } else {
-            // Checked here: the thread that places the batch mostly waits for the disk, and the
-            // new file is on its way to disk while the next documents are copied.
-            if (pending->verify())
-                pending->finish();
-            JoinBatch(std::move(pending));
-            if (BatchFull()) {
-                // Placed while the next batch is copied: waiting for the disk and copying overlap.
-                FinishPlacing();
-                placing_ = std::async(std::launch::async, [this, batch = TakeBatch()]() mutable {
-                    PlaceBatch(batch);
-                    return std::move(batch);
-                });
-            }
+            ordered_.add(std::move(result));
         }
-        ShowResult();
-        return !State.Stop.stopped();
+        reporter_.showResult();
+    } else {
+        const FileResult result =
+            ProcessFile(fileName, State, State.Counting ? std::u16string() : walk_.backupNameFor(fileName));
+        if (!State.Counting && Hooks.FileProcessed)
+            Hooks.FileProcessed(result);
+        reporter_.showResult();
     }
-    const FileResult result = ProcessFile(fileName, State, State.Counting ? std::u16string() : BackupNameFor(fileName));
-    if (!State.Counting && Hooks.FileProcessed)
-        Hooks.FileProcessed(result);
-    ShowResult();
     return !State.Stop.stopped();
+}
+
+void FolderScan::ReportInPlace(FileResult result) {
+    // With several jobs results arrive in no particular order: nothing waits.
+    if (Jobs > 1)
+        reporter_.report(result);
+    else
+        ordered_.add(std::move(result));
 }
 
 } // namespace kelvamor

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 
 #include <fcntl.h>
 
@@ -298,6 +299,38 @@ TEST(FolderScan, AFailedFlushLeavesEveryDocumentItStoodForAsItWas) {
         for (const char* folder : {"x", "y"})
             EXPECT_EQ(test::folderNames(batch.dir / folder),
                       (std::vector<std::string>{"0.doc", "1.doc", "2.doc", "3.doc", "4.doc"}));
+    }
+}
+
+// A hook that raises ends the run with its exception; the documents waiting in the batch are let go
+// on the way out, left as they were and no longer held: a second run, the first scan still alive,
+// compacts them all.
+TEST(FolderScan, AnExceptionFromAHookLeavesTheDocumentsInHandAsTheyWereAndReleased) {
+    for (const int jobs : {1, 2}) {
+        SCOPED_TRACE(std::to_string(jobs) + " jobs");
+        Batch batch;
+        FolderScan failing;
+        failing.Jobs = jobs;
+        failing.Hooks.ShowResult = [&] {
+            if (!failing.State.Counting && failing.State.FilesExamined >= 3)
+                throw std::runtime_error("the window went away");
+        };
+        EXPECT_THROW(failing.RunScan(wide(batch.dir.path()), u"*.doc", true), std::runtime_error);
+        EXPECT_EQ(failing.State.BytesSaved, 0);
+        for (const auto& [name, bytes] : batch.originals)
+            EXPECT_EQ(readBytes(name), bytes) << name;
+        for (const char* folder : {"x", "y"})
+            EXPECT_EQ(test::folderNames(batch.dir / folder),
+                      (std::vector<std::string>{"0.doc", "1.doc", "2.doc", "3.doc", "4.doc"}));
+
+        FolderScan second;
+        second.Jobs = jobs;
+        std::vector<FileResult> results;
+        second.Hooks.FileProcessed = [&](const FileResult& r) { results.push_back(r); };
+        second.RunScan(wide(batch.dir.path()), u"*.doc", true);
+        ASSERT_EQ(results.size(), batch.originals.size());
+        for (const FileResult& result : results)
+            EXPECT_EQ(result.Outcome, FileOutcome::Compacted) << narrow(result.Name) << ": " << result.Reason;
     }
 }
 
