@@ -11,6 +11,7 @@
 #include "app/AuthorLinks.h"
 #include "app/LanguageTextFile.h"
 #include "app/base/AppSettings.h"
+#include "app/base/LangText.h"
 #include "controls/AccelChars.h"
 #include "controls/ControlConstruction.h"
 #include "controls/VirtualLists.h"
@@ -29,10 +30,6 @@
 namespace kelvamor {
 
 namespace {
-
-QString LangText(const char16_t* key) {
-    return QString::fromStdU16String(GetLangText(key));
-}
 
 // The history and thanks pages: a plain list of lines, nothing focusable or selectable.
 TVirtualStringTree* CreateLineList(TWideTabSheet* sheet, const char* name) {

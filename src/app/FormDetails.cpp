@@ -1,6 +1,7 @@
 #include "app/FormDetails.h"
 
 #include "app/base/AppSettings.h"
+#include "app/base/LangText.h"
 #include "localization/GlobalLanguageManager.h"
 #include "support/NativePath.h"
 #include "support/WidePaths.h"
@@ -25,10 +26,6 @@
 namespace kelvamor {
 
 namespace {
-
-QString LangText(const char16_t* key) {
-    return QString::fromStdU16String(GetLangText(key));
-}
 
 enum TDetailsColumn { dcDocument, dcReason };
 // The whole path of a row, for its hint and for Copy.

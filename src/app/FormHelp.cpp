@@ -7,6 +7,7 @@
 #include "app/AuthorLinks.h"
 #include "app/LanguageTextFile.h"
 #include "app/base/AppSettings.h"
+#include "app/base/LangText.h"
 #include "app/base/ScreenBounds.h"
 #include "controls/AccelChars.h"
 #include "controls/WideButton.h"
@@ -15,14 +16,6 @@
 #include "support/WideStringList.h"
 
 namespace kelvamor {
-
-namespace {
-
-QString LangText(const char16_t* key) {
-    return QString::fromStdU16String(GetLangText(key));
-}
-
-} // namespace
 
 TFormHelp::TFormHelp(QWidget* owner) : TFormBase(owner) {
     setObjectName(QStringLiteral("FormHelp"));

@@ -10,6 +10,7 @@
 #include "app/TextContrast.h"
 #include "app/base/AppSettings.h"
 #include "app/base/ConfigFileInstance.h"
+#include "app/base/LangText.h"
 #include "app/base/ScreenBounds.h"
 #include "compaction/DocumentTypes.h"
 #include "controls/AccelChars.h"
@@ -40,9 +41,6 @@ namespace kelvamor {
 
 namespace {
 
-QString LangText(const char16_t* key) {
-    return QString::fromStdU16String(GetLangText(key));
-}
 QString Q(const std::u16string& text) {
     return QString::fromStdU16String(text);
 }

@@ -27,10 +27,6 @@ namespace kelvamor {
 
 namespace {
 
-// Read/write, exclusive, direct: the only way documents and temporaries are opened here.
-constexpr std::uint8_t ReadWriteAccess = 2;
-constexpr std::uint8_t ShareExclusive = 0;
-
 // The directory entry's size, for a file that cannot be opened.
 std::optional<TFindData> directoryEntry(const std::u16string& fileName) {
     TFindRecord record;

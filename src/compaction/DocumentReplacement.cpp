@@ -16,10 +16,6 @@ namespace kelvamor {
 
 namespace {
 
-// Read/write, exclusive, direct: the only way documents and their new files are opened here.
-constexpr std::uint8_t ReadWriteAccess = 2;
-constexpr std::uint8_t ShareExclusive = 0;
-
 FileOutcome outcomeOf(const ECDStorageError& error) {
     namespace result = cfb::result;
     switch (error.Code) {

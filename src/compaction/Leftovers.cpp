@@ -11,14 +11,6 @@
 
 namespace kelvamor {
 
-namespace {
-
-// As the documents themselves are opened: read/write, exclusive, direct; nothing is written.
-constexpr std::uint8_t ReadWriteAccess = 2;
-constexpr std::uint8_t ShareExclusive = 0;
-
-} // namespace
-
 bool IsWholeDocument(const std::u16string& fileName) {
     try {
         HeldFile document = HeldFile::open(ToFilesystemPath(fileName));

@@ -39,6 +39,11 @@ public:
 // write, 2 deny read, 3 deny none) masked to 7 bits without a range test, transacted and create.
 std::uint32_t MakeStorageMode(std::uint8_t access, std::uint8_t share, bool transacted, bool create);
 
+// Read/write, exclusive, direct: the only way the compaction opens documents and their new files
+// (nothing is written through the document's own handle).
+inline constexpr std::uint8_t ReadWriteAccess = 2;
+inline constexpr std::uint8_t ShareExclusive = 0;
+
 // The message text of a result code, without trailing blanks, control characters or full stops;
 // empty for a code without a text.
 std::string SysErrorText(cfb::HResult code);

@@ -14,7 +14,7 @@ namespace kelvamor {
 
 namespace {
 
-unsigned AlignmentFlag(TAlignment alignment) {
+unsigned LabelAlignmentFlag(TAlignment alignment) {
     switch (alignment) {
     case taRightJustify:
         return DT_RIGHT;
@@ -182,7 +182,7 @@ void TWideLabel::paintEvent(QPaintEvent* /*event*/) {
     }
     if (!(TransparentValue && ParentColorValue))
         canvas.fillRect(rect(), Color());
-    const unsigned format = (WordWrapValue ? DT_WORDBREAK : 0) | DT_EXPANDTABS | AlignmentFlag(AlignmentValue);
+    const unsigned format = (WordWrapValue ? DT_WORDBREAK : 0) | DT_EXPANDTABS | LabelAlignmentFlag(AlignmentValue);
     QRect r = rect();
     if (LayoutValue != tlTop) {
         QRect calc = r;

@@ -10,7 +10,7 @@ namespace kelvamor {
 
 namespace {
 
-unsigned AlignmentFlag(TAlignment alignment) {
+unsigned PanelAlignmentFlag(TAlignment alignment) {
     switch (alignment) {
     case taLeftJustify:
         return DT_LEFT;
@@ -157,7 +157,7 @@ void TWidePanel::paintEvent(QPaintEvent* /*event*/) {
     canvas.setPen(palette().color(ParentColorValue ? QPalette::WindowText : QPalette::ButtonText));
     const int lineHeight = WideCanvasTextHeight(canvas, QStringLiteral("W"));
     QRect line(r.left(), (2 * r.top() + r.height() - lineHeight) / 2, r.width(), lineHeight);
-    unsigned format = AlignmentFlag(AlignmentValue) | DT_EXPANDTABS | DT_VCENTER;
+    unsigned format = PanelAlignmentFlag(AlignmentValue) | DT_EXPANDTABS | DT_VCENTER;
     if (layoutDirection() == Qt::RightToLeft)
         format |= DT_RTLREADING;
     WideDrawText(canvas, caption, -1, false, format, line);

@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "app/base/AppSettings.h"
+#include "app/base/LangText.h"
 #include "controls/LineBreaks.h"
 #include "controls/WideButton.h"
 #include "controls/WideCanvas.h"
@@ -21,12 +22,8 @@ namespace kelvamor {
 namespace {
 
 // Designed at scale 1: the dialog's client width, the narrowest button.
-constexpr int DesignedWidth = 420;
-constexpr int ButtonMinimumWidth = 75;
-
-QString LangText(const char16_t* key) {
-    return QString::fromStdU16String(GetLangText(key));
-}
+constexpr int DesignedClientWidth = 420;
+constexpr int NarrowestButton = 75;
 
 } // namespace
 
@@ -98,7 +95,7 @@ TFormCreateFolder::TFormCreateFolder(QWidget* owner) : TFormBase(owner) {
     setTabOrder(EditFolder, ButtonOkay);
     setTabOrder(ButtonOkay, ButtonCancel);
 
-    resize(DesignedWidth, 160);
+    resize(DesignedClientWidth, 160);
     SetBorderStyle(bsDialog);
     SetPosition(poMainFormCenter);
 }
@@ -167,7 +164,7 @@ void TFormCreateFolder::ShowProblem(const QString& text) {
 void TFormCreateFolder::ArrangeControls() {
     const TZuApp& settings = AppSettings();
     const int s = settings.ScaledSpacing();
-    const int width = std::max(settings.Scale(DesignedWidth), this->width());
+    const int width = std::max(settings.Scale(DesignedClientWidth), this->width());
     const int inner = width - 2 * s;
     const int gap = std::max(1, s / 3);
 
@@ -203,7 +200,7 @@ void TFormCreateFolder::ArrangeControls() {
 
     const int buttonHeight = std::max(ButtonOkay->height(), ButtonOkay->sizeHint().height());
     const int buttonWidth =
-        std::max(ButtonOkay->PreferredWidth(ButtonMinimumWidth), ButtonCancel->PreferredWidth(ButtonMinimumWidth));
+        std::max(ButtonOkay->PreferredWidth(NarrowestButton), ButtonCancel->PreferredWidth(NarrowestButton));
     ButtonCancel->setGeometry(width - s - buttonWidth, top, buttonWidth, buttonHeight);
     ButtonOkay->setGeometry(ButtonCancel->x() - s - buttonWidth, top, buttonWidth, buttonHeight);
     top += buttonHeight + s;

@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 
 #include "app/base/AppSettings.h"
+#include "app/base/LangText.h"
 #include "controls/WideButton.h"
 #include "dialogs/FoldersTree.h"
 #include "dialogs/FormCreateFolder.h"
@@ -26,10 +27,6 @@ constexpr int MinimumHeight = 220;
 constexpr int NewFolderMinimumWidth = 100;
 constexpr int ButtonMinimumWidth = 75;
 constexpr int TreeIndentation = 20;
-
-QString LangText(const char16_t* key) {
-    return QString::fromStdU16String(GetLangText(key));
-}
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "compaction/FileAccessHooks.h"
 #include "compaction/HeldFileDevice.h"
 #include "compaction/cfb/CfbError.h"
+#include "compaction/cfb/CompoundFile.h"
 #include "compaction/cfb/CompoundFileReader.h"
 #include "compaction/cfb/CompoundFileWriter.h"
 #include "compaction/cfb/FileOrderCopy.h"
@@ -158,6 +159,28 @@ TEST(FileOrderCopy, WritesTheStreamByStreamFileInAFewLargeReads) {
               std::string::npos);
 }
 
+// A copy that is not checked afterwards (no digest) is read in file order as well.
+TEST(FileOrderCopy, ReadsTheUncheckedCopyInAFewLargeReadsToo) {
+    const std::vector<std::uint8_t> document = FixtureDocument::fragmented(StreamBytes);
+    CountingDevice runByRunSource(document);
+    cfb::CompoundFileReader runByRunReader(runByRunSource);
+    runByRunSource.reads = 0;
+    cfb::MemoryDevice expected;
+    cfb::CompoundFileWriter(expected).write(runByRunReader.root(), runByRunReader);
+
+    auto counted = std::make_unique<CountingDevice>(document);
+    CountingDevice& source = *counted;
+    auto output = std::make_unique<cfb::MemoryDevice>();
+    cfb::MemoryDevice& written = *output;
+    const std::unique_ptr<cfb::CompoundFile> original = cfb::CompoundFile::open(std::move(counted));
+    const std::unique_ptr<cfb::CompoundFile> copy = cfb::CompoundFile::create(std::move(output));
+    original->copyTo(*copy);
+    EXPECT_TRUE(written.bytes() == expected.bytes());
+    // The header, tables and directory, then two windows over the file of 12 MiB.
+    EXPECT_LE(source.reads, 12) << "stream by stream it took " << runByRunSource.reads;
+    EXPECT_GT(runByRunSource.reads, 1000);
+}
+
 TEST(FileOrderCopy, IsLeftToTheStreamByStreamCopyWhereItWouldNotPay) {
     const struct {
         const char* what;
@@ -171,7 +194,7 @@ TEST(FileOrderCopy, IsLeftToTheStreamByStreamCopyWhereItWouldNotPay) {
         cfb::MemoryDevice source(c.document);
         cfb::CompoundFileReader reader(source);
         cfb::TreeDigest::Recorder recorder(reader, cfb::ContentHashKind::AnyOrder);
-        EXPECT_EQ(cfb::FileOrderCopy::plan(reader, reader.root(), recorder), nullptr);
+        EXPECT_EQ(cfb::FileOrderCopy::plan(reader, reader.root(), &recorder), nullptr);
         cfb::MemoryDevice written;
         cfb::CompoundFileWriter writer(written);
         EXPECT_EQ(cfb::HashingCopy(writer, false).copy(reader).kind(), cfb::ContentHashKind::InOrder);

@@ -3,6 +3,7 @@
 #include "compaction/cfb/CfbError.h"
 #include "compaction/cfb/CompoundFileReader.h"
 #include "compaction/cfb/CompoundFileWriter.h"
+#include "compaction/cfb/FileOrderCopy.h"
 #include "compaction/cfb/HashingCopy.h"
 #include "compaction/cfb/TreeDigest.h"
 
@@ -211,8 +212,11 @@ void CompoundFile::copyTo(CompoundFile& destination, TreeDigest* sourceDigest) {
             *sourceDigest = HashingCopy(writer, dst.device->copiesFrom(*src.device)).copy(reader);
             sourceDigest->setRootClassId(src.rootClsid);
         } else {
+            // Not to be checked afterwards: no digest, but a fragmented file is still read front to
+            // back in large windows rather than run by run.
             CompoundFileReader& reader = src.ensureReader();
-            writer.write(reader.root(), reader);
+            const std::unique_ptr<FileOrderCopy> inFileOrder = FileOrderCopy::plan(reader, reader.root(), nullptr);
+            writer.write(reader.root(), reader, inFileOrder.get());
         }
     } catch (...) {
         dst.phase = State::Phase::Broken;

@@ -49,7 +49,7 @@ struct PendingWrite {
 } // namespace
 
 std::unique_ptr<FileOrderCopy> FileOrderCopy::plan(const CompoundFileReader& reader, const TreeNode& root,
-                                                   TreeDigest::Recorder& recorder) {
+                                                   TreeDigest::Recorder* recorder) {
     std::unique_ptr<FileOrderCopy> copy(new FileOrderCopy(reader, recorder));
     copy->miniStream_ = reader.miniStreamExtents();
     std::uint64_t bytes = 0;
@@ -83,7 +83,7 @@ void FileOrderCopy::copy(ByteDevice& output, std::span<const Placement> placemen
         const auto found = extents_.find(placed.stream);
         if (found == extents_.end())
             throw CfbError(result::InvalidFunction, "A stream to be copied in file order was not planned");
-        hashes.push_back(&recorder_.restart(*placed.stream));
+        hashes.push_back(recorder_ ? &recorder_->restart(*placed.stream) : nullptr);
         const std::uint64_t length = addRuns(runs, found->second, placed.offset, static_cast<std::uint32_t>(i));
         if (length != placed.stream->size)
             throw CfbError(result::ReadFault, "A stream's runs hold " + std::to_string(length) + " of its " +
@@ -134,7 +134,8 @@ void FileOrderCopy::copy(ByteDevice& output, std::span<const Placement> placemen
                           miniStream.begin() + static_cast<std::ptrdiff_t>(run.outputOffset));
                 continue;
             }
-            hashes[run.stream]->addAt(run.streamOffset, bytes);
+            if (ContentHash* hash = hashes[run.stream])
+                hash->addAt(run.streamOffset, bytes);
             if (write.length > 0 && write.outputOffset + write.length == run.outputOffset &&
                 write.windowOffset + write.length == at) {
                 write.length += run.length;

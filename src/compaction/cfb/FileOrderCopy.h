@@ -23,8 +23,8 @@ namespace kelvamor::cfb {
 // the same pass and handed to the reader, which serves the small streams from it afterwards.
 //
 // The runs reach the hashes out of each stream's order, so the digest is of the AnyOrder kind (see
-// ContentHash). Memory: the window, the mini stream (see CompoundFileReader::miniStreamExtents()),
-// and one entry per run (at most MaxRuns, or the copy is not planned at all).
+// ContentHash). A copy that is not to be checked afterwards records no hashes. Memory: the window, the mini stream (see
+// CompoundFileReader::miniStreamExtents()), and one entry per run (at most MaxRuns, or the copy is not planned at all).
 class FileOrderCopy : public PlacedStreamCopy {
 public:
     static constexpr std::size_t WindowSize = std::size_t{8} << 20;
@@ -37,19 +37,19 @@ public:
 
     // The copy of the streams in whole sectors below root, a tree of reader; null where it would
     // not pay: less than a window of them, runs long on average, or more than MaxRuns runs.
-    // recorder receives each stream's hash (of the AnyOrder kind). The copy is to run before the
-    // writer reads any small stream.
+    // recorder (may be null) receives each stream's hash (of the AnyOrder kind). The copy is to run
+    // before the writer reads any small stream.
     static std::unique_ptr<FileOrderCopy> plan(const CompoundFileReader& reader, const TreeNode& root,
-                                               TreeDigest::Recorder& recorder);
+                                               TreeDigest::Recorder* recorder);
 
     void copy(ByteDevice& output, std::span<const Placement> placements) override;
 
 private:
-    FileOrderCopy(const CompoundFileReader& reader, TreeDigest::Recorder& recorder)
+    FileOrderCopy(const CompoundFileReader& reader, TreeDigest::Recorder* recorder)
         : reader_(reader), recorder_(recorder) {}
 
     const CompoundFileReader& reader_;
-    TreeDigest::Recorder& recorder_;
+    TreeDigest::Recorder* recorder_; // null: no hashes
     std::unordered_map<const TreeNode*, std::vector<CompoundFileReader::Extent>> extents_;
     std::vector<CompoundFileReader::Extent> miniStream_;
 };

@@ -69,7 +69,7 @@ std::uint64_t largeStreamBytes(const TreeNode& root) {
 TreeDigest HashingCopy::copy(CompoundFileReader& reader) {
     const TreeNode& root = reader.root();
     TreeDigest::Recorder recorder(reader, ContentHashKind::AnyOrder);
-    if (const std::unique_ptr<FileOrderCopy> inFileOrder = FileOrderCopy::plan(reader, root, recorder)) {
+    if (const std::unique_ptr<FileOrderCopy> inFileOrder = FileOrderCopy::plan(reader, root, &recorder)) {
         writer_.write(root, recorder, inFileOrder.get());
         return TreeDigest::fromCopy(root, recorder);
     }
