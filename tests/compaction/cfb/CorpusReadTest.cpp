@@ -32,6 +32,8 @@ TEST(CorpusRead, EveryDocumentReadsAsOlefileReadsIt) {
     const fs::path shared = test::sharedDir();
     if (shared.empty())
         GTEST_SKIP() << "no shared corpus on this machine";
+    if (!test::linuxCheckersRun())
+        GTEST_SKIP() << "olefile, the oracle: " << test::noLinuxCheckers;
     const auto files = documentsIn(shared / "corpus");
     ASSERT_FALSE(files.empty());
     for (const fs::path& file : files) {
@@ -55,6 +57,8 @@ TEST(CorpusRead, DamagedDocumentsFailCleanlyOrReadAsOlefileReadsThem) {
     const fs::path shared = test::sharedDir();
     if (shared.empty())
         GTEST_SKIP() << "no shared corpus on this machine";
+    if (!test::linuxCheckersRun())
+        GTEST_SKIP() << "olefile, the oracle: " << test::noLinuxCheckers;
     for (const fs::path& file : documentsIn(shared / "corpus" / "damaged")) {
         SCOPED_TRACE(file.filename().string());
         bool oracleOk = false;
