@@ -1,6 +1,8 @@
 # add_kelvamor_test(<name> SOURCES <files...> LIBS <targets...> [ENV <VAR=value...>] [LABELS <labels...>]
 #                   [TIMEOUT <seconds>])
 # One GoogleTest executable registered with CTest; include paths are rooted at src/ and tests/.
+# KELVAMOR_TEST_HOST_ROOT (set by a toolchain whose tests run under an emulator) goes before the
+# paths compiled into a suite: the host's root as the test program sees it.
 # TIMEOUT (default 300 s) ends a suite that hangs; it is many times what a suite takes on a loaded
 # machine, so that only a hang reaches it.
 function(add_kelvamor_test name)
@@ -18,8 +20,8 @@ function(add_kelvamor_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
-    KELVAMOR_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared"
-    KELVAMOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    KELVAMOR_SHARED_DIR="${KELVAMOR_TEST_HOST_ROOT}${PROJECT_SOURCE_DIR}/../shared"
+    KELVAMOR_SOURCE_DIR="${KELVAMOR_TEST_HOST_ROOT}${PROJECT_SOURCE_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set(env "QT_QPA_PLATFORM=offscreen" "XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime" ${ARG_ENV})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${ARG_TIMEOUT})

@@ -1,19 +1,30 @@
 #include "testsupport/TempDir.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <system_error>
-#include <unistd.h>
 
 namespace kelvamor::test {
 
+// A new folder of a random name, only the owner's (as mkdtemp makes it, on every system).
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kelvamor-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot create a temporary folder");
-    path_ = pattern;
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "kelvamor-test-%08x", static_cast<unsigned>(random()));
+        const std::filesystem::path candidate = base / name;
+        if (std::filesystem::create_directory(candidate)) {
+            path_ = candidate;
+            std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
+            return;
+        }
+    }
+    throw std::runtime_error("cannot create a temporary folder in " + base.string());
 }
 
 TempDir::~TempDir() {
@@ -52,6 +63,14 @@ std::filesystem::path sharedDir() {
         return dir;
 #endif
     return {};
+}
+
+bool linuxCheckersRun() {
+#ifdef _WIN32
+    return false;
+#else
+    return std::filesystem::exists("/usr/bin/python3");
+#endif
 }
 
 } // namespace kelvamor::test

@@ -28,4 +28,12 @@ void writeFileBytes(const std::filesystem::path& file, const std::string& bytes)
 // The folder with the shared corpus and checkers, or an empty path when this machine has none.
 std::filesystem::path sharedDir();
 
+// Whether the shared checkers and the tests' oracles (Python programs for Linux) can be started:
+// not from the Windows build, whose suites run under Wine.
+bool linuxCheckersRun();
+// Why a test that needs them is skipped.
+inline constexpr const char* noLinuxCheckers =
+    "the Linux checkers (python3, olefile, mkcfb) cannot be started from here (a Windows build under Wine, or "
+    "no python3)";
+
 } // namespace kelvamor::test

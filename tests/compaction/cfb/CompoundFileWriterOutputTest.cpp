@@ -208,7 +208,7 @@ GeneratedCopy copyGenerated(const test::TempDir& dir, const std::string& name, c
 
 TEST(CompoundFileWriterOutput, GeneratedDocumentsCopyIdenticallyMinimalAndToTheSameBytes) {
     if (!test::sharedTool("mkcfb") || !test::sharedTool("cfbcmp"))
-        GTEST_SKIP() << "the shared checkers are not on this machine";
+        GTEST_SKIP() << "the shared checkers are not on this machine, or " << test::noLinuxCheckers;
     const std::string common = "--seed 4242 --streams 120 --storages 12 --depth 5 --clsids --state-bits --times "
                                "--big-streams 2:70000 --dead-fraction 0.6";
     const char* variants[][2] = {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 
 namespace kelvamor::cfb {
 namespace {
@@ -28,6 +29,8 @@ TEST(CorpusCopy, EveryDocumentCopiesMinimalAndIdentical) {
     ASSERT_FALSE(files.empty());
 
     const bool tools = test::sharedTool("cfbcmp") && test::sharedTool("cfbmin");
+    if (!tools)
+        std::cout << "[ corpus ] not checked with cfbcmp and cfbmin: " << test::noLinuxCheckers << "\n";
     test::TempDir dir;
     for (const fs::path& file : files) {
         const std::string name = file.filename().string();

@@ -32,6 +32,8 @@ TEST(CorpusRead, EveryDocumentReadsAsOlefileReadsIt) {
     const fs::path shared = test::sharedDir();
     if (shared.empty())
         GTEST_SKIP() << "no shared corpus on this machine";
+    if (!test::linuxCheckersRun())
+        GTEST_SKIP() << "olefile, the oracle: " << test::noLinuxCheckers;
     const auto files = documentsIn(shared / "corpus");
     ASSERT_FALSE(files.empty());
     for (const fs::path& file : files) {
@@ -51,14 +53,19 @@ TEST(CorpusRead, EveryDocumentReadsAsOlefileReadsIt) {
     }
 }
 
+// Without the oracle (the Windows build under Wine), each damaged document is still read or refused
+// cleanly and quickly; only the comparison with olefile is left out.
 TEST(CorpusRead, DamagedDocumentsFailCleanlyOrReadAsOlefileReadsThem) {
     const fs::path shared = test::sharedDir();
     if (shared.empty())
         GTEST_SKIP() << "no shared corpus on this machine";
+    const bool oracle = test::linuxCheckersRun();
+    if (!oracle)
+        std::cout << "[ damaged ] not compared with olefile: " << test::noLinuxCheckers << "\n";
     for (const fs::path& file : documentsIn(shared / "corpus" / "damaged")) {
         SCOPED_TRACE(file.filename().string());
         bool oracleOk = false;
-        const std::string expected = test::runOracle("olefile '" + file.string() + "'", oracleOk);
+        const std::string expected = oracle ? test::runOracle("olefile '" + file.string() + "'", oracleOk) : "";
         test::ReadOnlyFileDevice device(file);
         const auto start = std::chrono::steady_clock::now();
         const auto quickly = [&] { EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)); };
@@ -66,17 +73,23 @@ TEST(CorpusRead, DamagedDocumentsFailCleanlyOrReadAsOlefileReadsThem) {
             CompoundFileReader reader(device);
             const std::string ours = test::dumpTree(reader);
             quickly();
-            EXPECT_TRUE(oracleOk) << "we read a file olefile refuses (" << expected << ")";
-            if (oracleOk) {
-                EXPECT_EQ(ours, expected);
+            if (oracle) {
+                EXPECT_TRUE(oracleOk) << "we read a file olefile refuses (" << expected << ")";
+                if (oracleOk) {
+                    EXPECT_EQ(ours, expected);
+                }
             }
-            std::cout << "[ damaged ] " << file.filename().string() << ": read, same as olefile\n";
+            std::cout << "[ damaged ] " << file.filename().string()
+                      << (oracle ? ": read, same as olefile\n" : ": read\n");
         } catch (const CfbError& e) {
             quickly();
             EXPECT_TRUE(failed(e.code()));
             std::cout << "[ damaged ] " << file.filename().string() << ": refused, 0x" << std::hex
                       << static_cast<std::uint32_t>(e.code()) << std::dec << " " << e.what()
-                      << (oracleOk ? " (olefile reads it)" : " (olefile refuses it too)") << "\n";
+                      << (!oracle    ? ""
+                          : oracleOk ? " (olefile reads it)"
+                                     : " (olefile refuses it too)")
+                      << "\n";
         }
     }
 }

@@ -30,6 +30,8 @@ TEST_P(GeneratedFileRead, TreeEqualsThePlan) {
     const fs::path shared = test::sharedDir();
     if (shared.empty())
         GTEST_SKIP() << "no shared tools on this machine";
+    if (!test::linuxCheckersRun())
+        GTEST_SKIP() << "mkcfb and the oracle: " << test::noLinuxCheckers;
     const Generated& g = GetParam();
     test::TempDir dir;
     const fs::path file = dir / "doc.cfb", plan = dir / "plan.json";

@@ -2,32 +2,27 @@
 
 #include "compaction/cfb/CfbError.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <string>
 
 namespace kelvamor::test {
 
-ReadOnlyFileDevice::ReadOnlyFileDevice(const std::filesystem::path& path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0)
+ReadOnlyFileDevice::ReadOnlyFileDevice(const std::filesystem::path& path) : file_(path, std::ios::binary) {
+    if (!file_)
         throw cfb::CfbError(cfb::result::FileNotFound, "Cannot open " + path.string());
-    struct stat st {};
-    ::fstat(fd_, &st);
-    size_ = static_cast<std::uint64_t>(st.st_size);
-}
-
-ReadOnlyFileDevice::~ReadOnlyFileDevice() {
-    if (fd_ >= 0)
-        ::close(fd_);
+    size_ = std::filesystem::file_size(path);
 }
 
 std::size_t ReadOnlyFileDevice::readAt(std::uint64_t offset, std::span<std::uint8_t> data) {
+    const std::lock_guard lock(mutex_);
     ++reads_;
-    const ssize_t n = ::pread(fd_, data.data(), data.size(), static_cast<off_t>(offset));
-    if (n < 0)
+    if (offset >= size_ || data.empty())
+        return 0;
+    file_.clear();
+    file_.seekg(static_cast<std::streamoff>(offset));
+    file_.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    if (file_.bad() || (file_.fail() && !file_.eof()))
         throw cfb::CfbError(cfb::result::ReadFault, "Read fault at offset " + std::to_string(offset));
-    return static_cast<std::size_t>(n);
+    return static_cast<std::size_t>(file_.gcount());
 }
 
 void ReadOnlyFileDevice::writeAt(std::uint64_t, std::span<const std::uint8_t>) {

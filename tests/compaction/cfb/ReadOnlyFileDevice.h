@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
 
 namespace kelvamor::test {
 
@@ -12,7 +14,6 @@ namespace kelvamor::test {
 class ReadOnlyFileDevice : public cfb::ByteDevice {
 public:
     explicit ReadOnlyFileDevice(const std::filesystem::path& path);
-    ~ReadOnlyFileDevice() override;
     ReadOnlyFileDevice(const ReadOnlyFileDevice&) = delete;
     ReadOnlyFileDevice& operator=(const ReadOnlyFileDevice&) = delete;
 
@@ -24,7 +25,8 @@ public:
     std::uint64_t readCount() const { return reads_; }
 
 private:
-    int fd_ = -1;
+    std::mutex mutex_; // reads may come from several threads; the stream has one position
+    std::ifstream file_;
     std::uint64_t size_ = 0;
     std::uint64_t reads_ = 0;
 };

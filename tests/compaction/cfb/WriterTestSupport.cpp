@@ -12,7 +12,9 @@
 #include <random>
 #include <set>
 #include <sstream>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 namespace kelvamor::test {
 
@@ -255,7 +257,7 @@ void writeFile(const std::filesystem::path& file, const std::vector<std::uint8_t
 
 std::optional<std::filesystem::path> sharedTool(const std::string& name) {
     const std::filesystem::path shared = sharedDir();
-    if (shared.empty() || !std::filesystem::exists("/usr/bin/python3"))
+    if (shared.empty() || !linuxCheckersRun())
         return std::nullopt;
     const std::filesystem::path tool = shared / "tools" / name;
     if (!std::filesystem::exists(tool))
@@ -280,7 +282,11 @@ int runCommand(const std::string& command, std::string& output) {
     while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
         output.append(buffer, n);
     const int status = ::pclose(pipe);
+#ifdef _WIN32
+    return status; // the program's exit code
+#else
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
 }
 
 std::pair<std::uint64_t, std::uint64_t> cfbminSizes(const std::filesystem::path& file) {

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Wall and processor time (user + system) of CI's windows stage, scripts/windows/build, from a new
+# build folder: the cross build of the engine and its suites, then the new Wine prefix and the
+# suites under Wine, each timed apart. Without the compiler cache, as CI builds.
+#
+#   bench/windows-stage-cost.sh [ROUNDS [OPTIMISATION...]]
+#
+# ROUNDS per optimisation level (default 1); the levels default to the stage's -O1 (give e.g. -O2
+# -O1 to compare). The build folders are temporary. Processor time is that of the programs the
+# script waits for: Wine's server, which runs apart from them, is not in it (as in CI). The load is
+# printed before and after each measurement: on a shared machine, wall time follows it.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+rounds=${1:-1}
+shift || true
+levels=("$@")
+((${#levels[@]})) || levels=(-O1)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+unset CMAKE_CXX_COMPILER_LAUNCHER CMAKE_C_COMPILER_LAUNCHER
+export KELVAMOR_CMAKE_ARGS=-DKELVAMOR_WERROR=ON
+
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+# measure NAME COMMAND...: one line with wall and processor seconds.
+measure() {
+  local name=$1 before
+  shift
+  before=$(load)
+  /usr/bin/time -f "%e %U %S" -o "$scratch/time" "$@" >"$scratch/log" 2>&1 || {
+    cat "$scratch/log" >&2
+    exit 1
+  }
+  read -r wall user system <"$scratch/time"
+  printf '%-22s %7.1f s wall %7.1f s cpu   load %s -> %s\n' "$name" "$wall" "$(awk -v u="$user" -v s="$system" 'BEGIN { print u + s }')" \
+    "$before" "$(load)"
+}
+
+echo "bench/windows-stage-cost.sh: $rounds round(s), levels ${levels[*]}, $(nproc) cores"
+for level in "${levels[@]}"; do
+  for ((round = 1; round <= rounds; ++round)); do
+    build=$scratch/build-$level-$round
+    export KELVAMOR_WINDOWS_BUILD_DIR=$build KELVAMOR_WINDOWS_OPTIMISATION=$level
+    measure "$level build #$round" "$root/scripts/windows/build" --no-tests
+    measure "$level Wine tests #$round" "$root/scripts/windows/build"
+    grep -E "Wine prefix made|tests passed|Total Test time" "$scratch/log" | sed 's/^/    /'
+    rm -rf "$build"
+  done
+done
