@@ -19,7 +19,7 @@ class HeldFile;
 // implementation is support/posix/*.cpp, and a second platform is a second set of those files
 // (chosen in support/CMakeLists.txt), with nothing above support changed:
 // - hold a document: HeldFile::open (opened once, locked, its state taken before the first read);
-// - read it: HeldFile::size, readAt; know it: HeldFile::key, times, changedSinceOpened;
+// - read it: HeldFile::size, readAt; know it: HeldFile::key, openedSize, times, links, changedSinceOpened;
 // - create the unnamed new file beside it: ReplacementFile(const HeldFile&);
 // - write the new file: ReplacementFile::writeAt, readAt, size, startWriteback;
 // - copy a range inside the system: ReplacementFile::copyFrom (empty where it cannot: read and write);
@@ -31,7 +31,8 @@ class HeldFile;
 // - find, prove and remove leftovers of an interrupted run: SweepLeftovers;
 // - tell a file named twice: LookUpNamedFile (its FileKey and resolved path);
 // - carry a file's times to a copy of it: ReadPreciseFileTimes, SetPreciseFileTimes;
-// - release: HeldFile's destructor closes the handle.
+// - release: HeldFile's destructor closes the handle;
+// - the compaction's scratch space, a file without a name: ScratchFile.
 // Failures are EFileError (EFileChanged, EOwnerNotKept) with an error number in errno's terms.
 
 // The new content of a file, written beside it and put in its place only by commit(), so that the
