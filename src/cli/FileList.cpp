@@ -1,11 +1,6 @@
 #include "cli/FileList.h"
 
-#include "support/FileDescriptor.h"
-
-#include <cerrno>
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "support/InputBytes.h"
 
 namespace kelvamor {
 
@@ -23,35 +18,10 @@ std::vector<std::string> SplitFileList(std::string_view bytes, char separator) {
     return entries;
 }
 
-namespace {
-
-bool readAll(int descriptor, std::string& bytes) {
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
-        if (count == 0)
-            return true;
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(count));
-    }
-}
-
-} // namespace
-
 bool ReadFileList(const std::string& file, char separator, std::vector<std::string>& entries) {
     std::string bytes;
-    if (file == "-") {
-        if (!readAll(STDIN_FILENO, bytes))
-            return false;
-    } else {
-        const FileDescriptor descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC), file);
-        if (!descriptor.isOpen() || !readAll(descriptor.get(), bytes))
-            return false;
-    }
+    if (!ReadAllInput(file, bytes))
+        return false;
     std::vector<std::string> list = SplitFileList(bytes, separator);
     entries.insert(entries.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
     return true;

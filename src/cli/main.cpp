@@ -152,7 +152,7 @@ int run(const CliOptions& options) {
         report.write(text, options.JsonReport ? ReportFormat::JsonLines : ReportFormat::Tsv, scan.State, stopped);
         const std::string bytes = text.str();
         try {
-            reportFile->file().writeAt(0, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+            reportFile->writeAt(0, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
             reportFile->commit();
         } catch (const EFileError&) {
             reportFile->abandon();

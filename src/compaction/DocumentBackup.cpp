@@ -64,7 +64,7 @@ std::unique_ptr<DocumentBackup> DocumentBackup::create(cfb::ByteDevice& source, 
         fail(file.error(), FileOperation::Write, "Cannot write the backup", backupName);
 
     // The document's times to the file system's own precision (the creation time cannot be set).
-    if (const std::optional<PreciseFileTimes> times = ReadPreciseFileTimes(documentName))
+    if (const std::optional<FileTimes> times = ReadPreciseFileTimes(documentName))
         SetPreciseFileTimes(backupName, *times);
     return backup;
 }

@@ -12,7 +12,6 @@
 #include "support/FindRecord.h"
 #include "support/HeldFile.h"
 #include "support/NativePath.h"
-#include "support/TemporaryFile.h"
 #include "support/WideFiles.h"
 
 #include <algorithm>
@@ -40,7 +39,7 @@ std::optional<TFindData> directoryEntry(const std::u16string& fileName) {
 // Whether the first bytes are the signature; EFileError when they cannot be read.
 bool hasSignature(HeldFile& document) {
     std::array<std::uint8_t, cfb::Signature.size()> head{};
-    return document.file().readAt(0, head) == head.size() && head == cfb::Signature;
+    return document.readAt(0, head) == head.size() && head == cfb::Signature;
 }
 
 // What to say about a file that cannot be opened, by the system's error number; NotCompound for
@@ -67,9 +66,9 @@ std::string reasonToLeave(const HeldFile& document, FileOutcome& outcome) {
         outcome = FileOutcome::SkippedReadOnly;
         return "read-only: no write permission";
     }
-    if (document.identity().links > 1) {
+    if (document.links() > 1) {
         outcome = FileOutcome::SkippedHardLinked;
-        return "has " + std::to_string(document.identity().links) +
+        return "has " + std::to_string(document.links()) +
                " hard links; a new file would split them and rewriting it in place could not survive a crash";
     }
     return {};
@@ -121,7 +120,7 @@ std::unique_ptr<DocumentReplacement> BeginReplacement(const std::u16string& file
                 result.Reason = error.Message;
             return nullptr;
         }
-        result.SizeBefore = result.SizeAfter = document->identity().size;
+        result.SizeBefore = result.SizeAfter = document->openedSize();
         // Held alone by another handle: not even its signature may be read.
         if (document->lock() == HeldFile::Lock::None) {
             result.Outcome = FileOutcome::LockedUnread;

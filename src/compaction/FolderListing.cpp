@@ -2,7 +2,7 @@
 
 #include "support/FindRecord.h"
 #include "support/NativePath.h"
-#include "support/TemporaryFile.h"
+#include "support/TemporaryNames.h"
 #include "support/WideFiles.h"
 
 namespace kelvamor {
@@ -22,7 +22,7 @@ std::vector<std::u16string> ListFolder(const std::u16string& path, const std::u1
                 // A folder whose name matches the mask is never handled as a file, and a file
                 // named as our temporaries are (left by a run that was killed at the instant of a
                 // swap) is never taken for a document.
-                if (!record.IsDirectory && !TemporaryFile::IsTemporaryName(ToNativePath(record.Name)))
+                if (!record.IsDirectory && !IsTemporaryName(ToNativePath(record.Name)))
                     names.push_back(record.Name);
             } else if (record.IsDirectory && record.Name != u"." && record.Name != u"..") {
                 // A link to a folder is not entered: a link loop would never end, and a link

@@ -13,7 +13,7 @@ namespace kelvamor {
 
 std::uint64_t HeldFileDevice::size() const {
     try {
-        return file_.file().size();
+        return file_.size();
     } catch (const EFileError& error) {
         throw cfb::CfbError(StorageResultFromErrno(error.ErrorNumber, FileOperation::Read), error.Message);
     }
@@ -22,11 +22,11 @@ std::uint64_t HeldFileDevice::size() const {
 void HeldFileDevice::loadWhole() {
     if (!wholeWanted_)
         return;
-    const std::uint64_t size = file_.file().size();
+    const std::uint64_t size = file_.size();
     if (size > WholeFileLimit)
         return;
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    bytes.resize(file_.file().readAt(0, bytes));
+    bytes.resize(file_.readAt(0, bytes));
     whole_ = std::move(bytes);
     servedFromMemory_ = true;
 }
@@ -45,15 +45,14 @@ std::size_t HeldFileDevice::readAt(std::uint64_t offset, std::span<std::uint8_t>
             std::copy_n(whole_.begin() + static_cast<std::ptrdiff_t>(offset), n, data.begin());
             return n;
         }
-        return file_.file().readAt(offset, data);
+        return file_.readAt(offset, data);
     } catch (const EFileError& error) {
         throw cfb::CfbError(StorageResultFromErrno(error.ErrorNumber, FileOperation::Read), error.Message);
     }
 }
 
 void HeldFileDevice::writeAt(std::uint64_t, std::span<const std::uint8_t>) {
-    throw cfb::CfbError(cfb::result::AccessDenied,
-                        "A document is replaced, never written over: " + file_.file().what());
+    throw cfb::CfbError(cfb::result::AccessDenied, "A document is replaced, never written over: " + file_.what());
 }
 
 } // namespace kelvamor

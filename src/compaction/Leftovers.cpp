@@ -17,7 +17,7 @@ bool IsWholeDocument(const std::u16string& fileName) {
         if (document.lock() == HeldFile::Lock::None)
             return false;
         std::array<std::uint8_t, cfb::Signature.size()> head{};
-        bool whole = document.file().readAt(0, head) == head.size() && head == cfb::Signature;
+        bool whole = document.readAt(0, head) == head.size() && head == cfb::Signature;
         if (whole) {
             // Every storage and stream reached, every chain followed: what a copy would read.
             TRootStorage storage(document, ReadWriteAccess, ShareExclusive, false, false);

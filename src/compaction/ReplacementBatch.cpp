@@ -7,9 +7,9 @@
 #include "compaction/SystemResult.h"
 #include "compaction/cfb/CfbError.h"
 #include "support/FileError.h"
+#include "support/FileSystemFlush.h"
 #include "support/HeldFile.h"
 #include "support/OpenFileHolders.h"
-#include "support/TemporaryFile.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -34,8 +34,8 @@ ECDStorageError flushFailure(cfb::HResult code, const std::string& detail) {
 bool flushFileSystemOf(const std::vector<DocumentReplacement*>& group) {
     DocumentReplacement& first = **std::min_element(
         group.begin(), group.end(), [](const auto* a, const auto* b) { return a->heldOrder() < b->heldOrder(); });
-    FileDescriptor& witness = first.document().file();
-    if (!witness.fileSystemSyncReliable())
+    FileSystemFlush flush(first.document());
+    if (!flush.reliable())
         return false;
     std::optional<ECDStorageError> failure;
     try {
@@ -45,7 +45,7 @@ bool flushFileSystemOf(const std::vector<DocumentReplacement*>& group) {
                 names.push_back(replacement->result().Name);
             notifyBeforeFlush(names);
         }
-        if (!witness.syncFileSystem())
+        if (!flush.flush())
             return false;
     } catch (const EFileError& error) {
         failure = flushFailure(StorageResultFromErrno(error.ErrorNumber, FileOperation::Write), error.Message);
@@ -90,7 +90,7 @@ std::vector<std::vector<DocumentReplacement*>> groupedBy(const std::vector<Docum
 void MakeDurable(const std::vector<DocumentReplacement*>& replacements) {
     const auto byFileSystem = groupedBy(replacements, [](DocumentReplacement* replacement) {
         return replacement->dropped() ? std::optional<std::uint64_t>()
-                                      : std::optional<std::uint64_t>(replacement->document().identity().device);
+                                      : std::optional<std::uint64_t>(replacement->document().key().volume());
     });
     for (const std::vector<DocumentReplacement*>& group : byFileSystem)
         if (group.size() == 1 || !flushFileSystemOf(group))
@@ -99,15 +99,15 @@ void MakeDurable(const std::vector<DocumentReplacement*>& replacements) {
 }
 
 void LeaveDocumentsOpenElsewhere(const std::vector<DocumentReplacement*>& replacements) {
-    std::vector<FileIdentity> documents;
+    std::vector<FileKey> documents;
     for (DocumentReplacement* replacement : replacements)
         if (!replacement->dropped())
-            documents.push_back(replacement->document().identity());
+            documents.push_back(replacement->document().key());
     const OpenFileHolders holders = OpenFileHolders::find(documents);
     for (DocumentReplacement* replacement : replacements) {
         if (replacement->dropped())
             continue;
-        if (const OpenFileHolders::Holder* holder = holders.holderOf(replacement->document().identity()))
+        if (const OpenFileHolders::Holder* holder = holders.holderOf(replacement->document().key()))
             replacement->leaveInUse(
                 "open in another program (" +
                 (holder->program.empty() ? std::string("process ") : holder->program + ", process ") +

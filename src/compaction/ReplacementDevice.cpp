@@ -45,7 +45,7 @@ std::unique_ptr<ReplacementDevice> ReplacementDevice::create(const std::u16strin
 std::unique_ptr<ReplacementDevice> ReplacementDevice::create(const HeldFile& document, const StopRequest* stop) {
     try {
         auto file = std::make_unique<ReplacementFile>(document);
-        file->keepTimes(document.identity().accessed, document.identity().modified);
+        file->keepTimes(document.times());
         return std::unique_ptr<ReplacementDevice>(new ReplacementDevice(std::move(file), &document, stop));
     } catch (const EFileError& error) {
         throw storageError(error, FileOperation::Open);
@@ -59,7 +59,7 @@ ReplacementDevice::~ReplacementDevice() = default;
 
 std::uint64_t ReplacementDevice::size() const {
     try {
-        return file_->file().size();
+        return file_->size();
     } catch (const EFileError& error) {
         throw storageError(error, FileOperation::Read);
     }
@@ -74,7 +74,7 @@ std::size_t ReplacementDevice::readAt(std::uint64_t offset, std::span<std::uint8
     throwIfGivenUp();
     notifyDeviceRead({DeviceRole::Replacement, offset, data.size()});
     try {
-        return file_->file().readAt(offset, data);
+        return file_->readAt(offset, data);
     } catch (const EFileError& error) {
         throw storageError(error, FileOperation::Read);
     }
@@ -87,9 +87,9 @@ void ReplacementDevice::writeAt(std::uint64_t offset, std::span<const std::uint8
         if (writeAlterationInstalled()) {
             std::vector<std::uint8_t> altered(data.begin(), data.end());
             alterDeviceWrite({DeviceRole::Replacement, offset, data.size()}, altered);
-            file_->file().writeAt(offset, altered);
+            file_->writeAt(offset, altered);
         } else {
-            file_->file().writeAt(offset, data);
+            file_->writeAt(offset, data);
         }
     } catch (const EFileError& error) {
         throw storageError(error, FileOperation::Write);
@@ -119,10 +119,9 @@ void ReplacementDevice::copyFrom(cfb::ByteDevice& source, std::uint64_t sourceOf
         }
         throwIfGivenUp();
         notifyDeviceWrite({DeviceRole::Replacement, offset, static_cast<std::size_t>(step)});
-        const FileDescriptor& document = document_->file();
         std::optional<std::uint64_t> copied;
         try {
-            copied = file_->file().copyFrom(document, sourceOffset, offset, step);
+            copied = file_->copyFrom(*document_, sourceOffset, offset, step);
         } catch (const EFileError& error) {
             throw storageError(error, FileOperation::Write);
         }
@@ -133,7 +132,7 @@ void ReplacementDevice::copyFrom(cfb::ByteDevice& source, std::uint64_t sourceOf
             continue;
         }
         if (*copied < step)
-            throw cfb::CfbError(cfb::result::ReadFault, "The document " + document.what() + " ends at byte " +
+            throw cfb::CfbError(cfb::result::ReadFault, "The document " + document_->what() + " ends at byte " +
                                                             std::to_string(sourceOffset + *copied) +
                                                             " while it is copied");
         noteWritten(offset, step);
@@ -156,7 +155,7 @@ void ReplacementDevice::noteWritten(std::uint64_t offset, std::uint64_t length) 
     if (unsentBytes_ < WritebackStep || unsentBytes_ < (unsentTo_ - unsentFrom_) / 10 * 9)
         return;
     // Advice only: the flush before the swap still decides that the content is on disk.
-    file_->file().startWriteback(unsentFrom_, unsentTo_ - unsentFrom_);
+    file_->startWriteback(unsentFrom_, unsentTo_ - unsentFrom_);
     unsentFrom_ = UINT64_MAX;
     unsentTo_ = 0;
     unsentBytes_ = 0;

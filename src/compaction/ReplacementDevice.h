@@ -50,8 +50,8 @@ public:
     void finish();
     // the new file on disk, by its own flush;
     void makeDurable();
-    // or instead, the caller flushed the new file's whole file system after finish(), through a
-    // descriptor opened before the new file was written;
+    // or instead, the caller flushed the new file's whole file system after finish() (see
+    // FileSystemFlush), through a document held open before the new file was written;
     void markDurable();
     // the compare and swap, without the folder's flush;
     void swap();

@@ -4,7 +4,7 @@
 #include "compaction/SystemResult.h"
 #include "compaction/cfb/CfbError.h"
 #include "support/FileError.h"
-#include "support/TemporaryFile.h"
+#include "support/ScratchFile.h"
 
 #include <system_error>
 
@@ -29,7 +29,7 @@ std::uint64_t TemporaryDevice::size() const {
     if (!file_)
         return memory_.size();
     try {
-        return file_->file().size();
+        return file_->size();
     } catch (const EFileError& error) {
         throw cfb::CfbError(StorageResultFromErrno(error.ErrorNumber, FileOperation::Read), error.Message);
     }
@@ -39,7 +39,7 @@ std::size_t TemporaryDevice::readAt(std::uint64_t offset, std::span<std::uint8_t
     if (!file_)
         return memory_.readAt(offset, data);
     try {
-        return file_->file().readAt(offset, data);
+        return file_->readAt(offset, data);
     } catch (const EFileError& error) {
         throw cfb::CfbError(StorageResultFromErrno(error.ErrorNumber, FileOperation::Read), error.Message);
     }
@@ -52,7 +52,7 @@ void TemporaryDevice::writeAt(std::uint64_t offset, std::span<const std::uint8_t
     if (!file_)
         return memory_.writeAt(offset, data);
     try {
-        file_->file().writeAt(offset, data);
+        file_->writeAt(offset, data);
     } catch (const EFileError& error) {
         throw cfb::CfbError(StorageResultFromErrno(error.ErrorNumber, FileOperation::Write), error.Message);
     }
@@ -60,8 +60,8 @@ void TemporaryDevice::writeAt(std::uint64_t offset, std::span<const std::uint8_t
 
 void TemporaryDevice::moveToFile() {
     try {
-        auto file = std::make_unique<TemporaryFile>(TemporaryFile::createUnnamed(folder_));
-        file->file().writeAt(0, memory_.bytes());
+        auto file = std::make_unique<ScratchFile>(ScratchFile::create(folder_));
+        file->writeAt(0, memory_.bytes());
         file_ = std::move(file);
     } catch (const EFileError& error) {
         throw cfb::CfbError(StorageResultFromErrno(error.ErrorNumber, FileOperation::Write), error.Message);

@@ -9,7 +9,7 @@
 
 namespace kelvamor {
 
-class TemporaryFile;
+class ScratchFile;
 
 // The engine's device for a temporary compound file: held in memory while it is small, moved to
 // an unnamed temporary file (which no name leads to, so nothing can remain of it) once it grows
@@ -40,7 +40,7 @@ private:
     std::uint64_t memoryLimit_;
     std::filesystem::path folder_;
     cfb::MemoryDevice memory_;
-    std::unique_ptr<TemporaryFile> file_;
+    std::unique_ptr<ScratchFile> file_;
 };
 
 } // namespace kelvamor

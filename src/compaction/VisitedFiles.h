@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdint>
+#include "support/FileKey.h"
+
 #include <set>
 #include <string>
-#include <utility>
 
 namespace kelvamor {
 
@@ -11,8 +11,8 @@ namespace kelvamor {
 // twice, named and also found in a folder of the run, spelled "./a.doc" and "sub/../a.doc", reached
 // through a symbolic link or another hard link) is visited only once.
 //
-// A file is known by its device and inode (links followed) and by its resolved path: the inode
-// alone would miss a document that was already replaced by its new file (a new inode under the
+// A file is known by its key (links followed; see LookUpNamedFile) and by its resolved path: the
+// key alone would miss a document that was already replaced by its new file (a new file under the
 // same name), the path alone would miss a second hard link.
 class VisitedFiles {
 public:
@@ -22,7 +22,7 @@ public:
     void clear();
 
 private:
-    std::set<std::pair<std::uint64_t, std::uint64_t>> identities_;
+    std::set<FileKey> keys_;
     std::set<std::string> paths_;
 };
 

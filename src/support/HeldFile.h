@@ -1,9 +1,13 @@
 #pragma once
 
-#include "support/FileDescriptor.h"
-#include "support/FileIdentity.h"
+#include "support/FileKey.h"
+#include "support/FileTimes.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <span>
 #include <string>
 
 namespace kelvamor {
@@ -17,9 +21,10 @@ namespace kelvamor {
 // - The file is opened for reading and writing where that is allowed, else for reading only
 //   (writable() tells). Nothing is ever written through it; write access only proves that the
 //   user may change the file.
-// - It is locked with an advisory lock, exclusively where possible, so that other instances of the
-//   program keep away from it until it is closed; lock() tells what could be had.
+// - It is locked against other instances of the program, exclusively where possible, so that they
+//   keep away from it until it is closed; lock() tells what could be had.
 // - Reading it does not move its last-access time where the system allows (the owner's files).
+// Reads from several threads at once are allowed.
 class HeldFile {
 public:
     enum class Lock {
@@ -32,15 +37,26 @@ public:
     // EACCES (cannot even be read), others from the system.
     static HeldFile open(const std::filesystem::path& name);
 
-    HeldFile(HeldFile&&) noexcept = default;
-    HeldFile& operator=(HeldFile&&) noexcept = default;
+    ~HeldFile();
+    HeldFile(HeldFile&&) noexcept;
+    HeldFile& operator=(HeldFile&&) noexcept;
 
-    FileDescriptor& file() { return file_; }
-    const FileDescriptor& file() const { return file_; }
+    // "file <path>", for messages.
+    const std::string& what() const;
+    // Its size now. Throws EFileError.
+    std::uint64_t size() const;
+    // Reads up to data.size() bytes from offset; fewer only at the end of the file. Throws EFileError
+    // naming the file.
+    std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> data) const;
+
     // The file itself, links resolved.
     const std::filesystem::path& path() const { return path_; }
-    // As it was right after opening.
-    const FileIdentity& identity() const { return identity_; }
+    // Which file it is.
+    FileKey key() const;
+    // Its size, times and number of names (hard links) as they were right after opening.
+    std::uint64_t openedSize() const;
+    FileTimes times() const;
+    std::uint64_t links() const;
     // Whether someone changed the file (size, times, permissions) since it was opened; true also when
     // it cannot be looked at any more.
     bool changedSinceOpened() const;
@@ -51,14 +67,17 @@ public:
     // reads moved it; for a file that is left as it was.
     void restoreAccessTime() noexcept;
 
-private:
-    HeldFile(FileDescriptor file, std::filesystem::path path) : file_(std::move(file)), path_(std::move(path)) {}
+    // The platform's part (its handle and the state taken at opening), defined by the platform's
+    // implementation for its own use (ReplacementFile, FileSystemFlush); opaque everywhere else.
+    struct Platform;
+    const Platform& platform() const { return *platform_; }
 
-    FileDescriptor file_;
+private:
+    HeldFile(std::unique_ptr<Platform> platform, std::filesystem::path path);
+
+    std::unique_ptr<Platform> platform_;
     std::filesystem::path path_;
-    FileIdentity identity_;
     bool writable_ = false;
-    bool accessTimeKept_ = false; // opened with O_NOATIME
     Lock lock_ = Lock::None;
 };
 

@@ -1,13 +1,11 @@
 #pragma once
 
-#include "support/FileIdentity.h"
+#include "support/FileKey.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
-
-#include <sys/types.h>
 
 namespace kelvamor {
 
@@ -19,19 +17,19 @@ namespace kelvamor {
 class OpenFileHolders {
 public:
     struct Holder {
-        pid_t process = 0;
-        std::string program; // its short name, as the system keeps it; may be empty
+        std::int64_t process = 0; // the system's number for it
+        std::string program;      // its short name, as the system keeps it; may be empty
     };
 
     // Looks once at every visible process for the files given. Never raises: a process that goes
     // away meanwhile, or cannot be looked into, simply holds nothing.
-    static OpenFileHolders find(const std::vector<FileIdentity>& files);
+    static OpenFileHolders find(const std::vector<FileKey>& files);
 
     // A process holding file open, or nullptr when none was seen.
-    const Holder* holderOf(const FileIdentity& file) const;
+    const Holder* holderOf(const FileKey& file) const;
 
 private:
-    std::map<std::pair<std::uint64_t, std::uint64_t>, Holder> held_; // (device, inode)
+    std::map<FileKey, Holder> held_;
 };
 
 } // namespace kelvamor

@@ -1,43 +1,47 @@
 #pragma once
 
-#include "support/FileDescriptor.h"
-#include "support/FileIdentity.h"
-#include "support/TemporaryFile.h"
+#include "support/FileTimes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace kelvamor {
 
 class HeldFile;
 
-// The platform seam of a document's replacement. Everything the compaction does with files for a
-// replacement goes through these operations, and a second platform is a second implementation of
-// them (the POSIX one is HeldFile.cpp, ReplacementFile.cpp, FileDescriptor.cpp, TemporaryFile.cpp):
+// The platform seam of a document's replacement. Everything the compaction, the command line and
+// the window program do with files for a replacement goes through these operations; their POSIX
+// implementation is support/posix/*.cpp, and a second platform is a second set of those files
+// (chosen in support/CMakeLists.txt), with nothing above support changed:
 // - hold a document: HeldFile::open (opened once, locked, its state taken before the first read);
+// - read it: HeldFile::size, readAt; know it: HeldFile::key, openedSize, times, links, changedSinceOpened;
 // - create the unnamed new file beside it: ReplacementFile(const HeldFile&);
-// - read and write by position, copy a range inside the system: FileDescriptor::readAt, writeAt,
-//   copyFrom (returns nothing where the system cannot; the caller then reads and writes);
-// - finish: owner, permissions, attributes and times given, data on its way to disk
-//   (ReplacementFile::keepTimes, finish; FileDescriptor::startWriteback);
-// - make durable: ReplacementFile::makeDurable, or for many at once FileDescriptor::syncFileSystem
-//   then ReplacementFile::markDurable;
-// - compare and swap: ReplacementFile::swap (EFileChanged when the document changed), then
-//   ReplacementFile::settle (the folder flushed, the old content's name removed);
-// - documents other processes hold open, looked for once per batch: OpenFileHolders;
-// - leftovers of an interrupted run found, proven not needed and removed: SweepLeftovers;
-// - release: the held document's handle closed (HeldFile's destructor).
-// Failures are EFileError (EFileChanged, EOwnerNotKept) with the system's error number.
+// - write the new file: ReplacementFile::writeAt, readAt, size, startWriteback;
+// - copy a range inside the system: ReplacementFile::copyFrom (empty where it cannot: read and write);
+// - give owner, permissions, attributes and times: ReplacementFile::keepTimes, finish;
+// - make durable: ReplacementFile::makeDurable, or for many files FileSystemFlush then markDurable;
+// - compare and swap: ReplacementFile::swap (EFileChanged when the document changed since held);
+// - settle: ReplacementFile::settle (folder flushed, old content checked again, its name removed);
+// - find documents other processes hold open, once per batch: OpenFileHolders::find;
+// - find, prove and remove leftovers of an interrupted run: SweepLeftovers;
+// - tell a file named twice: LookUpNamedFile (its FileKey and resolved path);
+// - carry a file's times to a copy of it: ReadPreciseFileTimes, SetPreciseFileTimes;
+// - release: HeldFile's destructor closes the handle;
+// - the compaction's scratch space, a file without a name: ScratchFile.
+// Failures are EFileError (EFileChanged, EOwnerNotKept) with an error number in errno's terms.
 
 // The new content of a file, written beside it and put in its place only by commit(), so that the
 // file is never seen half-written, stays as it was on any failure, and is never put in place over
 // a change someone else made meanwhile.
 //
-// - The new content goes to a file without a name in the same folder (O_TMPFILE), which gets a
+// - The new content goes to a file without a name in the same folder (O_TMPFILE on Linux), which gets a
 //   name only when it takes the file's place: a kill at any moment leaves nothing behind. File
-//   systems without unnamed files get a named temporary file (see TemporaryFile) instead.
+//   systems without unnamed files get a named temporary file (see TemporaryNames.h) instead.
 // - commit() goes through four steps, which a caller may also take one by one, in this order:
 //   finish() gives the new file the original's permission bits, owner and group (as far as
 //   allowed), every extended attribute (ACLs and security labels included) and, if asked, its
@@ -76,15 +80,28 @@ public:
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-    // Where the new content is written.
-    FileDescriptor& file() { return temporary_.file(); }
+    // The new content, written and read by position: whole transfers (a read is short only at the
+    // end) or EFileError naming the new file, as what() does in messages.
+    const std::string& what() const;
+    std::uint64_t size() const;
+    std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> data) const;
+    void writeAt(std::uint64_t offset, std::span<const std::uint8_t> data);
+    // Copies up to length bytes of source, from sourceOffset, to offset of the new file inside the
+    // system, so that they never pass through the program; returns the bytes copied, fewer only
+    // where source ends. Empty, with nothing copied, where the system cannot copy between these two
+    // files (another file system, a file system or kernel without it): the caller reads and writes.
+    std::optional<std::uint64_t> copyFrom(const HeldFile& source, std::uint64_t sourceOffset, std::uint64_t offset,
+                                          std::uint64_t length);
+    // Starts writing length bytes from offset to disk without waiting; advice only, makeDurable()
+    // still decides.
+    void startWriteback(std::uint64_t offset, std::uint64_t length) noexcept;
     // The file that commit() replaces (symbolic links resolved).
-    const std::filesystem::path& target() const { return target_; }
+    const std::filesystem::path& target() const;
     // The new file's name while it has one before commit(); empty while it has none.
-    const std::filesystem::path& temporaryPath() const { return temporary_.path(); }
+    const std::filesystem::path& temporaryPath() const;
 
     // The times the new file is to have (last access, last modification).
-    void keepTimes(const timespec& accessed, const timespec& modified);
+    void keepTimes(const FileTimes& times);
 
     // The steps of commit(), for callers that make many files durable before swapping them:
     // owner, permissions, attributes and times of the new file, and its data on the way to disk
@@ -94,8 +111,8 @@ public:
     // its content on disk (finish() first, when not done);
     void makeDurable();
     // or, instead of makeDurable(), after finish(): the caller has since flushed the new file's
-    // whole file system (FileDescriptor::syncFileSystem) through a descriptor opened before the
-    // new content was written, which made it durable; makeDurable() has nothing left to do.
+    // whole file system (FileSystemFlush) through a document held open before the new content
+    // was written, which made it durable; makeDurable() has nothing left to do.
     // Before finish() this does nothing.
     void markDurable();
     // and the compare and swap (makeDurable() first, when not done). With settleNow false the
@@ -115,35 +132,13 @@ public:
     void commit();
     // Drops the new content; the original stays. Harmless after commit().
     void abandon() noexcept;
-    bool committed() const { return committed_; }
+    bool committed() const;
+
+    // The platform's replacement (support/posix/ReplacementFile.cpp on POSIX systems).
+    class Platform;
 
 private:
-    void copyOwnerAndAttributes();
-    void checkUnchanged() const;
-    void exchange(const std::string& temporaryName);
-    void replaceThroughAside(const std::string& temporaryName);
-    bool stillAsRead(const std::string& name) const;
-    void putBack(const std::string& aside);
-    void swapBack(const std::string& movedOut);
-    void flushFolder();
-    void placeNew();
-    void rewriteInPlace();
-
-    std::filesystem::path target_;
-    std::string leaf_;
-    FileDescriptor ownOriginal_;               // when the object opened the original itself
-    const FileDescriptor* original_ = nullptr; // null when the target did not exist
-    FileIdentity seen_;
-    mode_t originalMode_ = 0; // permission bits, taken with the owner when the new file was made
-    FileDescriptor folder_;
-    TemporaryFile temporary_;
-    std::optional<std::pair<timespec, timespec>> times_;
-    bool inPlaceForLinks_ = false;
-    bool finished_ = false;
-    bool durable_ = false;
-    bool committed_ = false;
-    std::string movedOut_;         // the temporary name of the file that moved out, until settle()
-    std::uint64_t swapNumber_ = 0; // when it was swapped, in the order of FolderFlushes (see settle())
+    std::unique_ptr<Platform> platform_;
 };
 
 } // namespace kelvamor

@@ -28,7 +28,7 @@ bool WriteWholeFileAtomically(const std::u16string& path, std::span<const std::u
     // over the old file, which keeps its permissions and links and is left alone when read-only.
     try {
         ReplacementFile replacement(ToFilesystemPath(path));
-        replacement.file().writeAt(0, bytes);
+        replacement.writeAt(0, bytes);
         replacement.commit();
         return true;
     } catch (const EFileError&) {

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "support/FileDescriptor.h"
 #include "support/FindRecord.h"
 #include "support/NativePath.h"
+#include "support/posix/FileDescriptor.h"
 
 namespace kelvamor {
 

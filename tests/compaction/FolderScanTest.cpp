@@ -3,8 +3,8 @@
 #include "compaction/FileAccessHooks.h"
 #include "compaction/ScanResult.h"
 #include "compaction/cfb/CfbError.h"
-#include "support/FileDescriptor.h"
 #include "support/NativePath.h"
+#include "support/posix/FileDescriptor.h"
 
 #include "FixtureDocument.h"
 #include "testsupport/TempDir.h"

@@ -4,7 +4,7 @@
 #include "compaction/FolderScan.h"
 #include "support/NativePath.h"
 #include "support/ReplacementTestSeams.h"
-#include "support/TemporaryFile.h"
+#include "support/posix/TemporaryFile.h"
 
 #include "FixtureDocument.h"
 #include "testsupport/TempDir.h"
@@ -59,7 +59,7 @@ const FileResult* resultFor(const std::vector<FileResult>& results, const fs::pa
 std::vector<std::string> temporariesIn(const fs::path& folder) {
     std::vector<std::string> found;
     for (const std::string& name : folderNames(folder))
-        if (TemporaryFile::IsTemporaryName(name))
+        if (IsTemporaryName(name))
             found.push_back(name);
     return found;
 }
@@ -117,10 +117,10 @@ TEST(Leftovers, ALeftoverThatCannotBeProvenNotNeededIsKeptAndReported) {
     const auto content = FixtureDocument::withFreeSectors(2);
     writeBytes(dir / "whole.doc", FixtureDocument::withFreeSectors(1));
     writeBytes(dir / "broken.doc", {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1, 1, 2, 3});
-    const std::string ofBroken = TemporaryFile::FreshName("broken.doc");
-    const std::string ofMissing = TemporaryFile::FreshName("gone.doc");
+    const std::string ofBroken = FreshTemporaryName("broken.doc");
+    const std::string ofMissing = FreshTemporaryName("gone.doc");
     const std::string unmarked = ".kelvamor-Ab12Cd.tmp";
-    const std::string ofWhole = TemporaryFile::FreshName("whole.doc");
+    const std::string ofWhole = FreshTemporaryName("whole.doc");
     for (const std::string& name : {ofBroken, ofMissing, unmarked, ofWhole})
         writeBytes(dir / name, content);
     // A run still at work holds its new file locked: it is no leftover.

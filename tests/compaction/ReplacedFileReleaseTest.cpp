@@ -38,7 +38,7 @@ TEST(ReplacedFileRelease, ClosesTheHandleOfASmallOrLargeReplacedDocument) {
         std::ofstream(name).put('x');
         fs::resize_file(name, size);
         auto held = std::make_unique<HeldFile>(HeldFile::open(name));
-        const FileIdentity identity = held->identity();
+        const std::uint64_t openedSize = held->openedSize();
         struct stat info {};
         ASSERT_EQ(::stat(name.c_str(), &info), 0);
         fs::remove(name); // as the swap leaves it: no name any more
@@ -48,7 +48,7 @@ TEST(ReplacedFileRelease, ClosesTheHandleOfASmallOrLargeReplacedDocument) {
         while (processHolds(info.st_dev, info.st_ino) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         EXPECT_FALSE(processHolds(info.st_dev, info.st_ino));
-        EXPECT_EQ(identity.size, size);
+        EXPECT_EQ(openedSize, size);
     }
 }
 

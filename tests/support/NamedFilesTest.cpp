@@ -1,6 +1,7 @@
 #include "support/FileError.h"
 #include "support/HeldFile.h"
 #include "support/ReplacementFile.h"
+#include "support/posix/HeldFilePlatform.h"
 
 #include "testsupport/TempDir.h"
 #include "testsupport/WorkingFolder.h"
@@ -32,7 +33,7 @@ TEST(NamedFiles, ABareNameIsReplacedOrCreatedInTheWorkingFolder) {
         ReplacementFile replacement{fs::path(name)};
         EXPECT_EQ(replacement.target(), dir / name);
         const std::string text = "fresh";
-        replacement.file().writeAt(0, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        replacement.writeAt(0, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
         replacement.commit();
         EXPECT_EQ(readFileBytes(dir / name), "fresh");
     }
@@ -47,12 +48,12 @@ TEST(NamedFiles, AFailedCopyOutOfAHeldFileNamesIt) {
         SCOPED_TRACE(name);
         HeldFile held = HeldFile::open(name);
         const std::string shown = fs::absolute(name).string();
-        EXPECT_EQ(held.file().what(), "file " + shown);
+        EXPECT_EQ(held.what(), "file " + shown);
         // A destination open only for reading: the copy fails with EBADF.
         FileDescriptor target(::open((dir / "a.doc").c_str(), O_RDONLY | O_CLOEXEC),
                               "new file in " + dir.path().string());
         try {
-            target.copyFrom(held.file(), 0, 0, 7);
+            target.copyFrom(held.platform().file, 0, 0, 7);
             ADD_FAILURE() << "the copy into a file open only for reading succeeded";
         } catch (const EFileError& error) {
             EXPECT_NE(error.Message.find("cannot copy file " + shown + " into new file in "), std::string::npos)

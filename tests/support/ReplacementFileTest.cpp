@@ -27,7 +27,7 @@ using test::TempDir;
 using test::writeFileBytes;
 
 void writeContent(ReplacementFile& replacement, const std::string& text) {
-    replacement.file().writeAt(0, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    replacement.writeAt(0, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 // Names in the folder, sorted: shows that no temporary file was left behind.

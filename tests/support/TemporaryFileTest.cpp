@@ -1,4 +1,4 @@
-#include "support/TemporaryFile.h"
+#include "support/posix/TemporaryFile.h"
 #include "support/FileError.h"
 #include "support/ReplacementTestSeams.h"
 
@@ -49,7 +49,7 @@ TEST(TemporaryFile, ANamedFileIsPrivateAndRemovedWithTheObject) {
         TemporaryFile file = TemporaryFile::createLinkable(dir.path());
         name = dir / file.linkInto(folder, dir.path());
         EXPECT_EQ(file.path(), name);
-        EXPECT_TRUE(TemporaryFile::IsTemporaryName(name.filename().string())) << name;
+        EXPECT_TRUE(IsTemporaryName(name.filename().string())) << name;
         struct stat info {};
         ASSERT_EQ(::stat(name.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -72,7 +72,7 @@ TEST(TemporaryFile, ALinkableFileGetsANameOnlyWhenAsked) {
             GTEST_SKIP() << "this file system has no unnamed files";
         EXPECT_TRUE(folderIsEmpty(dir.path()));
         const std::string name = file.linkInto(folder, dir.path());
-        EXPECT_TRUE(TemporaryFile::IsTemporaryName(name)) << name;
+        EXPECT_TRUE(IsTemporaryName(name)) << name;
         EXPECT_TRUE(fs::exists(dir / name));
     }
     EXPECT_TRUE(folderIsEmpty(dir.path())) << "a named temporary goes with the object";
@@ -92,11 +92,11 @@ TEST(TemporaryFile, ALinkableFileGetsANameOnlyWhenAsked) {
     EXPECT_TRUE(fs::exists(dir / std::string(255, 'x'))) << "a file linked under its own name stays";
 
     for (const char* name : {".kelvamor-Ab12Cd.tmp", ".kelvamor-000000.tmp", ".kelvamor-0123456789abcdef-Ab12Cd.tmp"})
-        EXPECT_TRUE(TemporaryFile::IsTemporaryName(name)) << name;
+        EXPECT_TRUE(IsTemporaryName(name)) << name;
     for (const char* name : {"report.doc", ".kelvamor-Ab12C.tmp", ".kelvamor-Ab12Cd.doc", "kelvamor-Ab12Cd.tmp",
                              ".kelvamor-Ab-2Cd.tmp", ".doc.xls.Ab12Cd.tmp", ".kelvamor-0123456789ABCDEF-Ab12Cd.tmp",
                              ".kelvamor-0123456789abcdef_Ab12Cd.tmp", ".kelvamor-0123456789abcde-Ab12Cd.tmp"})
-        EXPECT_FALSE(TemporaryFile::IsTemporaryName(name)) << name;
+        EXPECT_FALSE(IsTemporaryName(name)) << name;
 }
 
 // The temporary names of a file's replacement carry the mark of its name, the same in every run,
@@ -105,18 +105,18 @@ TEST(TemporaryFile, TheNamesOfAReplacementCarryTheMarkOfItsFile) {
     test::TempDir dir;
     FileDescriptor folder(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY), "folder");
     ASSERT_TRUE(folder.isOpen());
-    const std::string mark = TemporaryFile::MarkOfName("report.doc");
+    const std::string mark = MarkOfName("report.doc");
     EXPECT_EQ(mark.size(), 16u);
-    EXPECT_NE(mark, TemporaryFile::MarkOfName("report.dod"));
+    EXPECT_NE(mark, MarkOfName("report.dod"));
     for (const bool unnamedFiles : {true, false}) {
         const ScopedReplacementFeatures features({unnamedFiles, true});
         TemporaryFile file = TemporaryFile::createLinkable(dir.path(), "report.doc");
         EXPECT_EQ(file.linkable(), unnamedFiles && file.path().empty());
         const std::string name = file.linkInto(folder, dir.path());
-        EXPECT_TRUE(TemporaryFile::IsTemporaryName(name)) << name;
-        EXPECT_EQ(TemporaryFile::MarkIn(name), mark) << name;
+        EXPECT_TRUE(IsTemporaryName(name)) << name;
+        EXPECT_EQ(MarkInTemporaryName(name), mark) << name;
     }
-    EXPECT_EQ(TemporaryFile::MarkIn(".kelvamor-Ab12Cd.tmp"), "");
+    EXPECT_EQ(MarkInTemporaryName(".kelvamor-Ab12Cd.tmp"), "");
     EXPECT_TRUE(folderIsEmpty(dir.path()));
 }
 

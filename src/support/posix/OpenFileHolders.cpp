@@ -13,8 +13,6 @@ namespace kelvamor {
 
 namespace {
 
-using Key = std::pair<std::uint64_t, std::uint64_t>;
-
 bool isNumber(const char* name) {
     if (*name == '\0')
         return false;
@@ -37,11 +35,9 @@ std::string programOf(const std::string& process) {
 
 } // namespace
 
-OpenFileHolders OpenFileHolders::find(const std::vector<FileIdentity>& files) {
+OpenFileHolders OpenFileHolders::find(const std::vector<FileKey>& files) {
     OpenFileHolders holders;
-    std::set<Key> wanted;
-    for (const FileIdentity& file : files)
-        wanted.insert({file.device, file.inode});
+    const std::set<FileKey> wanted(files.begin(), files.end());
     if (wanted.empty())
         return holders;
     const auto processes = openListing("/proc");
@@ -63,16 +59,16 @@ OpenFileHolders OpenFileHolders::find(const std::vector<FileIdentity>& files) {
             // Follows the descriptor to the file it holds open, wherever its name went.
             if (::stat((descriptors + "/" + descriptor->d_name).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
                 continue;
-            const Key key{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+            const FileKey key(static_cast<std::uint64_t>(info.st_dev), 0, static_cast<std::uint64_t>(info.st_ino));
             if (wanted.count(key) != 0 && holders.held_.count(key) == 0)
-                holders.held_[key] = {static_cast<pid_t>(std::stol(process->d_name)), programOf(process->d_name)};
+                holders.held_[key] = {std::stoll(process->d_name), programOf(process->d_name)};
         }
     }
     return holders;
 }
 
-const OpenFileHolders::Holder* OpenFileHolders::holderOf(const FileIdentity& file) const {
-    const auto found = held_.find({file.device, file.inode});
+const OpenFileHolders::Holder* OpenFileHolders::holderOf(const FileKey& file) const {
+    const auto found = held_.find(file);
     return found == held_.end() ? nullptr : &found->second;
 }
 

@@ -49,7 +49,7 @@ public:
     // (EFileError) on any write error the file system met since the descriptor was opened, so one
     // call stands for the flush of every file written on it since. False, with nothing done, where
     // the system has no such call.
-    bool syncFileSystem();
+    bool syncFileSystem() const;
     // Whether syncFileSystem() can be trusted to do both: kernels before 5.8 report no write errors
     // through it, and a file system other than the local ones this knows may not flush anything.
     bool fileSystemSyncReliable() const;

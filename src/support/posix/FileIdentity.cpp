@@ -1,4 +1,4 @@
-#include "support/FileIdentity.h"
+#include "support/posix/FileIdentity.h"
 
 #include "support/FileError.h"
 

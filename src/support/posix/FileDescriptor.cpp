@@ -1,4 +1,4 @@
-#include "support/FileDescriptor.h"
+#include "support/posix/FileDescriptor.h"
 
 #include "support/FileError.h"
 
@@ -173,7 +173,7 @@ bool FileDescriptor::fileSystemSyncReliable() const {
     return syncfsReportsErrors() && flushesWholeFileSystem(fd_);
 }
 
-bool FileDescriptor::syncFileSystem() {
+bool FileDescriptor::syncFileSystem() const {
     if (::syncfs(fd_) == 0)
         return true;
     if (errno == ENOSYS)

@@ -2,9 +2,11 @@
 
 #include "support/CreationMask.h"
 #include "support/FileError.h"
-#include "support/HeldFile.h"
 #include "support/ReadOnlyMode.h"
 #include "support/ReplacementTestSeams.h"
+#include "support/posix/HeldFilePlatform.h"
+#include "support/posix/PosixTimes.h"
+#include "support/posix/TemporaryFile.h"
 
 #include <cerrno>
 #include <map>
@@ -185,7 +187,62 @@ mode_t carryOwner(const FileDescriptor& copy, const FileDescriptor& originalFile
 
 } // namespace
 
-ReplacementFile::ReplacementFile(const std::filesystem::path& target)
+// The POSIX replacement, behind ReplacementFile (whose comments say what each step does).
+class ReplacementFile::Platform {
+public:
+    explicit Platform(const std::filesystem::path& target);
+    explicit Platform(const HeldFile& original);
+    ~Platform();
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+
+    FileDescriptor& file() { return temporary_.file(); }
+    const FileDescriptor& file() const { return temporary_.file(); }
+    const std::filesystem::path& target() const { return target_; }
+    const std::filesystem::path& temporaryPath() const { return temporary_.path(); }
+
+    void keepTimes(const timespec& accessed, const timespec& modified);
+
+    void finish();
+    void makeDurable();
+    void markDurable();
+    void swap(bool settleNow = true);
+    void settle();
+
+    void commit();
+    void abandon() noexcept;
+    bool committed() const { return committed_; }
+
+private:
+    void copyOwnerAndAttributes();
+    void checkUnchanged() const;
+    void exchange(const std::string& temporaryName);
+    void replaceThroughAside(const std::string& temporaryName);
+    bool stillAsRead(const std::string& name) const;
+    void putBack(const std::string& aside);
+    void swapBack(const std::string& movedOut);
+    void flushFolder();
+    void placeNew();
+    void rewriteInPlace();
+
+    std::filesystem::path target_;
+    std::string leaf_;
+    FileDescriptor ownOriginal_;               // when the object opened the original itself
+    const FileDescriptor* original_ = nullptr; // null when the target did not exist
+    FileIdentity seen_;
+    mode_t originalMode_ = 0; // permission bits, taken with the owner when the new file was made
+    FileDescriptor folder_;
+    TemporaryFile temporary_;
+    std::optional<std::pair<timespec, timespec>> times_;
+    bool inPlaceForLinks_ = false;
+    bool finished_ = false;
+    bool durable_ = false;
+    bool committed_ = false;
+    std::string movedOut_;         // the temporary name of the file that moved out, until settle()
+    std::uint64_t swapNumber_ = 0; // when it was swapped, in the order of FolderFlushes (see settle())
+};
+
+ReplacementFile::Platform::Platform(const std::filesystem::path& target)
     : target_(resolveLinks(target)), leaf_(target_.filename().string()), ownOriginal_(openOriginal(target_)),
       folder_(openFolder(target_.parent_path())),
       temporary_(TemporaryFile::createLinkable(target_.parent_path(), leaf_)) {
@@ -207,35 +264,35 @@ const HeldFile& replaceable(const HeldFile& original) {
         throw EFileError(what + " is read-only", EACCES);
     if (original.lock() != HeldFile::Lock::Exclusive)
         throw EFileError(what + " is in use", EWOULDBLOCK);
-    if (original.identity().links > 1)
-        throw EFileError(what + " has " + std::to_string(original.identity().links) + " hard links", EMLINK);
+    if (original.platform().identity.links > 1)
+        throw EFileError(what + " has " + std::to_string(original.platform().identity.links) + " hard links", EMLINK);
     return original;
 }
 
 } // namespace
 
-ReplacementFile::ReplacementFile(const HeldFile& original)
-    : target_(replaceable(original).path()), leaf_(target_.filename().string()), original_(&original.file()),
-      seen_(original.identity()), folder_(openFolder(target_.parent_path())),
+ReplacementFile::Platform::Platform(const HeldFile& original)
+    : target_(replaceable(original).path()), leaf_(target_.filename().string()), original_(&original.platform().file),
+      seen_(original.platform().identity), folder_(openFolder(target_.parent_path())),
       temporary_(TemporaryFile::createLinkable(target_.parent_path(), leaf_)) {
     // Before anything is copied: a document that would change hands is not worth the copy.
     originalMode_ = carryOwner(temporary_.file(), *original_, target_.string());
 }
 
-ReplacementFile::~ReplacementFile() {
+ReplacementFile::Platform::~Platform() {
     abandon();
 }
 
-void ReplacementFile::abandon() noexcept {
+void ReplacementFile::Platform::abandon() noexcept {
     temporary_.discard();
     ownOriginal_.closeQuietly();
 }
 
-void ReplacementFile::keepTimes(const timespec& accessed, const timespec& modified) {
+void ReplacementFile::Platform::keepTimes(const timespec& accessed, const timespec& modified) {
     times_ = {accessed, modified};
 }
 
-void ReplacementFile::finish() {
+void ReplacementFile::Platform::finish() {
     if (finished_)
         return;
     try {
@@ -258,7 +315,7 @@ void ReplacementFile::finish() {
     finished_ = true;
 }
 
-void ReplacementFile::makeDurable() {
+void ReplacementFile::Platform::makeDurable() {
     if (durable_)
         return;
     finish();
@@ -272,18 +329,18 @@ void ReplacementFile::makeDurable() {
     durable_ = true;
 }
 
-void ReplacementFile::markDurable() {
+void ReplacementFile::Platform::markDurable() {
     if (finished_)
         durable_ = true;
 }
 
-void ReplacementFile::commit() {
+void ReplacementFile::Platform::commit() {
     finish();
     makeDurable();
     swap();
 }
 
-void ReplacementFile::swap(bool settleNow) {
+void ReplacementFile::Platform::swap(bool settleNow) {
     if (committed_)
         return;
     makeDurable();
@@ -306,7 +363,7 @@ void ReplacementFile::swap(bool settleNow) {
         settle();
 }
 
-void ReplacementFile::flushFolder() {
+void ReplacementFile::Platform::flushFolder() {
     const int fault = InjectedFault(ReplacementStep::FolderFlush, target_);
     if (fault != 0)
         throw EFileError("cannot flush the folder " + target_.parent_path().string(), fault);
@@ -319,7 +376,7 @@ void ReplacementFile::flushFolder() {
     flushes.flushed(folder, flush);
 }
 
-void ReplacementFile::settle() {
+void ReplacementFile::Platform::settle() {
     if (movedOut_.empty())
         return;
     const std::string name = movedOut_;
@@ -365,7 +422,7 @@ void ReplacementFile::settle() {
     abandon();
 }
 
-void ReplacementFile::checkUnchanged() const {
+void ReplacementFile::Platform::checkUnchanged() const {
     const std::string what = target_.string();
     if (!FileIdentity::of(*original_).unchangedSince(seen_))
         throw EFileChanged(what + " was changed by another program while it was rewritten");
@@ -376,7 +433,7 @@ void ReplacementFile::checkUnchanged() const {
         throw EFileChanged(what + " was replaced by another file while it was rewritten");
 }
 
-bool ReplacementFile::stillAsRead(const std::string& name) const {
+bool ReplacementFile::Platform::stillAsRead(const std::string& name) const {
     // Its change time moved with the rename itself, so it is not compared; a write shows in its
     // size or modification time, a change of permissions in its mode.
     const std::optional<FileIdentity> entry = FileIdentity::ofEntry(folder_, name);
@@ -385,7 +442,7 @@ bool ReplacementFile::stillAsRead(const std::string& name) const {
            original.mode == seen_.mode;
 }
 
-void ReplacementFile::exchange(const std::string& temporaryName) {
+void ReplacementFile::Platform::exchange(const std::string& temporaryName) {
     checkUnchanged();
     NotifyBeforeRename(target_);
     if (!UsedReplacementFeatures().exchange) {
@@ -411,11 +468,11 @@ void ReplacementFile::exchange(const std::string& temporaryName) {
     throw EFileChanged(target_.string() + " was changed by another program while it was rewritten");
 }
 
-void ReplacementFile::replaceThroughAside(const std::string& temporaryName) {
+void ReplacementFile::Platform::replaceThroughAside(const std::string& temporaryName) {
     // No atomic exchange: the file is renamed aside first, so that what was renamed away can be
     // checked to be the very file that was read, still as it was; only then does the new file
     // take the name, which nobody may have taken meanwhile. Anything that moved is put back.
-    const std::string aside = TemporaryFile::FreshName(leaf_);
+    const std::string aside = FreshTemporaryName(leaf_);
     if (renameBetween(folder_, leaf_, aside, NoReplace) != 0) {
         int error = errno;
         if (flagUnsupported(error))
@@ -449,7 +506,7 @@ void ReplacementFile::replaceThroughAside(const std::string& temporaryName) {
     movedOut_ = aside; // settle() checks once more and removes the name
 }
 
-void ReplacementFile::putBack(const std::string& aside) {
+void ReplacementFile::Platform::putBack(const std::string& aside) {
     // Only under a free name: a file someone put there since stays, and the moved one keeps its name.
     if (renameBetween(folder_, aside, leaf_, NoReplace) == 0)
         return;
@@ -467,7 +524,7 @@ void ReplacementFile::putBack(const std::string& aside) {
                      error == EEXIST ? EBUSY : error);
 }
 
-void ReplacementFile::swapBack(const std::string& movedOut) {
+void ReplacementFile::Platform::swapBack(const std::string& movedOut) {
     // Only while the file's name still holds the new file: a file someone put there since stays.
     const std::optional<FileIdentity> named = FileIdentity::ofEntry(folder_, leaf_);
     const FileIdentity created = FileIdentity::of(temporary_.file());
@@ -489,7 +546,7 @@ void ReplacementFile::swapBack(const std::string& movedOut) {
                      named && !named->sameFile(created) ? EBUSY : error);
 }
 
-void ReplacementFile::placeNew() {
+void ReplacementFile::Platform::placeNew() {
     // The file did not exist when the replacement began: one that appeared since is never replaced.
     if (temporary_.linkable()) {
         try {
@@ -518,7 +575,7 @@ void ReplacementFile::placeNew() {
     // abandon() removes the temporary name; the file keeps its new one.
 }
 
-void ReplacementFile::copyOwnerAndAttributes() {
+void ReplacementFile::Platform::copyOwnerAndAttributes() {
     FileDescriptor& copy = temporary_.file();
     // The owner went over when the new file was made (changing it clears the set-user-id and
     // set-group-id bits, which chmod below restores). Owner and permission bits are those seen
@@ -545,7 +602,7 @@ void ReplacementFile::copyOwnerAndAttributes() {
         throw EFileError("cannot set the permissions of " + copy.what(), errno);
 }
 
-void ReplacementFile::rewriteInPlace() {
+void ReplacementFile::Platform::rewriteInPlace() {
     // Only for a file opened here (a settings file), never for a document: see the constructors.
     checkUnchanged();
     FileDescriptor& copy = temporary_.file();
@@ -574,6 +631,83 @@ void ReplacementFile::rewriteInPlace() {
         }
         throw;
     }
+}
+
+// ReplacementFile: the seam's operations, each handed to the POSIX replacement.
+
+ReplacementFile::ReplacementFile(const std::filesystem::path& target) : platform_(std::make_unique<Platform>(target)) {}
+
+ReplacementFile::ReplacementFile(const HeldFile& original) : platform_(std::make_unique<Platform>(original)) {}
+
+ReplacementFile::~ReplacementFile() = default;
+
+const std::string& ReplacementFile::what() const {
+    return platform_->file().what();
+}
+
+std::uint64_t ReplacementFile::size() const {
+    return platform_->file().size();
+}
+
+std::size_t ReplacementFile::readAt(std::uint64_t offset, std::span<std::uint8_t> data) const {
+    return platform_->file().readAt(offset, data);
+}
+
+void ReplacementFile::writeAt(std::uint64_t offset, std::span<const std::uint8_t> data) {
+    platform_->file().writeAt(offset, data);
+}
+
+std::optional<std::uint64_t> ReplacementFile::copyFrom(const HeldFile& source, std::uint64_t sourceOffset,
+                                                       std::uint64_t offset, std::uint64_t length) {
+    return platform_->file().copyFrom(source.platform().file, sourceOffset, offset, length);
+}
+
+void ReplacementFile::startWriteback(std::uint64_t offset, std::uint64_t length) noexcept {
+    platform_->file().startWriteback(offset, length);
+}
+
+const std::filesystem::path& ReplacementFile::target() const {
+    return platform_->target();
+}
+
+const std::filesystem::path& ReplacementFile::temporaryPath() const {
+    return platform_->temporaryPath();
+}
+
+void ReplacementFile::keepTimes(const FileTimes& times) {
+    platform_->keepTimes(TimespecOf(times.accessed), TimespecOf(times.modified));
+}
+
+void ReplacementFile::finish() {
+    platform_->finish();
+}
+
+void ReplacementFile::makeDurable() {
+    platform_->makeDurable();
+}
+
+void ReplacementFile::markDurable() {
+    platform_->markDurable();
+}
+
+void ReplacementFile::swap(bool settleNow) {
+    platform_->swap(settleNow);
+}
+
+void ReplacementFile::settle() {
+    platform_->settle();
+}
+
+void ReplacementFile::commit() {
+    platform_->commit();
+}
+
+void ReplacementFile::abandon() noexcept {
+    platform_->abandon();
+}
+
+bool ReplacementFile::committed() const {
+    return platform_->committed();
 }
 
 } // namespace kelvamor

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "support/FileDescriptor.h"
+#include "support/FileKey.h"
+#include "support/posix/FileDescriptor.h"
 
 #include <cstdint>
 #include <optional>
@@ -28,6 +29,7 @@ struct FileIdentity {
     // Throws EFileError for failures other than a missing entry.
     static std::optional<FileIdentity> ofEntry(const FileDescriptor& folder, const std::string& name);
 
+    FileKey key() const { return FileKey(device, 0, inode); }
     bool sameFile(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
     // Same file, same size, not written and not changed in any other way since `other` was taken.
     bool unchangedSince(const FileIdentity& other) const;

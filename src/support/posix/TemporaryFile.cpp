@@ -1,12 +1,12 @@
-#include "support/TemporaryFile.h"
+#include "support/posix/TemporaryFile.h"
 
 #include "support/FileError.h"
 #include "support/ReplacementTestSeams.h"
+#include "support/TemporaryNames.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -18,18 +18,9 @@ namespace kelvamor {
 
 namespace {
 
+// The pattern of mkostemps for a name of TemporaryNames.h: its random part is the X's.
 constexpr std::string_view NamePrefix = ".kelvamor-";
 constexpr std::string_view NameSuffix = ".tmp";
-constexpr std::size_t RandomLength = 6;
-constexpr std::size_t MarkLength = 16;
-
-bool isHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-}
-
-bool isNameCharacter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
 
 // mkostemp: O_EXCL and mode 0600 are part of its contract; O_CLOEXEC keeps the file from leaking
 // into programs started meanwhile.
@@ -50,18 +41,6 @@ FileDescriptor makeNamed(const std::filesystem::path& folder, std::string_view m
 // failure (no such folder, no access, disk full).
 bool lacksUnnamedFiles(int error) {
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
-}
-
-std::string randomName(std::string_view mark) {
-    static thread_local std::mt19937_64 generator{std::random_device{}()};
-    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::string name(NamePrefix);
-    if (!mark.empty())
-        name += std::string(mark) + "-";
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
-    for (std::size_t i = 0; i < RandomLength; ++i)
-        name += letters[pick(generator)];
-    return name + std::string(NameSuffix);
 }
 
 // Links the open file without a name under name in the folder. /proc/self/fd serves every user;
@@ -118,52 +97,6 @@ TemporaryFile TemporaryFile::createLinkable(const std::filesystem::path& folder,
     return created;
 }
 
-std::string TemporaryFile::MarkOfName(std::string_view fileName) {
-    // FNV-1a: the same for a name in every run and on every machine.
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const char c : fileName) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ull;
-    }
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string mark(MarkLength, '0');
-    for (std::size_t i = 0; i < MarkLength; ++i)
-        mark[MarkLength - 1 - i] = digits[(hash >> (4 * i)) & 0xF];
-    return mark;
-}
-
-std::string TemporaryFile::MarkIn(std::string_view temporaryName) {
-    if (!IsTemporaryName(temporaryName) ||
-        temporaryName.size() != NamePrefix.size() + MarkLength + 1 + RandomLength + NameSuffix.size())
-        return {};
-    return std::string(temporaryName.substr(NamePrefix.size(), MarkLength));
-}
-
-std::string TemporaryFile::FreshName(std::string_view replacing) {
-    return randomName(replacing.empty() ? std::string() : MarkOfName(replacing));
-}
-
-bool TemporaryFile::IsTemporaryName(std::string_view fileName) {
-    if (!fileName.starts_with(NamePrefix) || !fileName.ends_with(NameSuffix))
-        return false;
-    std::string_view middle =
-        fileName.substr(NamePrefix.size(), fileName.size() - NamePrefix.size() - NameSuffix.size());
-    if (middle.size() == MarkLength + 1 + RandomLength) {
-        for (const char c : middle.substr(0, MarkLength))
-            if (!isHexDigit(c))
-                return false;
-        if (middle[MarkLength] != '-')
-            return false;
-        middle.remove_prefix(MarkLength + 1);
-    }
-    if (middle.size() != RandomLength)
-        return false;
-    for (const char c : middle)
-        if (!isNameCharacter(c))
-            return false;
-    return true;
-}
-
 TemporaryFile::~TemporaryFile() {
     discard();
 }
@@ -194,7 +127,7 @@ std::string TemporaryFile::linkInto(const FileDescriptor& folderFile, const std:
     if (!linkable_)
         throw EFileError("cannot give an unnamed temporary file a name in " + folder.string(), EINVAL);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = FreshName(replacing_);
+        const std::string name = FreshTemporaryName(replacing_);
         if (linkUnnamed(file_, folderFile, name) == 0) {
             path_ = folder / name;
             linkable_ = false;

@@ -1,9 +1,9 @@
 #include "support/LeftoverFiles.h"
 
-#include "support/FileDescriptor.h"
 #include "support/FileError.h"
-#include "support/FileIdentity.h"
-#include "support/TemporaryFile.h"
+#include "support/posix/FileDescriptor.h"
+#include "support/posix/FileIdentity.h"
+#include "support/posix/TemporaryFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -42,14 +42,14 @@ std::optional<FolderEntries> listEntries(const FileDescriptor& folder) {
         const std::string name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        if (TemporaryFile::IsTemporaryName(name))
+        if (IsTemporaryName(name))
             entries.temporaries.push_back(name);
         else
             others.push_back(name);
     }
     if (!entries.temporaries.empty())
         for (const std::string& name : others)
-            entries.documentByMark.emplace(TemporaryFile::MarkOfName(name), name);
+            entries.documentByMark.emplace(MarkOfName(name), name);
     return entries;
 }
 
@@ -70,7 +70,7 @@ std::vector<LeftoverFile> SweepLeftovers(const std::filesystem::path& folder, co
         return found;
     bool anyRemoved = false;
     for (const std::string& name : entries->temporaries) {
-        const std::string mark = TemporaryFile::MarkIn(name);
+        const std::string mark = MarkInTemporaryName(name);
         const auto owner = mark.empty() ? entries->documentByMark.end() : entries->documentByMark.find(mark);
         const bool hasDocument = owner != entries->documentByMark.end();
         if (!documentName.empty() && (!hasDocument || owner->second != documentName))

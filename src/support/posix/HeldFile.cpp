@@ -2,6 +2,8 @@
 
 #include "support/FileError.h"
 #include "support/ReadOnlyMode.h"
+#include "support/posix/HeldFilePlatform.h"
+#include "support/posix/PosixTimes.h"
 
 #include <cerrno>
 #include <system_error>
@@ -66,47 +68,83 @@ HeldFile HeldFile::open(const std::filesystem::path& name) {
     }
     if (fd < 0)
         throw EFileError("cannot open " + path.string(), errno == EISDIR ? EINVAL : errno);
-    // The descriptor's name is made before the path moves into the object: arguments are
-    // evaluated in no fixed order, and a path moved first would leave the name empty.
     FileDescriptor file(fd, "file " + path.string());
-    HeldFile held(std::move(file), std::move(path));
-    held.accessTimeKept_ = accessTimeKept;
+    auto platform = std::make_unique<Platform>();
+    platform->file = std::move(file);
+    platform->accessTimeKept = accessTimeKept;
 
     // The state is taken before the lock: a change made before the lock is had then shows at the
     // swap like any later one.
-    held.identity_ = FileIdentity::of(held.file_);
-    if (!S_ISREG(held.identity_.mode))
-        throw EFileError(held.path_.string() + " is not a regular file", EINVAL);
+    platform->identity = FileIdentity::of(platform->file);
+    if (!S_ISREG(platform->identity.mode))
+        throw EFileError(path.string() + " is not a regular file", EINVAL);
     // Of the flags the file was opened with, only O_NONBLOCK and O_NOATIME can be changed later;
     // the first goes.
     if (::fcntl(fd, F_SETFL, accessTimeKept ? O_NOATIME : 0) != 0)
-        throw EFileError("cannot set up " + held.path_.string(), errno);
+        throw EFileError("cannot set up " + path.string(), errno);
 
+    HeldFile held(std::move(platform), std::move(path));
     if (tryLock(fd, LOCK_EX))
         held.lock_ = Lock::Exclusive;
     else if (tryLock(fd, LOCK_SH))
         held.lock_ = Lock::Shared;
-    held.writable_ = writable && !IsReadOnlyMode(held.identity_.mode);
-    WaitPastChangeTime(held.identity_);
+    const FileIdentity& identity = held.platform_->identity;
+    held.writable_ = writable && !IsReadOnlyMode(identity.mode);
+    WaitPastChangeTime(identity);
     return held;
+}
+
+HeldFile::HeldFile(std::unique_ptr<Platform> platform, std::filesystem::path path)
+    : platform_(std::move(platform)), path_(std::move(path)) {}
+HeldFile::~HeldFile() = default;
+HeldFile::HeldFile(HeldFile&&) noexcept = default;
+HeldFile& HeldFile::operator=(HeldFile&&) noexcept = default;
+
+const std::string& HeldFile::what() const {
+    return platform_->file.what();
+}
+
+std::uint64_t HeldFile::size() const {
+    return platform_->file.size();
+}
+
+std::size_t HeldFile::readAt(std::uint64_t offset, std::span<std::uint8_t> data) const {
+    return platform_->file.readAt(offset, data);
+}
+
+FileKey HeldFile::key() const {
+    return platform_->identity.key();
+}
+
+std::uint64_t HeldFile::openedSize() const {
+    return platform_->identity.size;
+}
+
+std::uint64_t HeldFile::links() const {
+    return platform_->identity.links;
+}
+
+FileTimes HeldFile::times() const {
+    return {FileTimeOf(platform_->identity.accessed), FileTimeOf(platform_->identity.modified)};
 }
 
 bool HeldFile::changedSinceOpened() const {
     try {
-        return !FileIdentity::of(file_).unchangedSince(identity_);
+        return !FileIdentity::of(platform_->file).unchangedSince(platform_->identity);
     } catch (const EFileError&) {
         return true;
     }
 }
 
 void HeldFile::restoreAccessTime() noexcept {
-    if (accessTimeKept_ || !file_.isOpen())
+    if (!platform_ || platform_->accessTimeKept || !platform_->file.isOpen())
         return;
+    const FileDescriptor& file = platform_->file;
     struct stat now {};
-    if (::fstat(file_.get(), &now) != 0 || now.st_atim == identity_.accessed)
+    if (::fstat(file.get(), &now) != 0 || now.st_atim == platform_->identity.accessed)
         return;
-    const timespec times[2] = {identity_.accessed, {0, UTIME_OMIT}};
-    ::futimens(file_.get(), times);
+    const timespec times[2] = {platform_->identity.accessed, {0, UTIME_OMIT}};
+    ::futimens(file.get(), times);
 }
 
 } // namespace kelvamor

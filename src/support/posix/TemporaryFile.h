@@ -1,6 +1,7 @@
 #pragma once
 
-#include "support/FileDescriptor.h"
+#include "support/TemporaryNames.h"
+#include "support/posix/FileDescriptor.h"
 
 #include <filesystem>
 #include <string_view>
@@ -12,11 +13,8 @@ namespace kelvamor {
 // the destructor unless it was given its final name; an unnamed one never has a name to remove, so
 // it vanishes with its descriptor even when the program is killed.
 //
-// Every name this program gives a temporary file is ".kelvamor-XXXXXX.tmp" (six letters or
-// digits), or, for the new file of a replacement, ".kelvamor-MMMMMMMMMMMMMMMM-XXXXXX.tmp", where the
-// sixteen hexadecimal digits M are the mark of the name of the file it is to replace (see
-// MarkOfName): short, whatever the name of the file it stands beside, never taken for a document,
-// and, should a killed run leave it behind, telling which file it belonged to.
+// Its names are those of TemporaryNames.h; the new file of a replacement carries the mark of the
+// name of the file it is to replace.
 //
 // A file made by createLinkable() is held with an exclusive advisory lock for as long as it is
 // open, so that a later run can tell a file another run is still working on from a leftover.
@@ -29,16 +27,6 @@ public:
     // system has it, else a named file from the start. replacing: the name (in folder) of the file
     // it is to replace, which its temporary names carry the mark of; empty for none.
     static TemporaryFile createLinkable(const std::filesystem::path& folder, std::string_view replacing = {});
-
-    // True for the names this program gives its temporary files.
-    static bool IsTemporaryName(std::string_view fileName);
-    // The mark of a file name that the temporary names of its replacement carry: 16 hexadecimal
-    // digits, the same in every run.
-    static std::string MarkOfName(std::string_view fileName);
-    // The mark a temporary name carries; empty for a name without one (or no temporary name).
-    static std::string MarkIn(std::string_view temporaryName);
-    // A fresh temporary name carrying the mark of replacing (or none when it is empty).
-    static std::string FreshName(std::string_view replacing);
 
     ~TemporaryFile();
     TemporaryFile(TemporaryFile&& other) noexcept;

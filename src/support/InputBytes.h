@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+namespace kelvamor {
+
+// Reads everything a file holds, or everything that arrives on the program's standard input for
+// "-", into bytes (appended). Any kind of file that can be read to its end serves (a pipe or a
+// FIFO as well as a regular file); its name is the system's own (as the user gave it). False when
+// it cannot be opened or a read fails.
+bool ReadAllInput(const std::string& file, std::string& bytes);
+
+} // namespace kelvamor
