@@ -15,7 +15,7 @@ std::uint64_t HeldFileDevice::size() const {
     try {
         return file_.size();
     } catch (const EFileError& error) {
-        throw cfb::CfbError(StorageResultFromErrno(error.ErrorNumber, FileOperation::Read), error.Message);
+        throw EngineError(error, FileOperation::Read);
     }
 }
 
@@ -47,7 +47,7 @@ std::size_t HeldFileDevice::readAt(std::uint64_t offset, std::span<std::uint8_t>
         }
         return file_.readAt(offset, data);
     } catch (const EFileError& error) {
-        throw cfb::CfbError(StorageResultFromErrno(error.ErrorNumber, FileOperation::Read), error.Message);
+        throw EngineError(error, FileOperation::Read);
     }
 }
 

@@ -48,7 +48,8 @@ bool flushFileSystemOf(const std::vector<DocumentReplacement*>& group) {
         if (!flush.flush())
             return false;
     } catch (const EFileError& error) {
-        failure = flushFailure(StorageResultFromErrno(error.ErrorNumber, FileOperation::Write), error.Message);
+        const cfb::CfbError engineError = EngineError(error, FileOperation::Write);
+        failure = flushFailure(engineError.code(), engineError.what());
     } catch (const cfb::CfbError& error) {
         failure = flushFailure(error.code(), error.what());
     }

@@ -18,27 +18,13 @@
 
 namespace kelvamor {
 
-namespace {
-
-cfb::CfbError storageError(const EFileError& error, FileOperation operation) {
-    if (dynamic_cast<const EFileChanged*>(&error))
-        return cfb::CfbError(cfb::result::NotCurrent, error.Message);
-    if (dynamic_cast<const EOwnerNotKept*>(&error))
-        return cfb::CfbError(cfb::result::InvalidOwner, error.Message);
-    if (error.ErrorNumber == EMLINK)
-        return cfb::CfbError(cfb::result::InvalidFunction, error.Message);
-    return cfb::CfbError(StorageResultFromErrno(error.ErrorNumber, operation), error.Message);
-}
-
-} // namespace
-
 std::unique_ptr<ReplacementDevice> ReplacementDevice::create(const std::u16string& name) {
     notifyFileOpened(name);
     try {
         return std::unique_ptr<ReplacementDevice>(
             new ReplacementDevice(std::make_unique<ReplacementFile>(ToFilesystemPath(name)), nullptr, nullptr));
     } catch (const EFileError& error) {
-        throw storageError(error, FileOperation::Open);
+        throw EngineError(error, FileOperation::Open);
     }
 }
 
@@ -48,7 +34,7 @@ std::unique_ptr<ReplacementDevice> ReplacementDevice::create(const HeldFile& doc
         file->keepTimes(document.times());
         return std::unique_ptr<ReplacementDevice>(new ReplacementDevice(std::move(file), &document, stop));
     } catch (const EFileError& error) {
-        throw storageError(error, FileOperation::Open);
+        throw EngineError(error, FileOperation::Open);
     }
 }
 
@@ -61,7 +47,7 @@ std::uint64_t ReplacementDevice::size() const {
     try {
         return file_->size();
     } catch (const EFileError& error) {
-        throw storageError(error, FileOperation::Read);
+        throw EngineError(error, FileOperation::Read);
     }
 }
 
@@ -76,7 +62,7 @@ std::size_t ReplacementDevice::readAt(std::uint64_t offset, std::span<std::uint8
     try {
         return file_->readAt(offset, data);
     } catch (const EFileError& error) {
-        throw storageError(error, FileOperation::Read);
+        throw EngineError(error, FileOperation::Read);
     }
 }
 
@@ -92,7 +78,7 @@ void ReplacementDevice::writeAt(std::uint64_t offset, std::span<const std::uint8
             file_->writeAt(offset, data);
         }
     } catch (const EFileError& error) {
-        throw storageError(error, FileOperation::Write);
+        throw EngineError(error, FileOperation::Write);
     }
     noteWritten(offset, data.size());
 }
@@ -123,7 +109,7 @@ void ReplacementDevice::copyFrom(cfb::ByteDevice& source, std::uint64_t sourceOf
         try {
             copied = file_->copyFrom(*document_, sourceOffset, offset, step);
         } catch (const EFileError& error) {
-            throw storageError(error, FileOperation::Write);
+            throw EngineError(error, FileOperation::Write);
         }
         if (!copied) {
             // This file system cannot (nothing was copied): read and write, here and for the rest
@@ -173,7 +159,7 @@ void ReplacementDevice::commit() {
     try {
         file_->swap(true);
     } catch (const EFileError& error) {
-        throw storageError(error, FileOperation::Write);
+        throw EngineError(error, FileOperation::Write);
     }
 }
 
@@ -181,7 +167,7 @@ void ReplacementDevice::finish() {
     try {
         file_->finish();
     } catch (const EFileError& error) {
-        throw storageError(error, FileOperation::Write);
+        throw EngineError(error, FileOperation::Write);
     }
 }
 
@@ -189,7 +175,7 @@ void ReplacementDevice::makeDurable() {
     try {
         file_->makeDurable();
     } catch (const EFileError& error) {
-        throw storageError(error, FileOperation::Write);
+        throw EngineError(error, FileOperation::Write);
     }
 }
 
@@ -202,7 +188,7 @@ void ReplacementDevice::swap() {
     try {
         file_->swap(false);
     } catch (const EFileError& error) {
-        throw storageError(error, FileOperation::Write);
+        throw EngineError(error, FileOperation::Write);
     }
 }
 
@@ -210,7 +196,7 @@ void ReplacementDevice::settle() {
     try {
         file_->settle();
     } catch (const EFileError& error) {
-        throw storageError(error, FileOperation::Write);
+        throw EngineError(error, FileOperation::Write);
     }
 }
 

@@ -1,6 +1,9 @@
 #include "compaction/SystemResult.h"
 
+#include "support/FileError.h"
 #include "support/WideFiles.h"
+
+#include <cerrno>
 
 namespace kelvamor {
 
@@ -45,6 +48,20 @@ cfb::HResult StorageResultFromSystemError(std::uint32_t systemError, FileOperati
 
 cfb::HResult StorageResultFromErrno(int errnoValue, FileOperation operation) {
     return StorageResultFromSystemError(WindowsErrorFromErrno(errnoValue), operation);
+}
+
+cfb::CfbError EngineError(const EFileError& error, FileOperation operation) {
+    switch (error.Failure) {
+    case FileFailure::Changed:
+        return cfb::CfbError(cfb::result::NotCurrent, error.Message);
+    case FileFailure::OwnerNotKept:
+        return cfb::CfbError(cfb::result::InvalidOwner, error.Message);
+    case FileFailure::System:
+        break;
+    }
+    if (error.ErrorNumber == EMLINK)
+        return cfb::CfbError(cfb::result::InvalidFunction, error.Message);
+    return cfb::CfbError(StorageResultFromErrno(error.ErrorNumber, operation), error.Message);
 }
 
 } // namespace kelvamor

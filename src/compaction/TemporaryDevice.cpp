@@ -31,7 +31,7 @@ std::uint64_t TemporaryDevice::size() const {
     try {
         return file_->size();
     } catch (const EFileError& error) {
-        throw cfb::CfbError(StorageResultFromErrno(error.ErrorNumber, FileOperation::Read), error.Message);
+        throw EngineError(error, FileOperation::Read);
     }
 }
 
@@ -41,7 +41,7 @@ std::size_t TemporaryDevice::readAt(std::uint64_t offset, std::span<std::uint8_t
     try {
         return file_->readAt(offset, data);
     } catch (const EFileError& error) {
-        throw cfb::CfbError(StorageResultFromErrno(error.ErrorNumber, FileOperation::Read), error.Message);
+        throw EngineError(error, FileOperation::Read);
     }
 }
 
@@ -54,7 +54,7 @@ void TemporaryDevice::writeAt(std::uint64_t offset, std::span<const std::uint8_t
     try {
         file_->writeAt(offset, data);
     } catch (const EFileError& error) {
-        throw cfb::CfbError(StorageResultFromErrno(error.ErrorNumber, FileOperation::Write), error.Message);
+        throw EngineError(error, FileOperation::Write);
     }
 }
 
@@ -64,7 +64,7 @@ void TemporaryDevice::moveToFile() {
         file->writeAt(0, memory_.bytes());
         file_ = std::move(file);
     } catch (const EFileError& error) {
-        throw cfb::CfbError(StorageResultFromErrno(error.ErrorNumber, FileOperation::Write), error.Message);
+        throw EngineError(error, FileOperation::Write);
     }
     memory_ = cfb::MemoryDevice();
 }

@@ -8,12 +8,18 @@ namespace kelvamor {
 EFileError::EFileError(const std::string& operation, int errorNumber)
     : Exception(operation + ": " + std::strerror(errorNumber)), ErrorNumber(errorNumber) {}
 
-EFileChanged::EFileChanged(const std::string& what) : EFileError(what, EBUSY) {
-    Message = what;
+EFileError EFileError::Changed(const std::string& what) {
+    EFileError error(what, EBUSY);
+    error.Message = what;
+    error.Failure = FileFailure::Changed;
+    return error;
 }
 
-EOwnerNotKept::EOwnerNotKept(const std::string& what) : EFileError(what, EPERM) {
-    Message = what;
+EFileError EFileError::OwnerNotKept(const std::string& what) {
+    EFileError error(what, EPERM);
+    error.Message = what;
+    error.Failure = FileFailure::OwnerNotKept;
+    return error;
 }
 
 } // namespace kelvamor

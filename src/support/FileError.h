@@ -6,28 +6,29 @@
 
 namespace kelvamor {
 
-// A failed file-system call of the replacement and temporary files: the operation and path in the
-// message, the system's error number beside it so that callers can tell "disk full" from "access
-// denied" without parsing text.
+// What kind of refusal a failed file operation is, beside the system's error number.
+enum class FileFailure {
+    System,       // the system refused; ErrorNumber says why
+    Changed,      // another program changed, replaced or removed the file while this program was
+                  // rewriting it: it is left as the other program left it (ErrorNumber EBUSY)
+    OwnerNotKept, // the file's owner or group cannot be given to the file that is to replace it
+                  // (only the superuser gives files away, and a user keeps only groups of their
+                  // own): replacing it would hand it to someone else, so it is left (EPERM)
+};
+
+// The platform layer's one error: a failed operation on a file, the operation and path in the
+// message, the kind of failure and the system's error number (in errno's terms) beside it so that
+// callers can tell "disk full" from "access denied" or "changed meanwhile" without parsing text.
 class EFileError : public Exception {
 public:
     EFileError(const std::string& operation, int errorNumber);
+    // A file changed by another program meanwhile (FileFailure::Changed); what is the whole message.
+    static EFileError Changed(const std::string& what);
+    // A file whose owner could not be kept (FileFailure::OwnerNotKept); what is the whole message.
+    static EFileError OwnerNotKept(const std::string& what);
+
     int ErrorNumber;
-};
-
-// A file that another program changed, replaced or removed while this program was rewriting it:
-// it is left as the other program left it. ErrorNumber is EBUSY.
-class EFileChanged : public EFileError {
-public:
-    explicit EFileChanged(const std::string& what);
-};
-
-// A file whose owner or group the program may not give to the file that is to replace it (only
-// the superuser gives files away, and a user keeps only groups of their own): replacing it would
-// hand it to someone else, so it is left as it is. ErrorNumber is EPERM.
-class EOwnerNotKept : public EFileError {
-public:
-    explicit EOwnerNotKept(const std::string& what);
+    FileFailure Failure = FileFailure::System;
 };
 
 } // namespace kelvamor

@@ -25,7 +25,7 @@ class HeldFile;
 // - copy a range inside the system: ReplacementFile::copyFrom (empty where it cannot: read and write);
 // - give owner, permissions, attributes and times: ReplacementFile::keepTimes, finish;
 // - make durable: ReplacementFile::makeDurable, or for many files FileSystemFlush then markDurable;
-// - compare and swap: ReplacementFile::swap (EFileChanged when the document changed since held);
+// - compare and swap: ReplacementFile::swap (FileFailure::Changed when the document changed since held);
 // - settle: ReplacementFile::settle (folder flushed, old content checked again, its name removed);
 // - find documents other processes hold open, once per batch: OpenFileHolders::find;
 // - find, prove and remove leftovers of an interrupted run: SweepLeftovers;
@@ -33,7 +33,7 @@ class HeldFile;
 // - carry a file's times to a copy of it: ReadPreciseFileTimes, SetPreciseFileTimes;
 // - release: HeldFile's destructor closes the handle;
 // - the compaction's scratch space, a file without a name: ScratchFile.
-// Failures are EFileError (EFileChanged, EOwnerNotKept) with an error number in errno's terms.
+// Failures are EFileError (FileFailure says which kind) with an error number in errno's terms.
 
 // The new content of a file, written beside it and put in its place only by commit(), so that the
 // file is never seen half-written, stays as it was on any failure, and is never put in place over
@@ -55,7 +55,7 @@ class HeldFile;
 //   is first renamed aside, checked there to be the file that was read, still as it was, and only
 //   then does the new file take the name, never over a file created there meanwhile; whatever
 //   moved is put back. Between those two renames the name is missing for an instant. A changed
-//   original raises EFileChanged and stays as the other program left it.
+//   original raises EFileError (FileFailure::Changed) and stays as the other program left it.
 //   The file that moved out keeps a temporary name (carrying the mark of the original's name)
 //   until the folder is flushed and is checked once more before that name goes, which also
 //   catches a program that opened the file just before the swap and wrote just after it. A
@@ -123,12 +123,12 @@ public:
     // same folder that began after this swap serves as well, so documents of one folder swapped
     // one after the other and then settled share one flush. Then the file
     // that moved out is checked once more (a program that opened it just before the swap may have
-    // written since) and swapped back if it changed (EFileChanged); otherwise its name goes, and a
+    // written since) and swapped back if it changed (FileFailure::Changed); otherwise its name goes, and a
     // failure to remove it raises EFileError naming it. Part of swap(true).
     void settle();
 
-    // finish(), makeDurable(), swap(), settle(). On failure (EFileError; EFileChanged when the original changed)
-    // the original is as it was (or as another program made it) and the new file is gone.
+    // finish(), makeDurable(), swap(), settle(). On failure (EFileError; FileFailure::Changed when the original
+    // changed) the original is as it was (or as another program made it) and the new file is gone.
     void commit();
     // Drops the new content; the original stays. Harmless after commit().
     void abandon() noexcept;

@@ -184,7 +184,12 @@ TEST(ReplacementFile, AWriteRightAfterTheSwapThroughAnEarlierOpenIsPutBack) {
     EXPECT_EQ(readFileBytes(doc), "new");
     ASSERT_EQ(::pwrite(writer, "ORIG", 4, 0), 4);
     ::close(writer);
-    EXPECT_THROW(replacement.settle(), EFileChanged);
+    try {
+        replacement.settle();
+        ADD_FAILURE() << "a file changed after the swap was not noticed";
+    } catch (const EFileError& error) {
+        EXPECT_EQ(error.Failure, FileFailure::Changed) << error.Message;
+    }
     EXPECT_EQ(readFileBytes(doc), "ORIGinal");
     EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"doc.xls"});
 }

@@ -170,7 +170,7 @@ bool flagUnsupported(int error) {
 
 // Gives the new file the original's owner and group, and answers the original's permission bits.
 // Only the superuser may give a file away, and a user may give it only a group of their own: when
-// that is not allowed, the original is not replaced at all (EOwnerNotKept), so that it never
+// that is not allowed, the original is not replaced at all (FileFailure::OwnerNotKept), so that it never
 // changes hands behind its owner's back.
 mode_t carryOwner(const FileDescriptor& copy, const FileDescriptor& originalFile, const std::string& what) {
     const struct stat original = statOf(originalFile);
@@ -180,8 +180,8 @@ mode_t carryOwner(const FileDescriptor& copy, const FileDescriptor& originalFile
         throw EFileError("cannot set the owner of " + copy.what(), errno);
     const struct stat now = statOf(copy);
     if (now.st_uid != original.st_uid || now.st_gid != original.st_gid)
-        throw EOwnerNotKept(what + " belongs to " + std::to_string(original.st_uid) + ":" +
-                            std::to_string(original.st_gid));
+        throw EFileError::OwnerNotKept(what + " belongs to " + std::to_string(original.st_uid) + ":" +
+                                       std::to_string(original.st_gid));
     return original.st_mode & 07777;
 }
 
@@ -403,7 +403,7 @@ void ReplacementFile::Platform::settle() {
             } catch (const EFileError&) {
             }
             committed_ = false;
-            throw EFileChanged(target_.string() + " was changed by another program while it was rewritten");
+            throw EFileError::Changed(target_.string() + " was changed by another program while it was rewritten");
         }
         movedOut_.clear();
         int fault = InjectedFault(ReplacementStep::OldContentRemoval, target_);
@@ -425,12 +425,12 @@ void ReplacementFile::Platform::settle() {
 void ReplacementFile::Platform::checkUnchanged() const {
     const std::string what = target_.string();
     if (!FileIdentity::of(*original_).unchangedSince(seen_))
-        throw EFileChanged(what + " was changed by another program while it was rewritten");
+        throw EFileError::Changed(what + " was changed by another program while it was rewritten");
     const std::optional<FileIdentity> named = FileIdentity::ofEntry(folder_, leaf_);
     if (!named)
-        throw EFileChanged(what + " was removed or renamed by another program while it was rewritten");
+        throw EFileError::Changed(what + " was removed or renamed by another program while it was rewritten");
     if (!named->sameFile(seen_))
-        throw EFileChanged(what + " was replaced by another file while it was rewritten");
+        throw EFileError::Changed(what + " was replaced by another file while it was rewritten");
 }
 
 bool ReplacementFile::Platform::stillAsRead(const std::string& name) const {
@@ -451,7 +451,8 @@ void ReplacementFile::Platform::exchange(const std::string& temporaryName) {
     }
     if (renameBetween(folder_, temporaryName, leaf_, ExchangeNames) != 0) {
         if (errno == ENOENT)
-            throw EFileChanged(target_.string() + " was removed or renamed by another program while it was rewritten");
+            throw EFileError::Changed(target_.string() +
+                                      " was removed or renamed by another program while it was rewritten");
         if (!flagUnsupported(errno))
             throw EFileError("cannot put the new file in place of " + target_.string(), errno);
         replaceThroughAside(temporaryName);
@@ -465,7 +466,7 @@ void ReplacementFile::Platform::exchange(const std::string& temporaryName) {
         return;
     }
     swapBack(temporaryName);
-    throw EFileChanged(target_.string() + " was changed by another program while it was rewritten");
+    throw EFileError::Changed(target_.string() + " was changed by another program while it was rewritten");
 }
 
 void ReplacementFile::Platform::replaceThroughAside(const std::string& temporaryName) {
@@ -478,13 +479,14 @@ void ReplacementFile::Platform::replaceThroughAside(const std::string& temporary
         if (flagUnsupported(error))
             error = ::renameat(folder_.get(), leaf_.c_str(), folder_.get(), aside.c_str()) == 0 ? 0 : errno;
         if (error == ENOENT)
-            throw EFileChanged(target_.string() + " was removed or renamed by another program while it was rewritten");
+            throw EFileError::Changed(target_.string() +
+                                      " was removed or renamed by another program while it was rewritten");
         if (error != 0)
             throw EFileError("cannot put the new file in place of " + target_.string(), error);
     }
     if (!stillAsRead(aside)) {
         putBack(aside);
-        throw EFileChanged(target_.string() + " was changed by another program while it was rewritten");
+        throw EFileError::Changed(target_.string() + " was changed by another program while it was rewritten");
     }
     int error = renameBetween(folder_, temporaryName, leaf_, NoReplace) == 0 ? 0 : errno;
     if (error != 0 && flagUnsupported(error)) {
@@ -494,10 +496,10 @@ void ReplacementFile::Platform::replaceThroughAside(const std::string& temporary
             ::unlinkat(folder_.get(), temporaryName.c_str(), 0);
     }
     if (error == EEXIST)
-        throw EFileChanged(target_.string() +
-                           " was created anew by another program while it was rewritten; the "
-                           "content it replaced is kept as " +
-                           (target_.parent_path() / aside).string());
+        throw EFileError::Changed(target_.string() +
+                                  " was created anew by another program while it was rewritten; the "
+                                  "content it replaced is kept as " +
+                                  (target_.parent_path() / aside).string());
     if (error != 0) {
         putBack(aside);
         throw EFileError("cannot put the new file in place of " + target_.string(), error);
@@ -553,7 +555,7 @@ void ReplacementFile::Platform::placeNew() {
             temporary_.linkAs(folder_, leaf_);
         } catch (const EFileError& error) {
             if (error.ErrorNumber == EEXIST)
-                throw EFileChanged(target_.string() + " was created by another program meanwhile");
+                throw EFileError::Changed(target_.string() + " was created by another program meanwhile");
             throw;
         }
         return;
@@ -564,12 +566,12 @@ void ReplacementFile::Platform::placeNew() {
         return;
     }
     if (errno == EEXIST)
-        throw EFileChanged(target_.string() + " was created by another program meanwhile");
+        throw EFileError::Changed(target_.string() + " was created by another program meanwhile");
     if (!flagUnsupported(errno))
         throw EFileError("cannot give the new file the name " + target_.string(), errno);
     if (::linkat(folder_.get(), temporaryName.c_str(), folder_.get(), leaf_.c_str(), 0) != 0) {
         if (errno == EEXIST)
-            throw EFileChanged(target_.string() + " was created by another program meanwhile");
+            throw EFileError::Changed(target_.string() + " was created by another program meanwhile");
         throw EFileError("cannot give the new file the name " + target_.string(), errno);
     }
     // abandon() removes the temporary name; the file keeps its new one.
