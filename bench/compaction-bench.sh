@@ -79,9 +79,10 @@ measure() {
   tail -1 "$work/time.txt" | awk '{printf "%s %s %s %.2f\n", $1, $2, $3, $4 + $5}'
 }
 
-# The old file of a replaced large document is closed by a detached process of kelvamor-compact's
-# once it has reported and ended (its blocks are freed then); waits for that, so that the freeing
-# never falls into the next contender's time, and prints how long it took after the end.
+# The old file of a replaced large document is closed on a thread of kelvamor-compact's own, which
+# the program waits for before it ends (its blocks are freed then); waits until no process of it is
+# left, so that nothing of it falls into the next contender's time, and prints how long that took
+# after the timed end (0 when the program's own time included the freeing).
 released() {
   local start=$EPOCHREALTIME
   while pgrep -f -- "$compact" >/dev/null; do sleep 0.005; done
@@ -154,7 +155,7 @@ compare_big() { # label source [runs]
     echo "  baseline (verified)             ${b} s   $(ratio "$b" "$cp") x cp+sync   CPU $(median "${c_b[@]}") s   peak RSS $((rss_b / 1024)) MiB   ($baseline_compact)"
   fi
   echo "  kelvamor-compact --no-verify    ${u} s   $(ratio "$u" "$cp") x cp+sync   CPU $(median "${c_u[@]}") s   peak RSS $((rss_u / 1024)) MiB"
-  echo "  (kelvamor's old file freed by its detached process $(median "${t_free[@]}") s after the program ended)"
+  echo "  (kelvamor's processes all gone $(median "${t_free[@]}") s after its timed end)"
   if [[ -n $gsf && ${#t_g[@]} -gt 0 ]]; then
     local g; g=$(median "${t_g[@]}")
     echo "  libgsf rewrite (+ fsync)        ${g} s   $(ratio "$g" "$cp") x cp+sync   CPU $(median "${c_g[@]}") s   peak RSS $((rss_g / 1024)) MiB   kelvamor verified is $(ratio "$g" "$v") x faster"
