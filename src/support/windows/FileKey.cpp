@@ -13,8 +13,8 @@ NamedFile LookUpNamedFile(const std::u16string& fileName) {
     // Attributes only, shared with everyone: any file or folder can be looked at this way, and
     // links are followed to what they name.
     const OwnedHandle file(::CreateFileW(SystemPath(name).c_str(), FILE_READ_ATTRIBUTES,
-                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                         FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!file.isOpen())
         return named;
     try {

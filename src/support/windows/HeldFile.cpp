@@ -22,8 +22,8 @@ struct Opened {
 
 Opened openWith(const std::wstring& name, DWORD access, DWORD share) {
     Opened opened;
-    opened.handle = OwnedHandle(::CreateFileW(name.c_str(), access, share, nullptr, OPEN_EXISTING,
-                                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    opened.handle =
+        OwnedHandle(::CreateFileW(name.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!opened.handle.isOpen())
         opened.error = ::GetLastError();
     return opened;
@@ -100,12 +100,21 @@ HeldFile HeldFile::open(const std::filesystem::path& name) {
     auto platform = std::make_unique<Platform>();
     platform->what = "file " + Utf8Of(path);
     platform->handle = std::move(opened.handle);
+    platform->state = FileState::of(platform->handle.get(), platform->what);
     if (lock != Lock::None && writable) {
-        // A last-access time of all ones: this handle's reads leave the time as it is.
+        // A last-access time of all ones: this handle's reads leave the time as it is. Systems that
+        // take it for a time to set instead (Wine) get the time back, and the state is taken again.
         FILETIME keep{0xFFFFFFFF, 0xFFFFFFFF};
         platform->accessTimeKept = ::SetFileTime(platform->handle.get(), nullptr, &keep, nullptr) != 0;
+        const std::int64_t accessed = platform->state.accessed;
+        if (platform->accessTimeKept && FileState::of(platform->handle.get(), platform->what).accessed != accessed) {
+            platform->accessTimeKept = false;
+            const LARGE_INTEGER time = LargeOf(accessed);
+            const FILETIME before{time.LowPart, static_cast<DWORD>(time.HighPart)};
+            ::SetFileTime(platform->handle.get(), nullptr, &before, nullptr);
+            platform->state = FileState::of(platform->handle.get(), platform->what);
+        }
     }
-    platform->state = FileState::of(platform->handle.get(), platform->what);
     if (platform->state.isDirectory())
         throw EFileError(Utf8Of(path) + " is not a regular file", EINVAL);
 

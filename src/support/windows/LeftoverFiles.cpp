@@ -100,8 +100,8 @@ std::vector<LeftoverFile> SweepLeftovers(const std::filesystem::path& folder, co
         try {
             state = FileState::of(file.get(), Utf8Of(leftover.path));
         } catch (const EFileError& error) {
-            leftover.reason = "named as a temporary file of the program, but it cannot be looked at (" +
-                              error.Message + "); left as it is";
+            leftover.reason = "named as a temporary file of the program, but it cannot be looked at (" + error.Message +
+                              "); left as it is";
             found.push_back(leftover);
             continue;
         }

@@ -90,11 +90,12 @@ private:
 namespace {
 
 const HeldFile& replaceable(const HeldFile& original) {
+    // In use first: a file another program holds is held here for reading only, so not writable.
     const std::string what = "file " + Utf8Of(original.path());
-    if (!original.writable())
-        throw EFileError(what + " is read-only", EACCES);
     if (original.lock() != HeldFile::Lock::Exclusive)
         throw EFileError(what + " is in use", EWOULDBLOCK);
+    if (!original.writable())
+        throw EFileError(what + " is read-only", EACCES);
     if (original.links() > 1)
         throw EFileError(what + " has " + std::to_string(original.links()) + " hard links", EMLINK);
     return original;
@@ -134,8 +135,7 @@ FILE_BASIC_INFO basicInfo(HANDLE file, const std::string& what) {
 
 // The attributes a copy of a file takes over from it.
 constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                                 FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_TEMPORARY |
-                                 FILE_ATTRIBUTE_OFFLINE;
+                                 FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE;
 
 } // namespace
 
@@ -163,8 +163,8 @@ ReplacementFile::Platform::~Platform() {
 
 void ReplacementFile::Platform::createNewFile() {
     // Shared with nobody: no other program opens the new file while it is written.
-    NewTemporaryFile created = CreateTemporaryFile(target_.parent_path(), leaf_,
-                                                   GENERIC_READ | GENERIC_WRITE | DELETE, 0, 0);
+    NewTemporaryFile created =
+        CreateTemporaryFile(target_.parent_path(), leaf_, GENERIC_READ | GENERIC_WRITE | DELETE, 0, 0);
     newFile_ = std::move(created.handle);
     newPath_ = std::move(created.path);
     what_ = "new file " + Utf8Of(newPath_);
@@ -374,10 +374,10 @@ void ReplacementFile::Platform::swapBack(const std::string& reason) {
         rename->RootDirectory = nullptr;
         rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
         std::memcpy(rename->FileName, name.data(), rename->FileNameLength);
-        error = ::SetFileInformationByHandle(moved.handle.get(), FileRenameInfo, rename,
-                                             static_cast<DWORD>(buffer.size()))
-                    ? ERROR_SUCCESS
-                    : ::GetLastError();
+        error =
+            ::SetFileInformationByHandle(moved.handle.get(), FileRenameInfo, rename, static_cast<DWORD>(buffer.size()))
+                ? ERROR_SUCCESS
+                : ::GetLastError();
     }
     if (error != ERROR_SUCCESS) {
         moved.handle.reset();

@@ -9,8 +9,7 @@ namespace kelvamor {
 NewTemporaryFile CreateTemporaryFile(const std::filesystem::path& folder, std::string_view replacing, DWORD access,
                                      DWORD share, DWORD flags) {
     DWORD error = ERROR_FILE_EXISTS;
-    for (int attempt = 0; attempt < 100 && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS);
-         ++attempt) {
+    for (int attempt = 0; attempt < 100 && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS); ++attempt) {
         const std::filesystem::path path = folder / WideOfUtf8(FreshTemporaryName(replacing));
         OwnedHandle handle(::CreateFileW(SystemPath(path).c_str(), access, share, nullptr, CREATE_NEW,
                                          FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | flags, nullptr));
