@@ -216,6 +216,31 @@ TEST(WindowsReplacement, ChangedOriginalIsLeftAsTheOtherProgramLeftIt) {
     }
 }
 
+TEST(WindowsReplacement, DocumentOpenedAtTheSwapIsLeftInUse) {
+    TempDir dir;
+    const fs::path doc = dir / "report.doc";
+    writeFileBytes(doc, "old content");
+    HANDLE other = INVALID_HANDLE_VALUE;
+    {
+        HeldFile held = HeldFile::open(doc);
+        ReplacementFile replacement(held);
+        writeContent(replacement, "new content");
+        // Another program opens it, keeping others from removing it, in the instant it is let go.
+        ScopedBeforeRenameHook hook([&](const fs::path&) { other = openAs(doc, GENERIC_READ, FILE_SHARE_READ); });
+        try {
+            replacement.commit();
+            ADD_FAILURE() << "a document another program opened was replaced";
+        } catch (const EFileError& error) {
+            EXPECT_EQ(error.ErrorNumber, EBUSY) << error.what();
+        }
+        EXPECT_TRUE(held.changedSinceOpened()); // it could not be held again
+    }
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    ::CloseHandle(other);
+    EXPECT_EQ(readFileBytes(doc), "old content");
+    EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"report.doc"});
+}
+
 TEST(WindowsReplacement, AbandonedNewFileLeavesNothing) {
     TempDir dir;
     const fs::path doc = dir / "report.doc";
