@@ -18,11 +18,13 @@ namespace kelvamor {
 // The Windows replacement.
 //
 // - The new file is made beside the document under a temporary name carrying the document's
-//   mark (TemporaryNames.h), hidden and temporary, shared with nobody, and marked to be removed
+//   mark (TemporaryNames.h), hidden and temporary (until finish() gives it the document's
+//   attributes, creation time and the times asked for), shared with nobody, and marked to be removed
 //   when its handle closes: a kill, at any moment before the swap, leaves nothing, since the
-//   system closes the handles of a process that ends. The mark goes just before the swap. After a
-//   power loss the name may remain with whatever reached the disk; the next run's sweep
-//   (SweepLeftovers) finds it beside the whole document and removes it.
+//   system closes the handles of a process that ends. The removal is taken back just before the
+//   swap (ReplaceFileW opens the new file by name): a kill in that instant leaves the named file.
+//   After a power loss the name may remain too, with whatever reached the disk. Either way the
+//   next run's sweep (SweepLeftovers) finds it beside the whole document and removes it.
 // - Compare and swap: with the new file flushed, the document (whose handle shares reading only,
 //   so that nobody else could write it) is checked to be as it was opened, let go, and replaced
 //   with ReplaceFileW, which keeps its attributes, security descriptor, creation time and
@@ -31,7 +33,10 @@ namespace kelvamor {
 //   size and last-write time, or it is swapped back and the document reported as changed. It is
 //   held again from there (sharing reading only) until settle() checks it once more and removes it.
 //   A kill or power loss between the swap and settle() leaves the old content under the backup
-//   name, which the next run's sweep removes once the document beside it proves whole.
+//   name, which the next run's sweep removes once the document beside it proves whole. One inside
+//   ReplaceFileW, between its two renames, leaves the document's name missing, its old content
+//   under the backup name and the new file under its own: the sweep leaves both, as files whose
+//   document is not in the folder, and the user finds the old content there.
 class ReplacementFile::Platform {
 public:
     explicit Platform(const std::filesystem::path& target);
@@ -385,7 +390,6 @@ void ReplacementFile::Platform::swapBack(const std::string& reason) {
                              Utf8Of(movedOut),
                          error == ERROR_ALREADY_EXISTS ? EBUSY : ErrnoOfSystemError(error));
     }
-    ::FlushFileBuffers(moved.handle.get());
     throw EFileError::Changed(what + reason);
 }
 
