@@ -1,0 +1,179 @@
+#include "support/HeldFile.h"
+
+#include "support/FileError.h"
+#include "support/windows/HandleTransfers.h"
+#include "support/windows/HeldFilePlatform.h"
+#include "support/windows/SystemErrors.h"
+#include "support/windows/SystemPaths.h"
+
+#include <cerrno>
+#include <system_error>
+
+namespace kelvamor {
+
+namespace {
+
+constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+struct Opened {
+    OwnedHandle handle;
+    DWORD error = ERROR_SUCCESS;
+};
+
+Opened openWith(const std::wstring& name, DWORD access, DWORD share) {
+    Opened opened;
+    opened.handle =
+        OwnedHandle(::CreateFileW(name.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!opened.handle.isOpen())
+        opened.error = ::GetLastError();
+    return opened;
+}
+
+// The file a name leads to, a symbolic link followed; the name itself (made absolute) otherwise,
+// so that resolving does not cost a call per folder of the path.
+std::filesystem::path fileNamed(const std::filesystem::path& name, HANDLE opened) {
+    const DWORD attributes = ::GetFileAttributesW(SystemPath(name).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        std::wstring resolved(MAX_PATH, L'\0');
+        for (;;) {
+            const DWORD length = ::GetFinalPathNameByHandleW(opened, resolved.data(),
+                                                             static_cast<DWORD>(resolved.size()), FILE_NAME_NORMALIZED);
+            if (length == 0)
+                throw SystemFailure("cannot resolve the link " + Utf8Of(name), ::GetLastError());
+            if (length < resolved.size()) {
+                resolved.resize(length);
+                return WithoutLongPrefix(resolved);
+            }
+            resolved.resize(length);
+        }
+    }
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(name, error);
+    if (error)
+        throw EFileError("cannot find " + Utf8Of(name), error.value());
+    return absolute;
+}
+
+} // namespace
+
+HeldFile HeldFile::open(const std::filesystem::path& name) {
+    const std::wstring systemName = SystemPath(name);
+    // Held for reading and writing, sharing reading only: other programs may read the file but
+    // neither write, rename nor remove it. Office programs hold their documents with share modes
+    // of their own, which refuse this open with a sharing violation: such a file is in use, as one
+    // another instance holds locked is on POSIX. A file that may be read but not written (a
+    // read-only attribute, a security descriptor) is held for reading, still sharing reading only.
+    HeldFile::Lock lock = Lock::Exclusive;
+    bool writable = true;
+    Opened opened = openWith(systemName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ);
+    if (opened.error == ERROR_ACCESS_DENIED) {
+        writable = false;
+        // Writing its attributes is still allowed with a read-only attribute: the reads can then
+        // leave its last-access time alone.
+        opened = openWith(systemName, GENERIC_READ | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ);
+        if (opened.error == ERROR_ACCESS_DENIED)
+            opened = openWith(systemName, GENERIC_READ, FILE_SHARE_READ);
+    }
+    if (opened.error == ERROR_SHARING_VIOLATION) {
+        // Another handle writes it or keeps others from writing: readable, not to be replaced.
+        writable = false;
+        lock = Lock::Shared;
+        opened = openWith(systemName, GENERIC_READ, ShareAll);
+        if (opened.error == ERROR_SHARING_VIOLATION) {
+            // Another handle keeps it from being read at all; its attributes can still be looked at.
+            lock = Lock::None;
+            opened = openWith(systemName, FILE_READ_ATTRIBUTES, ShareAll);
+        }
+    }
+    if (!opened.handle.isOpen()) {
+        // A folder is not opened without backup semantics, which answers "access denied".
+        const DWORD attributes = ::GetFileAttributesW(systemName.c_str());
+        if (opened.error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            throw EFileError(Utf8Of(name) + " is not a regular file", EINVAL);
+        throw SystemFailure("cannot open " + Utf8Of(name), opened.error);
+    }
+    if (::GetFileType(opened.handle.get()) != FILE_TYPE_DISK)
+        throw EFileError(Utf8Of(name) + " is not a regular file", EINVAL);
+
+    std::filesystem::path path = fileNamed(name, opened.handle.get());
+    auto platform = std::make_unique<Platform>();
+    platform->what = "file " + Utf8Of(path);
+    platform->handle = std::move(opened.handle);
+    platform->state = FileState::of(platform->handle.get(), platform->what);
+    if (lock != Lock::None && writable) {
+        // A last-access time of all ones: this handle's reads leave the time as it is. Systems that
+        // take it for a time to set instead (Wine) get the time back, and the state is taken again.
+        FILETIME keep{0xFFFFFFFF, 0xFFFFFFFF};
+        platform->accessTimeKept = ::SetFileTime(platform->handle.get(), nullptr, &keep, nullptr) != 0;
+        const std::int64_t accessed = platform->state.accessed;
+        if (platform->accessTimeKept && FileState::of(platform->handle.get(), platform->what).accessed != accessed) {
+            platform->accessTimeKept = false;
+            const LARGE_INTEGER time = LargeOf(accessed);
+            const FILETIME before{time.LowPart, static_cast<DWORD>(time.HighPart)};
+            ::SetFileTime(platform->handle.get(), nullptr, &before, nullptr);
+            platform->state = FileState::of(platform->handle.get(), platform->what);
+        }
+    }
+    if (platform->state.isDirectory())
+        throw EFileError(Utf8Of(path) + " is not a regular file", EINVAL);
+
+    HeldFile held(std::move(platform), std::move(path));
+    held.lock_ = lock;
+    held.writable_ = writable && (held.platform_->state.attributes & FILE_ATTRIBUTE_READONLY) == 0;
+    WaitPastLastWrite(held.platform_->state);
+    return held;
+}
+
+HeldFile::HeldFile(std::unique_ptr<Platform> platform, std::filesystem::path path)
+    : platform_(std::move(platform)), path_(std::move(path)) {}
+HeldFile::~HeldFile() = default;
+HeldFile::HeldFile(HeldFile&&) noexcept = default;
+HeldFile& HeldFile::operator=(HeldFile&&) noexcept = default;
+
+const std::string& HeldFile::what() const {
+    return platform_->what;
+}
+
+std::uint64_t HeldFile::size() const {
+    return HandleSize(platform_->handle.get(), platform_->what);
+}
+
+std::size_t HeldFile::readAt(std::uint64_t offset, std::span<std::uint8_t> data) const {
+    return HandleReadAt(platform_->handle.get(), platform_->what, offset, data);
+}
+
+FileKey HeldFile::key() const {
+    return platform_->state.key();
+}
+
+std::uint64_t HeldFile::openedSize() const {
+    return platform_->state.size;
+}
+
+std::uint64_t HeldFile::links() const {
+    return platform_->state.links;
+}
+
+FileTimes HeldFile::times() const {
+    return {FileTimeOfTicks(platform_->state.accessed), FileTimeOfTicks(platform_->state.written)};
+}
+
+bool HeldFile::changedSinceOpened() const {
+    try {
+        return !FileState::of(platform_->handle.get(), platform_->what).unchangedSince(platform_->state);
+    } catch (const EFileError&) {
+        return true; // cannot be looked at any more: changed, as far as anyone can tell
+    }
+}
+
+void HeldFile::restoreAccessTime() noexcept {
+    if (!platform_ || platform_->accessTimeKept || !platform_->handle.isOpen())
+        return;
+    // Advice, as on every platform: a handle without the right to write attributes cannot.
+    const LARGE_INTEGER accessed = LargeOf(platform_->state.accessed);
+    const FILETIME time{accessed.LowPart, static_cast<DWORD>(accessed.HighPart)};
+    ::SetFileTime(platform_->handle.get(), nullptr, &time, nullptr);
+}
+
+} // namespace kelvamor

@@ -1,0 +1,36 @@
+#include "support/InputBytes.h"
+
+#include "support/windows/OwnedHandle.h"
+#include "support/windows/SystemPaths.h"
+
+namespace kelvamor {
+
+namespace {
+
+bool readAll(HANDLE input, std::string& bytes) {
+    char buffer[65536];
+    for (;;) {
+        DWORD count = 0;
+        if (!::ReadFile(input, buffer, sizeof buffer, &count, nullptr))
+            return ::GetLastError() == ERROR_BROKEN_PIPE; // the writing end of a pipe closed: its end
+        if (count == 0)
+            return true;
+        bytes.append(buffer, count);
+    }
+}
+
+} // namespace
+
+// The name is UTF-8 on Windows, as the program's arguments are.
+bool ReadAllInput(const std::string& file, std::string& bytes) {
+    if (file == "-") {
+        const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+        return input != nullptr && input != INVALID_HANDLE_VALUE && readAll(input, bytes);
+    }
+    const OwnedHandle handle(::CreateFileW(SystemPath(WideOfUtf8(file)).c_str(), GENERIC_READ,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                           FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    return handle.isOpen() && readAll(handle.get(), bytes);
+}
+
+} // namespace kelvamor
