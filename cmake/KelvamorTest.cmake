@@ -5,8 +5,14 @@
 # paths compiled into a suite: the host's root as the test program sees it.
 # TIMEOUT (default 300 s) ends a suite that hangs; it is many times what a suite takes on a loaded
 # machine, so that only a hang reaches it.
+# KELVAMOR_LEFT_OUT_SUITES (a list of suite names, empty by default) leaves those suites out of the
+# build altogether: for a build folder that runs only some of them (a sanitizer stage of CI).
+set(KELVAMOR_LEFT_OUT_SUITES "" CACHE STRING "Test suites not built in this build folder")
 function(add_kelvamor_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  if(name IN_LIST KELVAMOR_LEFT_OUT_SUITES)
+    return()
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
