@@ -45,11 +45,16 @@ TFileHandle WideCreateFile(const std::u16string& name, std::uint32_t access, std
     if (path.empty())
         return failWith(::GetLastError() != ERROR_SUCCESS ? ::GetLastError() : ERROR_INVALID_NAME);
 
-    // The share mode is the system's own: other programs' handles obey it as well.
-    HANDLE file =
-        ::CreateFileW(path.c_str(), access, shareMode, nullptr, creationDisposition, flagsAndAttributes, nullptr);
+    // The share mode is the system's own: other programs' handles obey it as well. A file that is
+    // there is opened first and cut only once it is known to be writable (below).
+    const std::uint32_t openDisposition = creationDisposition == CREATE_ALWAYS       ? OPEN_ALWAYS
+                                          : creationDisposition == TRUNCATE_EXISTING ? OPEN_EXISTING
+                                                                                     : creationDisposition;
+    HANDLE file = ::CreateFileW(path.c_str(), access, shareMode, nullptr, openDisposition, flagsAndAttributes, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return failWith(::GetLastError());
+    const bool created = creationDisposition == CREATE_NEW ||
+                         (openDisposition == OPEN_ALWAYS && ::GetLastError() != ERROR_ALREADY_EXISTS);
     auto platform = std::make_unique<TFileHandle::Platform>();
     platform->handle = file;
     TFileHandle handle = TFileHandle::adopt(std::move(platform));
@@ -57,6 +62,17 @@ TFileHandle WideCreateFile(const std::u16string& name, std::uint32_t access, std
     // (folders fail in CreateFileW already).
     if (::GetFileType(file) != FILE_TYPE_DISK)
         return failWith(ERROR_ACCESS_DENIED);
+    // The read-only attribute decides, not a successful open: a process with backup rights (or an
+    // administrator under an emulation that maps the attribute to permission bits) may open any file
+    // for writing, and the program must not write a file its owner made read-only.
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!::GetFileInformationByHandle(file, &information))
+        return failWith(::GetLastError());
+    if (writes && !created && (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return failWith(ERROR_ACCESS_DENIED);
+    const std::uint64_t size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+    if (truncate && !created && size != 0 && !handle.resize(0))
+        return failWith(handle.error());
     SetWideLastError(ERROR_SUCCESS);
     return handle;
 }
