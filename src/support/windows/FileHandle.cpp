@@ -14,7 +14,9 @@ namespace {
 constexpr std::size_t LargestTransfer = 1u << 30;
 
 // Reads at the file's position (offset null) or at an offset, until count bytes or the end;
-// ERROR_SUCCESS or the failure.
+// ERROR_SUCCESS or the failure. A read or write at an offset leaves the handle's position after the
+// bytes it moved (a synchronous handle's OVERLAPPED offset does that), unlike pread and pwrite: the
+// layer's callers use either positions or offsets on one handle, never both.
 std::uint32_t readFully(HANDLE file, const std::uint64_t* offset, std::uint8_t* buffer, std::size_t count,
                         std::size_t& done) {
     done = 0;
