@@ -1,10 +1,5 @@
 #include "support/DateText.h"
 
-#include <QDate>
-#include <QDateTime>
-#include <QLocale>
-#include <QString>
-
 #include <array>
 #include <utility>
 
@@ -36,8 +31,6 @@ constexpr std::array<std::pair<std::uint16_t, const char*>, 84> LanguageLocales 
     {0x1809, "en_IE"},      {0x1C09, "en_ZA"},      {0x2C0A, "es_AR"},      {0x140C, "fr_LU"},
 }};
 
-constexpr std::uint64_t TicksPerDay = 864'000'000'000;
-
 const char* findLocale(std::uint16_t languageId) {
     for (const auto& [id, name] : LanguageLocales) {
         if (id == languageId) {
@@ -47,13 +40,24 @@ const char* findLocale(std::uint16_t languageId) {
     return nullptr;
 }
 
-// The locale's short date, with two-digit years widened to four as Windows shows them.
-QString shortDate(const QLocale& locale, const QDate& date) {
-    QString format = locale.dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QLatin1String("yyyy"))) {
-        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    }
-    return locale.toString(date, format);
+bool isLeapYear(std::int64_t year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int daysInMonth(std::int64_t year, int month) {
+    static constexpr std::array<int, 12> days = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && isLeapYear(year) ? 29 : days[static_cast<std::size_t>(month - 1)];
+}
+
+// Days from 1970-01-01 to a day of the proleptic Gregorian calendar (negative before it), for any
+// year an int holds.
+std::int64_t daysFromUnixEpoch(std::int64_t year, int month, int day) {
+    year -= month <= 2 ? 1 : 0;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const std::int64_t yearOfEra = year - era * 400;
+    const std::int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
 }
 
 } // namespace
@@ -70,36 +74,17 @@ std::string LocaleNameForLanguageId(std::uint32_t languageId) {
     return {};
 }
 
-bool FileTimeToDateText(std::uint32_t languageId, std::uint64_t fileTime, bool isLocal, std::u16string& text) {
-    text.clear();
-    QDate date;
-    if (isLocal) {
-        // A local time is a calendar day already; no time zone may move it.
-        date = QDate(1601, 1, 1).addDays(static_cast<qint64>(fileTime / TicksPerDay));
-    } else {
-        const qint64 milliseconds = static_cast<qint64>(fileTime / 10'000) - FileTimeUnixEpochSeconds * 1000;
-        date = QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC).toLocalTime().date();
-    }
-    if (!date.isValid()) {
-        return false;
-    }
-    const std::string name = LocaleNameForLanguageId(languageId);
-    const QLocale locale = name.empty() ? QLocale() : QLocale(QString::fromLatin1(name.c_str()));
-    const QString shown = shortDate(locale, date);
-    text.assign(reinterpret_cast<const char16_t*>(shown.utf16()), static_cast<std::size_t>(shown.size()));
-    return !text.empty();
-}
-
 std::uint64_t FileTimeFromDate(int year, int month, int day, int hour, int minute, int second) {
-    const QDate date(year, month, day);
-    if (!date.isValid() || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) {
+    // Year 0 does not exist in the calendar the dates are counted in (1 BC is followed by AD 1).
+    if (year == 0 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour < 0 || hour > 23 ||
+        minute < 0 || minute > 59 || second < 0 || second > 59) {
         return 0;
     }
-    const qint64 days = QDate(1601, 1, 1).daysTo(date);
+    const std::int64_t days = daysFromUnixEpoch(year, month, day) - daysFromUnixEpoch(1601, 1, 1);
     if (days < 0) {
         return 0;
     }
-    return static_cast<std::uint64_t>(days) * TicksPerDay +
+    return static_cast<std::uint64_t>(days) * FileTimeTicksPerDay +
            static_cast<std::uint64_t>(hour * 3600 + minute * 60 + second) * FileTimeTicksPerSecond;
 }
 

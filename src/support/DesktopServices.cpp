@@ -1,8 +1,7 @@
 #include "support/DesktopServices.h"
 
-#include <QProcess>
-#include <QString>
-#include <QStringList>
+#include "support/DesktopOpener.h"
+#include "support/NativePath.h"
 
 #include <cstdio>
 #include <mutex>
@@ -22,25 +21,11 @@ THooks& hooks() {
     return instance;
 }
 
-QString toQString(const std::u16string& text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 int unattendedMessageBox(const std::u16string& text, const std::u16string& caption, unsigned flags) {
-    const QByteArray line = (toQString(caption) + QStringLiteral(": ") + toQString(text)).toUtf8();
-    std::fprintf(stderr, "%s\n", line.constData());
+    const std::string line = ToNativePath(caption + u": " + text);
+    std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
     return UnattendedMessageBoxAnswer(flags);
-}
-
-// The desktop's opener, started detached with the target as its only argument; no shell sees
-// the text, so quotes, blanks or ";" in a link cannot become commands.
-bool openWithDesktop(const std::u16string& target) {
-    // A target that looks like an option would be read as one by the opener.
-    if (target.empty() || target.front() == u'-') {
-        return false;
-    }
-    return QProcess::startDetached(QStringLiteral("xdg-open"), QStringList{toQString(target)});
 }
 
 } // namespace
@@ -84,7 +69,7 @@ bool WideShellExecute(const std::u16string& target) {
         std::lock_guard guard(hooks().Lock);
         function = hooks().ShellExecute;
     }
-    return function ? function(target) : openWithDesktop(target);
+    return function ? function(target) : OpenWithDesktop(target);
 }
 
 void SetShellExecuteFunction(TShellExecuteFunction function) {

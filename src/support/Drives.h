@@ -24,6 +24,8 @@ inline constexpr unsigned DRIVE_RAMDISK = 6;
 // rules can be checked against a table.
 unsigned ClassifyMount(std::string_view fileSystemType, std::string_view mountPoint, std::string_view device);
 
+// On Windows the drives are the drive letters the system reports (GetLogicalDrives), with
+// GetDriveTypeW's type; the mount-table functions above are the POSIX side's alone.
 struct TDrive {
     std::u16string RootPath; // the mount point with a trailing separator ("/", "/home/")
     unsigned DriveType = DRIVE_UNKNOWN;

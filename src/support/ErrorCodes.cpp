@@ -37,7 +37,9 @@ std::uint32_t WindowsErrorFromErrno(int errnoValue) {
     case ETXTBSY:
         return ERROR_SHARING_VIOLATION;
     case ENOSPC:
+#ifdef EDQUOT
     case EDQUOT:
+#endif
     case EFBIG:
         return ERROR_DISK_FULL;
     case EEXIST:

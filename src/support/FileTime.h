@@ -8,6 +8,7 @@ namespace kelvamor {
 // FILETIME values count 100 ns ticks since 1601-01-01 UTC; this system counts seconds and
 // nanoseconds since 1970-01-01 UTC.
 inline constexpr std::int64_t FileTimeTicksPerSecond = 10'000'000;
+inline constexpr std::uint64_t FileTimeTicksPerDay = 86'400 * FileTimeTicksPerSecond;
 inline constexpr std::int64_t FileTimeUnixEpochSeconds = 11'644'473'600; // 1601 to 1970
 
 // Times before 1601 give 0.

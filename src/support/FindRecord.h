@@ -48,9 +48,12 @@ struct TFindRecord {
 
 // Starts a search for a folder path followed by a mask ("*" any run of characters, "?" one
 // character, matched without regard to case; "*.*" matches every name) or for one plain name,
-// which finds exactly that one entry (names here tell case apart, so no folding there).
+// which finds exactly that one entry (names on POSIX systems tell case apart, so no folding there;
+// Windows finds it whatever its case). On Windows the mask is matched by the layer, as above, never
+// by the system's own rules (which also match short 8.3 names).
 // "." and ".." come back like other entries. Symbolic links are reported with
-// FILE_ATTRIBUTE_REPARSE_POINT plus the kind, size and times of their target.
+// FILE_ATTRIBUTE_REPARSE_POINT, plus the kind, size and times of their target on POSIX systems;
+// on Windows a link or junction is reported as itself (never followed by the search).
 bool WideFindFirst(const std::u16string& pattern, TFindRecord& record);
 bool WideFindNext(TFindRecord& record);
 // Harmless on a record whose search failed, was never started or is already closed.

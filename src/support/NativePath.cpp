@@ -116,6 +116,17 @@ std::u16string FromNativePath(std::string_view nativePath) {
     return out;
 }
 
+#ifdef _WIN32
+// Windows names are UTF-16 already, as std::filesystem holds them there.
+std::filesystem::path ToFilesystemPath(std::u16string_view path) {
+    return std::filesystem::path(std::wstring(path.begin(), path.end()));
+}
+
+std::u16string FromFilesystemPath(const std::filesystem::path& path) {
+    const std::wstring& native = path.native();
+    return std::u16string(native.begin(), native.end());
+}
+#else
 std::filesystem::path ToFilesystemPath(std::u16string_view path) {
     return std::filesystem::path(ToNativePath(path));
 }
@@ -123,5 +134,6 @@ std::filesystem::path ToFilesystemPath(std::u16string_view path) {
 std::u16string FromFilesystemPath(const std::filesystem::path& path) {
     return FromNativePath(path.native());
 }
+#endif
 
 } // namespace kelvamor

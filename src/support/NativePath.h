@@ -12,7 +12,9 @@ namespace kelvamor {
 std::string ToNativePath(std::u16string_view path);
 std::u16string FromNativePath(std::string_view nativePath);
 
-// The same conversion for std::filesystem users (tests, tools).
+// The name as std::filesystem holds it (tests, tools): the bytes above on POSIX systems, the UTF-16
+// text itself on Windows, whose file names are UTF-16 (there the functions above only give and take
+// the UTF-8 form of a name, for messages and reports).
 std::filesystem::path ToFilesystemPath(std::u16string_view path);
 std::u16string FromFilesystemPath(const std::filesystem::path& path);
 

@@ -11,6 +11,9 @@ namespace kelvamor {
 // - installed (<prefix>/bin/kelvamor with <prefix>/share/kelvamor/Languages/): data in the share
 //   folder, settings in the user's configuration folder ($XDG_CONFIG_HOME/kelvamor/).
 // A settings file beside the executable always wins, so a portable copy stays portable.
+// On Windows the program is always a folder of its own: its data lies beside the executable, and its
+// settings too unless that folder cannot be written (Program Files), in which case ConfigHome is
+// %APPDATA% and the file %APPDATA%\Kelvamor\Kelvamor.cfg.
 
 inline constexpr std::u16string_view SettingsFileBaseName = u"Kelvamor.cfg";
 // The language folder's name inside the data folder (the language files name their help, history

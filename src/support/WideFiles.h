@@ -2,11 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "support/FindRecord.h"
 #include "support/NativePath.h"
-#include "support/posix/FileDescriptor.h"
 
 namespace kelvamor {
 
@@ -61,15 +61,19 @@ std::uint32_t WindowsErrorFromErrno(int errnoValue);
 // The code of the most recent failure of a function of this layer on this thread.
 std::uint32_t WideLastError();
 
-// An open file with the error codes of this layer: a FileDescriptor (which owns the descriptor
-// and does every transfer) that answers with results instead of exceptions. Move-only. A handle
-// whose opening failed is not valid() and keeps the reason in error(); the I/O calls below set
-// error() on failure too. Reads and writes retry on interruption and report short counts only at
-// the end of the file.
+// An open file with the error codes of this layer: the platform's open file (its Platform part,
+// defined by the platform's sources: a FileDescriptor on POSIX systems, a HANDLE on Windows, which
+// does every transfer) answering with results instead of exceptions. Move-only. A handle whose
+// opening failed is not valid() and keeps the reason in error(); the I/O calls below set error() on
+// failure too. Reads and writes retry on interruption and report short counts only at the end of
+// the file.
 class TFileHandle {
 public:
-    TFileHandle() noexcept = default;
-    static TFileHandle adopt(int descriptor) noexcept;
+    struct Platform;
+
+    TFileHandle() noexcept;
+    // A handle for an open file of the platform (only the platform's sources make one).
+    static TFileHandle adopt(std::unique_ptr<Platform> file) noexcept;
     static TFileHandle failed(std::uint32_t error) noexcept;
     ~TFileHandle();
     TFileHandle(TFileHandle&& other) noexcept;
@@ -77,10 +81,11 @@ public:
     TFileHandle(const TFileHandle&) = delete;
     TFileHandle& operator=(const TFileHandle&) = delete;
 
-    bool valid() const noexcept { return file_.isOpen(); }
+    bool valid() const noexcept { return file_ != nullptr; }
     explicit operator bool() const noexcept { return valid(); }
-    int descriptor() const noexcept { return file_.get(); }
     std::uint32_t error() const noexcept { return error_; }
+    // The open file, for the platform's own sources; null when not valid().
+    Platform* platform() const noexcept { return file_.get(); }
 
     // Bytes read (fewer only at the end of the file), or -1 on failure.
     std::int64_t read(void* buffer, std::size_t count);
@@ -98,37 +103,40 @@ public:
     bool close();
 
 private:
-    bool fail(int errnoValue);
-    // Runs a FileDescriptor call; false (with error() set) when it throws.
-    template <typename Call> bool attempt(Call call);
+    // Records a failure in error() and WideLastError(); false.
+    bool fail(std::uint32_t error);
+    // True for ERROR_SUCCESS, else fail(error).
+    bool succeeded(std::uint32_t error) { return error == 0 || fail(error); }
 
-    FileDescriptor file_;
+    std::unique_ptr<Platform> file_;
     std::uint32_t error_ = ERROR_INVALID_HANDLE;
 };
 
-// Opens or creates a file. `access` is GENERIC_READ and/or GENERIC_WRITE. The share mode becomes
-// an advisory lock of the open file (non-blocking), so that handles of this program exclude each
+// Opens or creates a file. `access` is GENERIC_READ and/or GENERIC_WRITE. On Windows the share
+// mode is the system's own (CreateFileW), long paths included. On POSIX systems it becomes an
+// advisory lock of the open file (non-blocking), so that handles of this program exclude each
 // other: readers that let others read (FILE_SHARE_READ) may be open together; a handle that
 // writes or lets nobody read holds the file alone (stricter than Windows for writers that share
 // writing). A refused lock is ERROR_SHARING_VIOLATION.
-// A file without any write permission bit cannot be opened for writing (ERROR_ACCESS_DENIED),
-// also for the super-user. Only regular files open (symbolic links lead to their target);
-// anything else is ERROR_ACCESS_DENIED. FILE_ATTRIBUTE_READONLY in `flagsAndAttributes` makes a
-// newly created file read-only.
+// A read-only file (no write permission bit on POSIX systems, also for the super-user; the
+// read-only attribute on Windows) cannot be opened for writing (ERROR_ACCESS_DENIED). Only regular
+// files open (symbolic links lead to their target); anything else is ERROR_ACCESS_DENIED.
+// FILE_ATTRIBUTE_READONLY in `flagsAndAttributes` makes a newly created file read-only.
 TFileHandle WideCreateFile(const std::u16string& name, std::uint32_t access, std::uint32_t shareMode,
                            std::uint32_t creationDisposition, std::uint32_t flagsAndAttributes);
 
 // Size of the entry of that name (a directory search); 0 when there is none.
 std::uint64_t WideFileSize(const std::u16string& name);
 
-// Sets the times of a file (FILETIME values); 0 leaves that time as it is. Creation time cannot
-// be set on this system and is left as it is, which is not a failure. False when the file cannot
-// be opened for writing or the times cannot be set.
+// Sets the times of a file (FILETIME values); 0 leaves that time as it is. POSIX systems cannot
+// set the creation time: it is left as it is there, which is not a failure. False when the file
+// cannot be opened for writing or the times cannot be set.
 bool WideSetFileTimes(const std::u16string& name, std::uint64_t creationTime, std::uint64_t lastAccessTime,
                       std::uint64_t lastWriteTime);
 
-// Attributes of the entry of that name (following a symbolic link, plus the reparse bit for it);
-// INVALID_FILE_ATTRIBUTES when it does not exist.
+// Attributes of the entry of that name; INVALID_FILE_ATTRIBUTES when it does not exist. A symbolic
+// link has the reparse bit, with its target's other attributes on POSIX systems and its own on
+// Windows.
 std::uint32_t WideFileAttributes(const std::u16string& name);
 bool WideFileExists(const std::u16string& name);
 bool WideDirectoryExists(const std::u16string& name);

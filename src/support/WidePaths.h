@@ -8,9 +8,15 @@ namespace kelvamor {
 
 // The folder separator of this system. The functions keep their Windows names ("Backslash")
 // because the rest of the program calls them by those names.
+#ifdef _WIN32
+inline constexpr char16_t PathDelimiter = u'\\';
+// The characters after which a file name starts: both separators Windows takes, and the drive colon.
+inline constexpr std::u16string_view PathDelimiters = u"\\/:";
+#else
 inline constexpr char16_t PathDelimiter = u'/';
 // The characters after which a file name starts (on Windows also the drive colon).
 inline constexpr std::u16string_view PathDelimiters = u"/";
+#endif
 
 // A non-empty path without a final separator gets one; an empty path stays empty.
 std::u16string IncludeTrailingBackslash(const std::u16string& path);

@@ -76,6 +76,16 @@ TEST_F(DesktopServicesTest, InstalledOpenerReplacesTheDesktop) {
     EXPECT_EQ(opened, u"mailto:someone@example.org");
 }
 
+#ifdef _WIN32
+TEST_F(DesktopServicesTest, DefaultOpenerNeverStartsAProgram) {
+    // The shell would run these instead of opening them; none of them reaches it.
+    for (const std::u16string target :
+         {u"C:\\windows\\notepad.exe", u"Setup.MSI", u"run.bat", u"script.ps1", u"--help", u""}) {
+        SCOPED_TRACE(ToNativePath(target));
+        EXPECT_FALSE(WideShellExecute(target));
+    }
+}
+#else
 TEST_F(DesktopServicesTest, DefaultOpenerPassesTheLinkAsOneArgumentWithoutAShell) {
     // A stand-in opener early on PATH records what it was given.
     test::TempDir dir;
@@ -110,6 +120,7 @@ TEST_F(DesktopServicesTest, DefaultOpenerPassesTheLinkAsOneArgumentWithoutAShell
     EXPECT_FALSE(WideShellExecute(u"--help")) << "a link must not be read as an option";
     EXPECT_FALSE(WideShellExecute(u""));
 }
+#endif
 
 } // namespace
 } // namespace kelvamor

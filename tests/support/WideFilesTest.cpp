@@ -1,5 +1,6 @@
 #include "support/WideFiles.h"
 #include "support/FileTime.h"
+#include "support/posix/FileHandlePlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -166,12 +167,12 @@ TEST_F(WideFilesTest, RefusedCreateAlwaysLeavesTheContent) {
 
 TEST_F(WideFilesTest, HandleClosesExactlyOnceAndMoves) {
     TFileHandle handle = openFile(file, GENERIC_READ, FILE_SHARE_READ);
-    const int fd = handle.descriptor();
+    const int fd = handle.platform()->file.get();
     ASSERT_GE(fd, 0);
     EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
     TFileHandle moved = std::move(handle);
     EXPECT_FALSE(handle.valid());
-    EXPECT_EQ(moved.descriptor(), fd);
+    EXPECT_EQ(moved.platform()->file.get(), fd);
     handle = TFileHandle();
     EXPECT_NE(fcntl(fd, F_GETFD), -1) << "the moved-from handle must not close it";
     EXPECT_TRUE(moved.close());

@@ -1,4 +1,4 @@
-#include "support/EntryInfo.h"
+#include "support/posix/EntryInfo.h"
 
 #include "support/ReadOnlyMode.h"
 

@@ -1,4 +1,5 @@
 #include "support/WideFiles.h"
+#include "support/posix/FileHandlePlatform.h"
 
 #include "support/ReadOnlyMode.h"
 
@@ -8,10 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "support/EntryInfo.h"
 #include "support/ErrorCodes.h"
 #include "support/FileTime.h"
 #include "support/WidePaths.h"
+#include "support/posix/EntryInfo.h"
 
 namespace kelvamor {
 
@@ -101,7 +102,7 @@ TFileHandle WideCreateFile(const std::u16string& name, std::uint32_t access, std
     if (fd < 0) {
         return failWith(openError(errno, nativeName));
     }
-    TFileHandle handle = TFileHandle::adopt(fd);
+    TFileHandle handle = TFileHandle::adopt(std::make_unique<TFileHandle::Platform>(FileDescriptor(fd, "file")));
 
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
@@ -164,7 +165,7 @@ bool WideSetFileTimes(const std::u16string& name, std::uint64_t creationTime, st
     if (lastWriteTime == 0) {
         times[1].tv_nsec = UTIME_OMIT;
     }
-    if (::futimens(handle.descriptor(), times) != 0) {
+    if (::futimens(handle.platform()->file.get(), times) != 0) {
         SetWideLastError(WindowsErrorFromErrno(errno));
         return false;
     }

@@ -4,12 +4,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 
-#include "support/EntryInfo.h"
 #include "support/ErrorCodes.h"
 #include "support/FileMask.h"
 #include "support/NativePath.h"
 #include "support/WideFiles.h"
 #include "support/WidePaths.h"
+#include "support/posix/EntryInfo.h"
 
 namespace kelvamor {
 
