@@ -184,9 +184,11 @@ TEST_F(FindRecordTest, TimesAreFileTimesOfTheEntry) {
     ASSERT_TRUE(WideFindFirst(wide(dir / "a.doc"), record));
     EXPECT_EQ(record.FindData.LastWriteTime, 127608932967891234u);
     EXPECT_EQ(record.FindData.LastAccessTime, FileTimeFromTimespec(accessed));
-    // The birth time (or, without one, the last write) lies before now and after 2000.
+    // The birth time (or, without one, the last write) lies after 2000 and about now. The file
+    // system stamps from its own clock, which may run ahead of time()'s coarse second, so "now"
+    // is given a minute's room.
     EXPECT_GT(record.FindData.CreationTime, FileTimeFromUnix(946684800, 0));
-    EXPECT_LE(record.FindData.CreationTime, FileTimeFromUnix(time(nullptr) + 1, 0));
+    EXPECT_LE(record.FindData.CreationTime, FileTimeFromUnix(time(nullptr) + 60, 0));
     WideFindClose(record);
 }
 
