@@ -47,9 +47,9 @@ QString Q(const std::u16string& text) {
 
 // The margin at scale 1: the Start button's left edge and the gap between controls.
 constexpr int DesignMargin = 8;
-// The user's home folder, where Windows would start at "C:\".
+// The user's home folder, written as the system writes folders (Qt gives "/" on every system).
 std::u16string DefaultScanFolder() {
-    return (QDir::homePath() + QDir::separator()).toStdU16String();
+    return (QDir::toNativeSeparators(QDir::homePath()) + QDir::separator()).toStdU16String();
 }
 
 } // namespace
@@ -648,9 +648,9 @@ bool TFormMain::DropPath(const QString& path) {
     const QFileInfo info(path);
     QString folder;
     if (info.isDir())
-        folder = info.absoluteFilePath();
+        folder = QDir::toNativeSeparators(info.absoluteFilePath());
     else if (info.exists())
-        folder = info.absolutePath();
+        folder = QDir::toNativeSeparators(info.absolutePath());
     else
         return false;
     if (!folder.endsWith(QDir::separator()))
