@@ -1,0 +1,31 @@
+# kelvamor_windows_resources(<target> DESCRIPTION <text>)
+# Gives a Windows program its icon (made from the desktop icons, resources/windows/make-icon), its
+# manifest (resources/windows/program.manifest) and version information. Nothing elsewhere.
+function(kelvamor_windows_resources target)
+  if(NOT WIN32)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "DESCRIPTION" "" ${ARGN})
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(resources ${PROJECT_SOURCE_DIR}/resources)
+  set(out ${CMAKE_BINARY_DIR}/windows-resources)
+  set(icon ${out}/kelvamor.ico)
+  set(images)
+  foreach(size 16 24 32 48 64 128 256)
+    list(APPEND images ${resources}/icons/hicolor/${size}x${size}/apps/kelvamor.png)
+  endforeach()
+  if(NOT TARGET kelvamor_windows_icon)
+    add_custom_command(OUTPUT ${icon}
+                       COMMAND ${Python3_EXECUTABLE} ${resources}/windows/make-icon ${icon} ${images}
+                       DEPENDS ${resources}/windows/make-icon ${images}
+                       COMMENT "Making the Windows icon" VERBATIM)
+    add_custom_target(kelvamor_windows_icon DEPENDS ${icon})
+  endif()
+  set(name ${target})
+  set(description ${ARG_DESCRIPTION})
+  set(manifest ${resources}/windows/program.manifest)
+  configure_file(${resources}/windows/program.rc.in ${out}/${target}.rc @ONLY)
+  target_sources(${target} PRIVATE ${out}/${target}.rc)
+  set_property(SOURCE ${out}/${target}.rc APPEND PROPERTY OBJECT_DEPENDS ${icon} ${manifest})
+  add_dependencies(${target} kelvamor_windows_icon)
+endfunction()
