@@ -7,6 +7,7 @@
 #include "support/windows/SystemPaths.h"
 
 #include <cerrno>
+#include <optional>
 #include <system_error>
 
 namespace kelvamor {
@@ -27,6 +28,19 @@ Opened openWith(const std::wstring& name, DWORD access, DWORD share) {
     if (!opened.handle.isOpen())
         opened.error = ::GetLastError();
     return opened;
+}
+
+// The file's size and times as its name shows them, looked at without opening it: nothing when
+// they cannot be had.
+std::optional<WIN32_FILE_ATTRIBUTE_DATA> attributesOfName(const std::wstring& name) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data))
+        return std::nullopt;
+    return data;
+}
+
+std::int64_t ticksOf(const FILETIME& time) {
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
 }
 
 // The file a name leads to, a symbolic link followed; the name itself (made absolute) otherwise,
@@ -65,6 +79,10 @@ HeldFile HeldFile::open(const std::filesystem::path& name) {
     // read-only attribute, a security descriptor) is held for reading, still sharing reading only.
     HeldFile::Lock lock = Lock::Exclusive;
     bool writable = true;
+    // Some systems stamp the last-access time when the file is opened or first read, whatever
+    // the handle asks for (Wine on a file system that records reads): the time the file had is
+    // taken from its name before it is opened.
+    const std::optional<WIN32_FILE_ATTRIBUTE_DATA> beforeOpening = attributesOfName(systemName);
     Opened opened = openWith(systemName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ);
     if (opened.error == ERROR_ACCESS_DENIED) {
         writable = false;
@@ -101,18 +119,32 @@ HeldFile HeldFile::open(const std::filesystem::path& name) {
     platform->what = "file " + Utf8Of(path);
     platform->handle = std::move(opened.handle);
     platform->state = FileState::of(platform->handle.get(), platform->what);
+    // Opening moved only the last-access time of the file seen before (same write time and size):
+    // the time it had is its time.
+    bool accessMoved = false;
+    if (beforeOpening) {
+        const std::uint64_t sizeBefore =
+            (static_cast<std::uint64_t>(beforeOpening->nFileSizeHigh) << 32) | beforeOpening->nFileSizeLow;
+        const std::int64_t accessedBefore = ticksOf(beforeOpening->ftLastAccessTime);
+        if (ticksOf(beforeOpening->ftLastWriteTime) == platform->state.written && sizeBefore == platform->state.size &&
+            accessedBefore != platform->state.accessed) {
+            platform->state.accessed = accessedBefore;
+            accessMoved = true;
+        }
+    }
     if (lock != Lock::None && writable) {
-        // A last-access time of all ones: this handle's reads leave the time as it is. Systems that
-        // take it for a time to set instead (Wine) get the time back, and the state is taken again.
+        // A last-access time of all ones: this handle's reads leave the time as it is, where the
+        // system honours it. Whether it does cannot be seen until a read, so restoreAccessTime()
+        // puts the time back in any case; a time that moved already goes back now.
         FILETIME keep{0xFFFFFFFF, 0xFFFFFFFF};
-        platform->accessTimeKept = ::SetFileTime(platform->handle.get(), nullptr, &keep, nullptr) != 0;
-        const std::int64_t accessed = platform->state.accessed;
-        if (platform->accessTimeKept && FileState::of(platform->handle.get(), platform->what).accessed != accessed) {
-            platform->accessTimeKept = false;
-            const LARGE_INTEGER time = LargeOf(accessed);
+        ::SetFileTime(platform->handle.get(), nullptr, &keep, nullptr);
+        if (accessMoved || FileState::of(platform->handle.get(), platform->what).accessed != platform->state.accessed) {
+            const LARGE_INTEGER time = LargeOf(platform->state.accessed);
             const FILETIME before{time.LowPart, static_cast<DWORD>(time.HighPart)};
-            ::SetFileTime(platform->handle.get(), nullptr, &before, nullptr);
-            platform->state = FileState::of(platform->handle.get(), platform->what);
+            if (::SetFileTime(platform->handle.get(), nullptr, &before, nullptr)) {
+                // Setting a time may move the change time: the state is taken again, as set.
+                platform->state = FileState::of(platform->handle.get(), platform->what);
+            }
         }
     }
     if (platform->state.isDirectory())
@@ -168,8 +200,15 @@ bool HeldFile::changedSinceOpened() const {
 }
 
 void HeldFile::restoreAccessTime() noexcept {
-    if (!platform_ || platform_->accessTimeKept || !platform_->handle.isOpen())
+    if (!platform_ || !platform_->handle.isOpen())
         return;
+    // Only a time that moved is put back: setting one moves the change time too.
+    try {
+        if (FileState::of(platform_->handle.get(), platform_->what).accessed == platform_->state.accessed)
+            return;
+    } catch (const EFileError&) {
+        return; // cannot be looked at: nothing to put back through it
+    }
     // Advice, as on every platform: a handle without the right to write attributes cannot.
     const LARGE_INTEGER accessed = LargeOf(platform_->state.accessed);
     const FILETIME time{accessed.LowPart, static_cast<DWORD>(accessed.HighPart)};

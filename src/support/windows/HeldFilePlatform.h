@@ -16,8 +16,7 @@ namespace kelvamor {
 struct HeldFile::Platform {
     mutable OwnedHandle handle;
     std::string what;
-    FileState state;
-    bool accessTimeKept = false; // the handle's reads leave the last-access time as it was
+    FileState state; // its last-access time as it was before the file was opened
 };
 
 } // namespace kelvamor
