@@ -83,24 +83,30 @@ HeldFile HeldFile::open(const std::filesystem::path& name) {
     // the handle asks for (Wine on a file system that records reads): the time the file had is
     // taken from its name before it is opened.
     const std::optional<WIN32_FILE_ATTRIBUTE_DATA> beforeOpening = attributesOfName(systemName);
+    // Every handle asks for the right to write the file's attributes where it may (share modes
+    // do not guard attributes): its reads can then leave the last-access time alone, and a time
+    // that moved anyway can be put back, whoever else holds the file.
+    bool attributesWritable = true;
+    const auto openFor = [&](DWORD access, DWORD share) {
+        Opened withAttributes = openWith(systemName, access | FILE_WRITE_ATTRIBUTES, share);
+        attributesWritable = withAttributes.error != ERROR_ACCESS_DENIED;
+        return attributesWritable ? std::move(withAttributes) : openWith(systemName, access, share);
+    };
     Opened opened = openWith(systemName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ);
     if (opened.error == ERROR_ACCESS_DENIED) {
+        // Writing its attributes is still allowed with a read-only attribute.
         writable = false;
-        // Writing its attributes is still allowed with a read-only attribute: the reads can then
-        // leave its last-access time alone.
-        opened = openWith(systemName, GENERIC_READ | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ);
-        if (opened.error == ERROR_ACCESS_DENIED)
-            opened = openWith(systemName, GENERIC_READ, FILE_SHARE_READ);
+        opened = openFor(GENERIC_READ, FILE_SHARE_READ);
     }
     if (opened.error == ERROR_SHARING_VIOLATION) {
         // Another handle writes it or keeps others from writing: readable, not to be replaced.
         writable = false;
         lock = Lock::Shared;
-        opened = openWith(systemName, GENERIC_READ, ShareAll);
+        opened = openFor(GENERIC_READ, ShareAll);
         if (opened.error == ERROR_SHARING_VIOLATION) {
             // Another handle keeps it from being read at all; its attributes can still be looked at.
             lock = Lock::None;
-            opened = openWith(systemName, FILE_READ_ATTRIBUTES, ShareAll);
+            opened = openFor(FILE_READ_ATTRIBUTES, ShareAll);
         }
     }
     if (!opened.handle.isOpen()) {
@@ -132,7 +138,7 @@ HeldFile HeldFile::open(const std::filesystem::path& name) {
             accessMoved = true;
         }
     }
-    if (lock != Lock::None && writable) {
+    if (attributesWritable) {
         // A last-access time of all ones: this handle's reads leave the time as it is, where the
         // system honours it. Whether it does cannot be seen until a read, so restoreAccessTime()
         // puts the time back in any case; a time that moved already goes back now.
