@@ -141,7 +141,7 @@ HeldFile HeldFile::open(const std::filesystem::path& name) {
     if (attributesWritable) {
         // A last-access time of all ones: this handle's reads leave the time as it is, where the
         // system honours it. Whether it does cannot be seen until a read, so restoreAccessTime()
-        // puts the time back in any case; a time that moved already goes back now.
+        // looks again and puts back a time that moved; one that moved already goes back now.
         FILETIME keep{0xFFFFFFFF, 0xFFFFFFFF};
         ::SetFileTime(platform->handle.get(), nullptr, &keep, nullptr);
         if (accessMoved || FileState::of(platform->handle.get(), platform->what).accessed != platform->state.accessed) {
@@ -206,19 +206,28 @@ bool HeldFile::changedSinceOpened() const {
 }
 
 void HeldFile::restoreAccessTime() noexcept {
-    if (!platform_ || !platform_->handle.isOpen())
+    if (platform_)
+        platform_->putBackAccessTime();
+}
+
+void HeldFile::Platform::putBackAccessTime() const noexcept {
+    if (!handle.isOpen())
         return;
     // Only a time that moved is put back: setting one moves the change time too.
     try {
-        if (FileState::of(platform_->handle.get(), platform_->what).accessed == platform_->state.accessed)
+        const FileState now = FileState::of(handle.get(), what);
+        if (now.accessed == state.accessed)
             return;
+        const LARGE_INTEGER accessed = LargeOf(state.accessed);
+        const FILETIME time{accessed.LowPart, static_cast<DWORD>(accessed.HighPart)};
+        if (!::SetFileTime(handle.get(), nullptr, &time, nullptr))
+            return; // a handle without the right to write attributes cannot
+        // The change time moved by this program's own step, only where nobody else changed the file.
+        if (now.unchangedSince(state))
+            state.changed = FileState::of(handle.get(), what).changed;
     } catch (const EFileError&) {
         return; // cannot be looked at: nothing to put back through it
     }
-    // Advice, as on every platform: a handle without the right to write attributes cannot.
-    const LARGE_INTEGER accessed = LargeOf(platform_->state.accessed);
-    const FILETIME time{accessed.LowPart, static_cast<DWORD>(accessed.HighPart)};
-    ::SetFileTime(platform_->handle.get(), nullptr, &time, nullptr);
 }
 
 } // namespace kelvamor

@@ -283,15 +283,8 @@ void ReplacementFile::Platform::replace() {
     const HeldFile::Platform& held = original_->platform();
     // Its last-access time first goes back to what it was, where the reads moved it: a swap the
     // system refuses leaves the document as it was, and the handle may not be had again.
-    try {
-        if (FileState::of(held.handle.get(), held.what).accessed != seen_.accessed) {
-            const LARGE_INTEGER time = LargeOf(seen_.accessed);
-            const FILETIME accessed{time.LowPart, static_cast<DWORD>(time.HighPart)};
-            ::SetFileTime(held.handle.get(), nullptr, &accessed, nullptr); // advice: a time, not the content
-        }
-    } catch (const EFileError&) {
-        // Cannot be looked at: the swap's own checks below tell what became of it.
-    }
+    held.putBackAccessTime();
+    seen_.changed = held.state.changed;
     // ReplaceFileW opens the document for removal, which the held handle's share mode refuses:
     // it is let go for the instant of the swap. Whatever another program does in that instant
     // shows in the check of the backup below.
