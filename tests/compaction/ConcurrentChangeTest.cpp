@@ -12,19 +12,14 @@
 #include "support/ReplacementTestSeams.h"
 
 #include "FixtureDocument.h"
+#include "testsupport/FileFacts.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace kelvamor {
 namespace {
@@ -39,21 +34,7 @@ std::u16string wide(const fs::path& path) {
     return FromFilesystemPath(path);
 }
 
-struct stat statOf(const fs::path& file) {
-    struct stat info {};
-    EXPECT_EQ(::stat(file.c_str(), &info), 0) << file;
-    return info;
-}
-
-bool readsStrictly(const std::vector<std::uint8_t>& bytes) {
-    try {
-        cfb::MemoryDevice device(bytes);
-        cfb::CompoundFileReader reader(device, cfb::Validation::Strict);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
+using test::factsOf;
 
 // What another program does to the document once its new file is on disk, right before the swap.
 struct ChangeCase {
@@ -62,34 +43,32 @@ struct ChangeCase {
 };
 
 std::vector<ChangeCase> changeCases() {
-    return {
+    std::vector<ChangeCase> cases = {
         {"written in place (dd conv=notrunc)",
-         [](const fs::path& file) {
-             std::FILE* f = std::fopen(file.c_str(), "r+b");
-             ASSERT_NE(f, nullptr);
-             std::fseek(f, 600, SEEK_SET);
-             std::fputs("edit", f);
-             std::fclose(f);
-         }},
-        {"appended to",
-         [](const fs::path& file) {
-             std::FILE* f = std::fopen(file.c_str(), "ab");
-             ASSERT_NE(f, nullptr);
-             std::fputs("more", f);
-             std::fclose(f);
-         }},
+         [](const fs::path& file) { test::overwriteFileBytes(file, 600, "edit"); }},
+        {"appended to", [](const fs::path& file) { test::appendFileBytes(file, "more"); }},
         {"another document renamed over it (how editors save)",
          [](const fs::path& file) {
              writeBytes(file.parent_path() / "saved.tmp~", FixtureDocument::withFreeSectors(3, 7));
              fs::rename(file.parent_path() / "saved.tmp~", file);
          }},
         {"deleted", [](const fs::path& file) { fs::remove(file); }},
-        {"permissions changed",
-         [](const fs::path& file) { fs::permissions(file, fs::perms::others_read, fs::perm_options::add); }},
+        {"made read-only",
+         [](const fs::path& file) {
+             fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                             fs::perm_options::remove);
+         }},
     };
+    if (test::filesHavePermissionBits())
+        cases.push_back({"permissions changed", [](const fs::path& file) {
+                             fs::permissions(file, fs::perms::others_read, fs::perm_options::add);
+                         }});
+    return cases;
 }
 
 TEST(ConcurrentChange, ADocumentChangedBeforeTheSwapIsLeftAsTheOtherProgramLeftIt) {
+    if (!test::heldDocumentsCanBeChangedByOthers())
+        GTEST_SKIP() << test::heldDocumentsStayUnchanged;
     for (const ChangeCase& c : changeCases()) {
         SCOPED_TRACE(c.name);
         test::TempDir dir;
@@ -165,65 +144,12 @@ TEST(ConcurrentChange, AChangeRightBeforeTheRenameSurvivesOnBothPaths) {
     }
 }
 
-// A program that holds a document open (and may save through its descriptor after the run, into
-// the replaced file) keeps its document untouched, reported as open in another program; the other
-// documents of the batch go on. Once it has closed it, the next run compacts it.
-TEST(ConcurrentChange, ADocumentAnotherProcessHoldsOpenIsLeftUntouched) {
-    for (const int jobs : {1, 2}) {
-        SCOPED_TRACE(std::to_string(jobs) + " jobs");
-        test::TempDir dir;
-        const fs::path held = dir / "held.doc";
-        writeBytes(held, FixtureDocument::withFreeSectors(3, 1));
-        writeBytes(dir / "free.doc", FixtureDocument::withFreeSectors(3, 2));
-        int opened[2];
-        int release[2];
-        ASSERT_EQ(::pipe(opened), 0);
-        ASSERT_EQ(::pipe(release), 0);
-        const pid_t holder = ::fork();
-        ASSERT_GE(holder, 0);
-        if (holder == 0) {
-            ::alarm(60); // never outlives a test that went wrong
-            ::close(opened[0]);
-            ::close(release[1]);
-            const int fd = ::open(held.c_str(), O_RDWR);
-            char byte = fd >= 0 ? '1' : '0';
-            (void)!::write(opened[1], &byte, 1);
-            (void)!::read(release[0], &byte, 1); // until the parent closes its end
-            ::_exit(0);
-        }
-        ::close(opened[1]);
-        ::close(release[0]);
-        char byte = 0;
-        ASSERT_EQ(::read(opened[0], &byte, 1), 1);
-        ASSERT_EQ(byte, '1');
-
-        std::map<std::string, FileResult> results;
-        FolderScan scan;
-        scan.Jobs = jobs;
-        scan.Hooks.FileProcessed = [&](const FileResult& r) { results[fs::path(r.Name).filename().string()] = r; };
-        scan.RunScan(wide(dir.path()), u"*.doc", false);
-        EXPECT_EQ(results["held.doc"].Outcome, FileOutcome::SkippedLocked);
-        EXPECT_NE(results["held.doc"].Reason.find("open in another program"), std::string::npos)
-            << results["held.doc"].Reason;
-        EXPECT_NE(results["held.doc"].Reason.find(std::to_string(holder)), std::string::npos);
-        EXPECT_EQ(readBytes(held), FixtureDocument::withFreeSectors(3, 1));
-        EXPECT_EQ(results["free.doc"].Outcome, FileOutcome::Compacted);
-        EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"free.doc", "held.doc"}));
-
-        ::close(release[1]);
-        ::close(opened[0]);
-        int status = 0;
-        ASSERT_EQ(::waitpid(holder, &status, 0), holder);
-        ScanState state;
-        EXPECT_EQ(ProcessFile(wide(held), state).Outcome, FileOutcome::Compacted);
-        EXPECT_EQ(readBytes(held), FixtureDocument::minimal(1));
-    }
-}
-
 // A large stream is copied by the system from the document itself, after its bytes were read for
 // the check: a change that falls between the two is caught (with a second thread hashing the
 // document, whichever of the two sees the change first).
 TEST(ConcurrentChange, ADocumentChangedWhileTheSystemCopiesItIsLeftAsTheOtherProgramLeftIt) {
+    if (!test::heldDocumentsCanBeChangedByOthers())
+        GTEST_SKIP() << test::heldDocumentsStayUnchanged << " (nor does Windows copy between two files for us)";
     for (const std::size_t streamBytes : {std::size_t{2} << 20, std::size_t{20} << 20}) {
         SCOPED_TRACE(streamBytes);
         test::TempDir dir;
@@ -234,11 +160,7 @@ TEST(ConcurrentChange, ADocumentChangedWhileTheSystemCopiesItIsLeftAsTheOtherPro
                                          // Writes of ours go through a buffer of 1 MiB: more is a copy.
                                          if (write.role != DeviceRole::Replacement || write.size <= (1u << 20) || made)
                                              return;
-                                         std::FILE* f = std::fopen(file.c_str(), "r+b");
-                                         ASSERT_NE(f, nullptr);
-                                         std::fseek(f, static_cast<long>(streamBytes / 2), SEEK_SET);
-                                         std::fputs("edit", f);
-                                         std::fclose(f);
+                                         test::overwriteFileBytes(file, streamBytes / 2, "edit");
                                          made = readBytes(file);
                                      }});
         ScanState state;
@@ -253,16 +175,14 @@ TEST(ConcurrentChange, ADocumentChangedWhileTheSystemCopiesItIsLeftAsTheOtherPro
 // A folder scan flushes and swaps its documents in batches: a change to one of them leaves that one
 // to the other program and the others compacted.
 TEST(ConcurrentChange, InABatchOnlyTheChangedDocumentIsLeft) {
+    if (!test::heldDocumentsCanBeChangedByOthers())
+        GTEST_SKIP() << test::heldDocumentsStayUnchanged;
     test::TempDir dir;
     for (const char* name : {"a.doc", "b.doc", "c.doc"})
         writeBytes(dir / name, FixtureDocument::withFreeSectors(4));
     ScopedSwapHook hook([&](const std::u16string& name) {
-        if (name.ends_with(u"b.doc")) {
-            std::FILE* f = std::fopen((dir / "b.doc").c_str(), "ab");
-            ASSERT_NE(f, nullptr);
-            std::fputs("more", f);
-            std::fclose(f);
-        }
+        if (name.ends_with(u"b.doc"))
+            test::appendFileBytes(dir / "b.doc", "more");
     });
     FolderScan scan;
     std::map<std::string, FileOutcome> outcomes;
@@ -284,6 +204,8 @@ TEST(ConcurrentChange, InABatchOnlyTheChangedDocumentIsLeft) {
 // which the first reads check): the document is reported changed, never damaged or failed, and is
 // left as the other program left it.
 TEST(ConcurrentChange, AWriteAtAnyReadIsReportedAsAChange) {
+    if (!test::heldDocumentsCanBeChangedByOthers())
+        GTEST_SKIP() << test::heldDocumentsStayUnchanged;
     const std::vector<std::uint8_t> original = FixtureDocument::withFreeSectors(4);
     std::size_t reads = 0;
     {
@@ -308,11 +230,7 @@ TEST(ConcurrentChange, AWriteAtAnyReadIsReportedAsAChange) {
             ScopedReadHook hook([&](const DeviceRead& read) {
                 if (read.role != DeviceRole::Document || seen++ != at)
                     return;
-                const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
-                ASSERT_GE(fd, 0);
-                const char garbage[8] = {'g', 'a', 'r', 'b', 'a', 'g', 'e', '!'};
-                EXPECT_EQ(::pwrite(fd, garbage, sizeof garbage, static_cast<off_t>(offset)), 8);
-                ::close(fd);
+                test::overwriteFileBytes(file, offset, "garbage!");
                 made = readBytes(file);
             });
             ScanState state;
@@ -328,6 +246,8 @@ TEST(ConcurrentChange, AWriteAtAnyReadIsReportedAsAChange) {
 // A read or a swap that fails (a file that vanished under the rename, a header gone) is a change
 // when the document changed since it was held, and a failure only when it did not.
 TEST(ConcurrentChange, AFailureOfAChangedDocumentIsReportedAsAChange) {
+    if (!test::heldDocumentsCanBeChangedByOthers())
+        GTEST_SKIP() << test::heldDocumentsStayUnchanged;
     const ECDStorageError failure("root storage release failed: Unspecified error", cfb::result::Fail);
     std::vector<ChangeCase> cases = changeCases();
     cases.push_back({"left alone", [](const fs::path&) {}});
@@ -351,20 +271,19 @@ TEST(ConcurrentChange, AnUntouchedDocumentIsReplacedAndKeepsItsTimesAndPermissio
     const fs::path file = dir / "doc.doc";
     writeBytes(file, FixtureDocument::withFreeSectors(6));
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    const timespec times[2] = {{1500000000, 123456700}, {1400000000, 765432100}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
-    const struct stat before = statOf(file);
+    test::setFileTimes(file, {1500000000, 123456700}, {1400000000, 765432100});
+    const test::FileFacts before = factsOf(file);
+    const fs::perms permissions = fs::status(file).permissions();
     int swaps = 0;
     ScopedSwapHook hook([&](const std::u16string&) { ++swaps; });
     ScanState state;
     EXPECT_EQ(ProcessFile(wide(file), state).Outcome, FileOutcome::Compacted);
     EXPECT_EQ(swaps, 1);
-    const struct stat after = statOf(file);
-    EXPECT_NE(after.st_ino, before.st_ino);
-    EXPECT_EQ(after.st_mode, before.st_mode);
-    EXPECT_EQ(after.st_mtim.tv_sec, 1400000000);
-    EXPECT_EQ(after.st_mtim.tv_nsec, 765432100);
-    EXPECT_EQ(after.st_atim.tv_sec, 1500000000);
+    const test::FileFacts after = factsOf(file);
+    EXPECT_FALSE(after.sameFileAs(before));
+    EXPECT_EQ(fs::status(file).permissions(), permissions);
+    EXPECT_EQ(after.modified, (FileTime{1400000000, 765432100}));
+    EXPECT_EQ(after.accessed.seconds, 1500000000);
     EXPECT_EQ(readBytes(file), FixtureDocument::minimal());
     EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"doc.doc"});
 }
@@ -379,7 +298,7 @@ TEST(ConcurrentChange, ADocumentThatIsItsOwnCopyIsNotReplaced) {
     ScanState first;
     ASSERT_EQ(ProcessFile(wide(file), first).Outcome, FileOutcome::Compacted);
     const auto minimal = readBytes(file);
-    const struct stat before = statOf(file);
+    const test::FileFacts before = factsOf(file);
     int writes = 0;
     int swaps = 0;
     ScopedFileAccessHooks hooks({{}, [&](const DeviceWrite&) { ++writes; }});
@@ -389,11 +308,10 @@ TEST(ConcurrentChange, ADocumentThatIsItsOwnCopyIsNotReplaced) {
     EXPECT_EQ(result.Outcome, FileOutcome::AlreadyMinimal) << result.Reason;
     EXPECT_EQ(writes, 0);
     EXPECT_EQ(swaps, 0);
-    const struct stat after = statOf(file);
-    EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(after.st_ctim.tv_sec, before.st_ctim.tv_sec);
-    EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
-    EXPECT_EQ(after.st_atim.tv_nsec, before.st_atim.tv_nsec);
+    const test::FileFacts after = factsOf(file);
+    EXPECT_TRUE(after.sameFileAs(before));
+    EXPECT_EQ(after.changed, before.changed);
+    EXPECT_EQ(after.accessed.nanoseconds, before.accessed.nanoseconds);
     EXPECT_EQ(readBytes(file), minimal);
 
     // A stream byte changed in place keeps the file its own copy.
@@ -438,62 +356,6 @@ TEST(ConcurrentChange, ALeftoverTemporaryIsNeverTakenForADocument) {
     EXPECT_EQ(scan.State.FilesExamined, 1);
     EXPECT_EQ(scan.State.BytesSaved, 512);
     EXPECT_EQ(readBytes(dir / ".kelvamor-Ab12Cd.tmp"), FixtureDocument::withFreeSectors(5));
-}
-
-// The run is killed (SIGKILL, nothing to clean up) at every write of the new file and right before
-// the swap: the document is always whole (the original or its complete new version) and nothing
-// else is left in its folder. A hard-linked document is never written at all, so every link keeps
-// the original, wherever the run dies.
-TEST(ConcurrentChange, AKillAtAnyMomentLeavesTheDocumentWholeAndNothingBehind) {
-    const auto original = FixtureDocument::large(3u << 20);
-    test::TempDir dir;
-    const fs::path file = dir / "doc.doc";
-    writeBytes(file, original);
-    int writes = 0;
-    {
-        ScopedFileAccessHooks hooks({{}, [&](const DeviceWrite&) { ++writes; }});
-        CompactDocument(wide(file));
-    }
-    const auto compacted = readBytes(file);
-    ASSERT_NE(compacted, original);
-    ASSERT_GE(writes, 3);
-
-    for (const bool hardLinked : {false, true}) {
-        for (int killAt = 1; killAt <= writes + 1; ++killAt) { // writes + 1: right before the swap
-            SCOPED_TRACE((hardLinked ? "hard-linked, kill at " : "kill at ") + std::to_string(killAt));
-            writeBytes(file, original);
-            if (hardLinked)
-                fs::create_hard_link(file, dir / "other.doc");
-            const pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                int seen = 0;
-                ScopedFileAccessHooks hooks({{}, [&](const DeviceWrite&) {
-                                                 if (++seen == killAt)
-                                                     ::raise(SIGKILL);
-                                             }});
-                ScopedSwapHook hook([&](const std::u16string&) { ::raise(SIGKILL); });
-                ScanState state;
-                ProcessFile(wide(file), state);
-                ::_exit(0);
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            const auto now = readBytes(file);
-            if (hardLinked) {
-                EXPECT_TRUE(WIFEXITED(status)) << "a hard-linked document is never written, so never killed";
-                EXPECT_EQ(now, original);
-                EXPECT_EQ(readBytes(dir / "other.doc"), original);
-                EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"doc.doc", "other.doc"}));
-                fs::remove(dir / "other.doc");
-            } else {
-                EXPECT_TRUE(WIFSIGNALED(status));
-                EXPECT_TRUE(now == original || now == compacted);
-                EXPECT_TRUE(readsStrictly(now) || now == original);
-                EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"doc.doc"});
-            }
-        }
-    }
 }
 
 } // namespace

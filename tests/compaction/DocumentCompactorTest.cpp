@@ -6,16 +6,13 @@
 #include "support/WideFiles.h"
 
 #include "FixtureDocument.h"
+#include "testsupport/FileFacts.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kelvamor {
 namespace {
@@ -35,20 +32,11 @@ cfb::Clsid classIdOf(const fs::path& file) {
     return cfb::CompoundFileReader(device, cfb::Validation::Strict).root().clsid;
 }
 
-struct Times {
-    timespec access, modification;
-};
-
-Times timesOf(const fs::path& file) {
-    struct stat info {};
-    EXPECT_EQ(::stat(file.c_str(), &info), 0);
-    return {info.st_atim, info.st_mtim};
-}
+using test::factsOf;
 
 // Whole seconds in the past, so that FILETIME's 100 ns steps hold them exactly.
 void setOldTimes(const fs::path& file) {
-    const timespec times[2] = {{1500000000, 0}, {1400000000, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    test::setFileTimes(file, {1500000000, 0}, {1400000000, 0});
 }
 
 // Every way a file can go through the work pass, and what must become of it.
@@ -59,6 +47,7 @@ struct ProcessCase {
     bool found;
     bool unchanged;     // byte for byte
     std::int64_t saved; // -1: anything
+    const char* fileName = "doc.doc";
 };
 
 const std::vector<std::uint8_t> signature(cfb::Signature.begin(), cfb::Signature.end());
@@ -112,13 +101,10 @@ std::vector<ProcessCase> processCases() {
                      FileOutcome::SkippedLocked, true, true, 0});
     cases.push_back({"Word has it open (long name)",
                      [](const fs::path& file) {
-                         const fs::path longName = file.parent_path() / "Quarterly report.doc";
                          writeBytes(file, FixtureDocument::withFreeSectors(4));
-                         fs::rename(file, longName);
-                         fs::create_symlink(longName.filename(), file); // the case's file name leads there
                          writeBytes(file.parent_path() / "~$arterly report.doc", {'x'});
                      },
-                     FileOutcome::SkippedLocked, true, true, 0});
+                     FileOutcome::SkippedLocked, true, true, 0, "Quarterly report.doc"});
     return cases;
 }
 
@@ -126,17 +112,17 @@ TEST(ProcessFile, HandlesEveryKindOfFileAndCountsIt) {
     for (const ProcessCase& c : processCases()) {
         SCOPED_TRACE(c.name);
         test::TempDir dir;
-        const fs::path file = dir / "doc.doc";
+        const fs::path file = dir / c.fileName;
         c.make(file);
         const auto before = readBytes(file);
         const auto namesBefore = folderNames(dir.path());
         setOldTimes(file);
-        const Times timesBefore = timesOf(file); // after reading: a read may move the access time
+        const test::FileFacts timesBefore = factsOf(file); // after reading: a read may move the access time
 
         ScanState state;
         state.BytesSaved = 1000;
         const FileResult result = ProcessFile(wide(file), state);
-        const Times timesAfter = timesOf(file);
+        const test::FileFacts timesAfter = factsOf(file);
 
         EXPECT_EQ(result.Outcome, c.outcome) << result.Reason;
         EXPECT_EQ(state.FilesExamined, 1);
@@ -151,11 +137,10 @@ TEST(ProcessFile, HandlesEveryKindOfFileAndCountsIt) {
             EXPECT_EQ(readBytes(file), before);
         }
         EXPECT_EQ(folderNames(dir.path()), namesBefore) << "a temporary file was left behind";
-        EXPECT_EQ(timesAfter.modification.tv_sec, timesBefore.modification.tv_sec);
+        EXPECT_EQ(timesAfter.modified.seconds, timesBefore.modified.seconds);
         if (c.outcome == FileOutcome::Compacted || c.outcome == FileOutcome::AlreadyMinimal) {
-            EXPECT_EQ(timesAfter.access.tv_sec, timesBefore.access.tv_sec);
-            EXPECT_EQ(timesAfter.access.tv_nsec, timesBefore.access.tv_nsec);
-            EXPECT_EQ(timesAfter.modification.tv_nsec, timesBefore.modification.tv_nsec);
+            EXPECT_EQ(timesAfter.accessed, timesBefore.accessed);
+            EXPECT_EQ(timesAfter.modified, timesBefore.modified);
             EXPECT_EQ(classIdOf(file), FixtureDocument::ClassId);
             EXPECT_EQ(fs::file_size(file), FixtureDocument::minimal().size());
         }
@@ -175,10 +160,13 @@ TEST(ProcessFile, ADocumentHeldByAnotherHandleOfTheProgramIsLeftAlone) {
         test::TempDir dir;
         const fs::path file = dir / "held.xls";
         writeBytes(file, FixtureDocument::withFreeSectors(4));
-        TFileHandle holder = WideCreateFile(wide(file), GENERIC_READ, share, OPEN_EXISTING, 0);
-        ASSERT_TRUE(holder.valid());
         ScanState state;
-        const FileResult result = ProcessFile(wide(file), state);
+        FileResult result;
+        {
+            TFileHandle holder = WideCreateFile(wide(file), GENERIC_READ, share, OPEN_EXISTING, 0);
+            ASSERT_TRUE(holder.valid());
+            result = ProcessFile(wide(file), state);
+        } // an exclusive holder keeps the test from reading too, where share modes bind
         if (share == 0) {
             EXPECT_EQ(result.Outcome, FileOutcome::LockedUnread);
             EXPECT_EQ(state.CompoundFound, 0);
@@ -212,6 +200,8 @@ TEST(ProcessFile, TheCountingPassOnlyCountsAndOpensNothing) {
 }
 
 TEST(ProcessFile, LinksStayLinksAndTheirTargetIsCompacted) {
+    if (!test::symbolicLinksCanBeMade())
+        GTEST_SKIP() << test::noSymbolicLinks;
     test::TempDir dir;
     writeBytes(dir / "target.doc", FixtureDocument::withFreeSectors(8));
     fs::create_symlink("target.doc", dir / "link.doc");
@@ -229,12 +219,15 @@ TEST(ProcessFile, AHardLinkedDocumentIsLeftUntouchedWithItsReason) {
     test::TempDir dir;
     writeBytes(dir / "a.doc", FixtureDocument::withFreeSectors(8));
     fs::create_hard_link(dir / "a.doc", dir / "b.doc");
-    fs::create_symlink("b.doc", dir / "link.doc");
-    struct stat before {};
-    ASSERT_EQ(::stat((dir / "a.doc").c_str(), &before), 0);
+    std::vector<std::string> names{"a.doc", "b.doc"};
+    if (test::symbolicLinksCanBeMade()) {
+        fs::create_symlink("b.doc", dir / "link.doc");
+        names.push_back("link.doc");
+    }
+    const test::FileFacts before = factsOf(dir / "a.doc");
     int documentWrites = 0;
     ScopedFileAccessHooks hooks({{}, [&](const DeviceWrite&) { ++documentWrites; }});
-    for (const char* name : {"a.doc", "b.doc", "link.doc"}) {
+    for (const std::string& name : names) {
         SCOPED_TRACE(name);
         ScanState state;
         const FileResult result = ProcessFile(wide(dir / name), state);
@@ -245,20 +238,22 @@ TEST(ProcessFile, AHardLinkedDocumentIsLeftUntouchedWithItsReason) {
         EXPECT_EQ(state.BytesSaved, 0);
     }
     EXPECT_EQ(documentWrites, 0) << "nothing was written anywhere";
-    struct stat after {};
-    ASSERT_EQ(::stat((dir / "a.doc").c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(after.st_nlink, 2u);
-    EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+    const test::FileFacts after = factsOf(dir / "a.doc");
+    EXPECT_TRUE(after.sameFileAs(before));
+    EXPECT_EQ(after.links, 2u);
+    if (!test::readsStampAccessTime()) { // else the access time the signature's read moved was put back
+        EXPECT_EQ(after.changed, before.changed);
+    }
+    EXPECT_EQ(after.accessed, before.accessed);
     EXPECT_EQ(readBytes(dir / "b.doc"), FixtureDocument::withFreeSectors(8));
-    EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"a.doc", "b.doc", "link.doc"}));
+    EXPECT_EQ(folderNames(dir.path()), names);
 }
 
 TEST(ProcessFile, ADryRunMeasuresAndChangesNothing) {
     test::TempDir dir;
     writeBytes(dir / "a.ppt", FixtureDocument::withFreeSectors(12));
     setOldTimes(dir / "a.ppt");
-    const Times before = timesOf(dir / "a.ppt");
+    const test::FileFacts before = factsOf(dir / "a.ppt");
     ScanState state;
     state.DryRun = true;
     const FileResult result = ProcessFile(wide(dir / "a.ppt"), state);
@@ -266,7 +261,7 @@ TEST(ProcessFile, ADryRunMeasuresAndChangesNothing) {
     EXPECT_EQ(result.SizeAfter, FixtureDocument::minimal().size());
     EXPECT_EQ(state.BytesSaved, 12 * 512);
     EXPECT_EQ(readBytes(dir / "a.ppt"), FixtureDocument::withFreeSectors(12));
-    EXPECT_EQ(timesOf(dir / "a.ppt").modification.tv_sec, before.modification.tv_sec);
+    EXPECT_EQ(factsOf(dir / "a.ppt").modified, before.modified);
     EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"a.ppt"});
 }
 
@@ -313,14 +308,11 @@ TEST(CompactDocument, ASecondCompactionChangesNothing) {
         ASSERT_FALSE(first.NotCompacted()) << first.Reason;
         ASSERT_NE(readBytes(file), c.bytes) << "the first compaction is to rewrite the document";
         const std::vector<std::uint8_t> once = readBytes(file);
-        struct stat before {};
-        ASSERT_EQ(::stat(file.c_str(), &before), 0);
+        const test::FileFacts before = factsOf(file);
         const FileResult second = CompactDocument(wide(file));
         EXPECT_EQ(second.Outcome, FileOutcome::AlreadyMinimal) << second.Reason;
         EXPECT_EQ(readBytes(file), once);
-        struct stat after {};
-        ASSERT_EQ(::stat(file.c_str(), &after), 0);
-        EXPECT_EQ(after.st_ino, before.st_ino) << "the document keeps its file";
+        EXPECT_TRUE(factsOf(file).sameFileAs(before)) << "the document keeps its file";
     }
 }
 

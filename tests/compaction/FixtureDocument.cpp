@@ -196,6 +196,15 @@ void writeBytes(const std::filesystem::path& file, const std::vector<std::uint8_
         throw std::runtime_error("cannot write " + file.string());
 }
 
+std::uint64_t digestOf(const std::vector<std::uint8_t>& bytes) {
+    std::uint64_t hash = 0xCBF29CE484222325ULL;
+    for (const std::uint8_t byte : bytes) {
+        hash ^= byte;
+        hash *= 0x100000001B3ULL;
+    }
+    return hash;
+}
+
 std::vector<std::string> folderNames(const std::filesystem::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder))

@@ -33,6 +33,10 @@ struct FixtureDocument {
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& file);
 void writeBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
 
+// A digest of bytes (64-bit FNV-1a), for tables of what a compaction makes, the same on every
+// system and independent of the program's own hashing.
+std::uint64_t digestOf(const std::vector<std::uint8_t>& bytes);
+
 // Names in a folder (one level, sorted), to show that nothing was left behind.
 std::vector<std::string> folderNames(const std::filesystem::path& folder);
 

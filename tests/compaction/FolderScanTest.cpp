@@ -3,21 +3,22 @@
 #include "compaction/FileAccessHooks.h"
 #include "compaction/ScanResult.h"
 #include "compaction/cfb/CfbError.h"
+#include "support/FileSystemFlush.h"
+#include "support/HeldFile.h"
 #include "support/NativePath.h"
-#include "support/posix/FileDescriptor.h"
 
 #include "FixtureDocument.h"
+#include "testsupport/FileFacts.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <stdexcept>
-
-#include <fcntl.h>
 
 namespace kelvamor {
 namespace {
@@ -67,10 +68,11 @@ TEST(FolderScan, CountsThenCompactsEveryMatchingFileInTheTree) {
     EXPECT_EQ(scan.State.BytesSaved, (4 + 2 + 1) * 512);
     EXPECT_EQ(handled.size(), 4u);
     // Files of a folder before its subfolders; the folder named report.doc only as a folder.
-    const std::string root = tree.dir.path().string() + "/";
+    const std::string a = narrow(wide(tree.dir / "a.doc"));
+    const std::string b = narrow(wide(tree.dir / "b.doc"));
     ASSERT_EQ(handled.size(), 4u);
-    EXPECT_TRUE(handled[0] == root + "a.doc" || handled[0] == root + "b.doc");
-    EXPECT_TRUE(handled[1] == root + "a.doc" || handled[1] == root + "b.doc");
+    EXPECT_TRUE(handled[0] == a || handled[0] == b) << handled[0];
+    EXPECT_TRUE(handled[1] == a || handled[1] == b) << handled[1];
     EXPECT_EQ(readBytes(tree.dir / "report.doc" / "c.doc"), FixtureDocument::minimal());
     EXPECT_EQ(readBytes(tree.dir / "sub" / "deeper" / "d.doc"), FixtureDocument::minimal());
     // 4 files and 3 folders in each pass, and once more when the replacements are in place.
@@ -136,6 +138,8 @@ TEST(FolderScan, AStopDuringTheWorkPassEndsAfterTheFileInHand) {
 }
 
 TEST(FolderScan, FolderLinksAreNotEnteredFileLinksAreCompacted) {
+    if (!test::symbolicLinksCanBeMade())
+        GTEST_SKIP() << test::noSymbolicLinks;
     Tree tree;
     fs::create_directory_symlink(".", tree.dir / "sub" / "loop");
     test::TempDir outside;
@@ -181,10 +185,16 @@ TEST(FolderScan, AFileReachedSeveralWaysIsVisitedOnce) {
         {"a hard link and its first name", {"hard.doc", "a.doc"}, 1, 0, true},
     };
     for (const Case& c : cases) {
+        const bool needsLink = std::find(c.roots.begin(), c.roots.end(), "link.doc") != c.roots.end();
+        if (needsLink && !test::symbolicLinksCanBeMade()) {
+            std::printf("case skipped: %s (%s)\n", c.what, test::noSymbolicLinks);
+            continue;
+        }
         for (const int jobs : {1, 2}) {
             SCOPED_TRACE(std::string(c.what) + ", jobs " + std::to_string(jobs));
             Tree tree;
-            fs::create_symlink("a.doc", tree.dir / "link.doc");
+            if (needsLink)
+                fs::create_symlink("a.doc", tree.dir / "link.doc");
             if (c.hardLink)
                 fs::create_hard_link(tree.dir / "a.doc", tree.dir / "hard.doc");
             std::vector<std::u16string> roots;
@@ -225,8 +235,8 @@ struct Batch {
     }
     // Whether the folder's file system can be flushed whole, so that a batch needs one flush.
     bool flushedWhole() const {
-        FileDescriptor folder(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), "folder");
-        return folder.fileSystemSyncReliable();
+        const HeldFile witness = HeldFile::open(dir / "x" / "0.doc");
+        return FileSystemFlush(witness).reliable();
     }
 };
 

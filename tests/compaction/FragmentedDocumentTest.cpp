@@ -17,6 +17,7 @@
 #include "support/NativePath.h"
 
 #include "FixtureDocument.h"
+#include "testsupport/FileFacts.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -246,19 +247,14 @@ TEST(FragmentedDocument, IsCompactedToTheMinimalFile) {
 // Another program cuts the document short or writes into it once the copy has begun (the first
 // write of the new file), before the windows over its large stream are read.
 TEST(FragmentedDocument, ChangedWhileItIsReadIsLeftAsTheOtherProgramLeftIt) {
+    if (!test::heldDocumentsCanBeChangedByOthers())
+        GTEST_SKIP() << test::heldDocumentsStayUnchanged;
     const struct {
         const char* what;
         std::function<void(const fs::path&)> change;
     } cases[] = {
         {"truncated to half", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); }},
-        {"written in place",
-         [](const fs::path& f) {
-             std::FILE* out = std::fopen(f.c_str(), "r+b");
-             ASSERT_NE(out, nullptr);
-             std::fseek(out, static_cast<long>(fs::file_size(f) / 2), SEEK_SET);
-             std::fputs("edit", out);
-             std::fclose(out);
-         }},
+        {"written in place", [](const fs::path& f) { test::overwriteFileBytes(f, fs::file_size(f) / 2, "edit"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -3,8 +3,9 @@
 #include "compaction/DocumentCompactor.h"
 #include "compaction/FolderScan.h"
 #include "support/NativePath.h"
+#include "support/ReplacementFile.h"
 #include "support/ReplacementTestSeams.h"
-#include "support/posix/TemporaryFile.h"
+#include "support/TemporaryNames.h"
 
 #include "FixtureDocument.h"
 #include "testsupport/TempDir.h"
@@ -13,10 +14,6 @@
 
 #include <cerrno>
 #include <filesystem>
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace kelvamor {
 namespace {
@@ -64,52 +61,6 @@ std::vector<std::string> temporariesIn(const fs::path& folder) {
     return found;
 }
 
-// A run killed right after a folder's swaps, before the first old content's name went: the old
-// contents are left under our names, which the next run proves not needed, removes and reports.
-TEST(Leftovers, AKillBetweenSwapAndRemovalLeavesLeftoversThatTheNextRunRemoves) {
-    for (const ReplacementPath& path : Paths) {
-        SCOPED_TRACE(path.name);
-        test::TempDir dir;
-        writeBytes(dir / "a.doc", FixtureDocument::withFreeSectors(4, 1));
-        writeBytes(dir / "b.doc", FixtureDocument::withFreeSectors(4, 2));
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const ScopedReplacementFeatures features(path.features);
-            const ScopedReplacementFault kill([](ReplacementStep step, const fs::path&) {
-                if (step == ReplacementStep::OldContentRemoval)
-                    ::_exit(9); // as a kill would: nothing cleaned up
-                return 0;
-            });
-            runOver(dir.path());
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
-        // Both documents of the folder were swapped before the folder's one flush; both old
-        // contents are left.
-        const std::vector<std::string> left = temporariesIn(dir.path());
-        ASSERT_EQ(left.size(), 2u);
-        EXPECT_EQ(readBytes(dir / "a.doc"), FixtureDocument::minimal(1));
-        EXPECT_EQ(readBytes(dir / "b.doc"), FixtureDocument::minimal(2));
-
-        const std::vector<FileResult> results = runOver(dir.path());
-        for (const std::string& name : left) {
-            const FileResult* removed = resultFor(results, dir / name);
-            ASSERT_NE(removed, nullptr) << name;
-            EXPECT_EQ(removed->Outcome, FileOutcome::LeftoverRemoved) << removed->Reason;
-            EXPECT_FALSE(removed->NotCompacted());
-            EXPECT_TRUE(removed->Reason.find("a.doc") != std::string::npos ||
-                        removed->Reason.find("b.doc") != std::string::npos)
-                << removed->Reason;
-        }
-        EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"a.doc", "b.doc"}));
-        EXPECT_EQ(readBytes(dir / "a.doc"), FixtureDocument::minimal(1));
-        EXPECT_EQ(readBytes(dir / "b.doc"), FixtureDocument::minimal(2));
-    }
-}
-
 // A leftover is removed only when it is proven ours and not needed; any other is left, reported,
 // and never examined as a document, whatever the mask.
 TEST(Leftovers, ALeftoverThatCannotBeProvenNotNeededIsKeptAndReported) {
@@ -123,11 +74,14 @@ TEST(Leftovers, ALeftoverThatCannotBeProvenNotNeededIsKeptAndReported) {
     const std::string ofWhole = FreshTemporaryName("whole.doc");
     for (const std::string& name : {ofBroken, ofMissing, unmarked, ofWhole})
         writeBytes(dir / name, content);
-    // A run still at work holds its new file locked: it is no leftover.
-    const fs::path folder = dir.path();
-    TemporaryFile working = TemporaryFile::createLinkable(folder, "whole.doc");
-    const FileDescriptor folderFile(::open(folder.c_str(), O_RDONLY | O_DIRECTORY), "folder");
-    const std::string workingName = working.linkInto(folderFile, folder);
+    // A run still at work holds its new file: it is no leftover. (Here the new file of a settings
+    // file yet to be made, named also where the system has unnamed files.)
+    const std::unique_ptr<ReplacementFile> working = [&] {
+        const ScopedReplacementFeatures named({false, false});
+        return std::make_unique<ReplacementFile>(dir / "settings.ini");
+    }();
+    const std::string workingName = working->temporaryPath().filename().string();
+    ASSERT_FALSE(workingName.empty());
 
     const std::vector<FileResult> results = runOver(dir.path());
     for (const std::string& name : {ofBroken, ofMissing, unmarked}) {

@@ -3,6 +3,7 @@
 #include "support/WideFiles.h"
 
 #include "FixtureDocument.h"
+#include "testsupport/Environment.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -126,9 +127,7 @@ TEST(TRootStorage, ACreatedDocumentReplacesTheOldOneOnlyWhenReleased) {
 TEST(TRootStorage, CopyAndTemporaryStorageLeaveNothingBehind) {
     test::TempDir dir;
     test::TempDir temporaryFolder;
-    const char* oldTmp = std::getenv("TMPDIR");
-    const std::string savedTmp = oldTmp ? oldTmp : "";
-    ::setenv("TMPDIR", temporaryFolder.path().c_str(), 1);
+    const test::ScopedTemporaryFolder temporaries(temporaryFolder.path());
 
     writeBytes(dir / "doc.doc", FixtureDocument::withFreeSectors(3));
     {
@@ -146,10 +145,6 @@ TEST(TRootStorage, CopyAndTemporaryStorageLeaveNothingBehind) {
     }
     EXPECT_TRUE(folderNames(temporaryFolder.path()).empty());
     EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"doc.doc"});
-    if (oldTmp)
-        ::setenv("TMPDIR", savedTmp.c_str(), 1);
-    else
-        ::unsetenv("TMPDIR");
 }
 
 } // namespace

@@ -1,17 +1,21 @@
 #include "compaction/TemporaryDevice.h"
+#include "support/TemporaryNames.h"
 
 #include "FixtureDocument.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <numeric>
 #include <vector>
 
 namespace kelvamor {
 namespace {
 
-TEST(TemporaryDevice, MovesToAnUnnamedFilePastItsLimitAndLeavesNothing) {
+// The file has no name where the system makes unnamed files; elsewhere (Windows) it has one of our
+// temporary names, which no other open reaches, and goes with its handle.
+TEST(TemporaryDevice, MovesToAPrivateFilePastItsLimitAndLeavesNothing) {
     test::TempDir dir;
     std::vector<std::uint8_t> bytes(5000);
     std::iota(bytes.begin(), bytes.end(), std::uint8_t{0});
@@ -25,7 +29,12 @@ TEST(TemporaryDevice, MovesToAnUnnamedFilePastItsLimitAndLeavesNothing) {
         std::vector<std::uint8_t> back(5000);
         EXPECT_EQ(device.readAt(0, back), 5000u);
         EXPECT_EQ(back, bytes);
-        EXPECT_TRUE(test::folderNames(dir.path()).empty()) << "the file has no name";
+        const std::vector<std::string> names = test::folderNames(dir.path());
+        EXPECT_LE(names.size(), 1u);
+        for (const std::string& name : names) {
+            EXPECT_TRUE(IsTemporaryName(name)) << name;
+            EXPECT_FALSE(std::ifstream(dir / name).is_open()) << "another open reaches " << name;
+        }
     }
     EXPECT_TRUE(test::folderNames(dir.path()).empty());
 }

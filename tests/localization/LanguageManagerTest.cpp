@@ -9,6 +9,7 @@
 #include "localization/CharsetTarget.h"
 #include "localization/GlobalLanguageManager.h"
 #include "support/NativePath.h"
+#include "support/WidePaths.h"
 #include "testsupport/TempDir.h"
 
 namespace kelvamor {
@@ -89,7 +90,8 @@ TEST_F(LanguageFolder, ListsEveryFileSortedWithEnglishFirst) {
     const TLanguage& english = Manager.LanguageAt(0);
     EXPECT_EQ(english.FileFolder, FolderOf(Dir));
     EXPECT_EQ(english.FileName, u"en.txt");
-    EXPECT_EQ(english.HelpFile, u"Languages/Help/en.txt"); // Windows separators become ours
+    // Windows separators become the system's.
+    EXPECT_EQ(english.HelpFile, std::u16string(u"Languages") + PathDelimiter + u"Help" + PathDelimiter + u"en.txt");
     EXPECT_EQ(english.CodePage, 1252);
     const TLanguage& russian = Manager.LanguageAt(IndexOf(u"Russian"));
     EXPECT_EQ(russian.CodePage, 1251);

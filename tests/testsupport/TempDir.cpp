@@ -53,6 +53,23 @@ void writeFileBytes(const std::filesystem::path& file, const std::string& bytes)
         throw std::runtime_error("cannot write " + file.string());
 }
 
+void overwriteFileBytes(const std::filesystem::path& file, std::uint64_t offset, const std::string& bytes) {
+    std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+    if (!out)
+        throw std::runtime_error("cannot open " + file.string() + " for writing");
+    out.seekp(static_cast<std::streamoff>(offset));
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush())
+        throw std::runtime_error("cannot write " + file.string());
+}
+
+void appendFileBytes(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush())
+        throw std::runtime_error("cannot append to " + file.string());
+}
+
 std::filesystem::path sharedDir() {
     if (const char* env = std::getenv("KELVAMOR_SHARED_DIR"))
         return std::filesystem::exists(env) ? std::filesystem::path(env) : std::filesystem::path();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -24,6 +25,10 @@ private:
 // Whole-file helpers for fixtures.
 std::string readFileBytes(const std::filesystem::path& file);
 void writeFileBytes(const std::filesystem::path& file, const std::string& bytes);
+// As another program edits a file: bytes written over it at offset (past its end they extend
+// it), or added at its end. Throw std::runtime_error when the file cannot be opened for writing.
+void overwriteFileBytes(const std::filesystem::path& file, std::uint64_t offset, const std::string& bytes);
+void appendFileBytes(const std::filesystem::path& file, const std::string& bytes);
 
 // The folder with the shared corpus and checkers, or an empty path when this machine has none.
 std::filesystem::path sharedDir();

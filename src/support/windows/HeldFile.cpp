@@ -7,6 +7,7 @@
 #include "support/windows/SystemPaths.h"
 
 #include <cerrno>
+#include <optional>
 #include <system_error>
 
 namespace kelvamor {
@@ -27,6 +28,19 @@ Opened openWith(const std::wstring& name, DWORD access, DWORD share) {
     if (!opened.handle.isOpen())
         opened.error = ::GetLastError();
     return opened;
+}
+
+// The file's size and times as its name shows them, looked at without opening it: nothing when
+// they cannot be had.
+std::optional<WIN32_FILE_ATTRIBUTE_DATA> attributesOfName(const std::wstring& name) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data))
+        return std::nullopt;
+    return data;
+}
+
+std::int64_t ticksOf(const FILETIME& time) {
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
 }
 
 // The file a name leads to, a symbolic link followed; the name itself (made absolute) otherwise,
@@ -65,24 +79,34 @@ HeldFile HeldFile::open(const std::filesystem::path& name) {
     // read-only attribute, a security descriptor) is held for reading, still sharing reading only.
     HeldFile::Lock lock = Lock::Exclusive;
     bool writable = true;
+    // Some systems stamp the last-access time when the file is opened or first read, whatever
+    // the handle asks for (Wine on a file system that records reads): the time the file had is
+    // taken from its name before it is opened.
+    const std::optional<WIN32_FILE_ATTRIBUTE_DATA> beforeOpening = attributesOfName(systemName);
+    // Every handle asks for the right to write the file's attributes where it may (share modes
+    // do not guard attributes): its reads can then leave the last-access time alone, and a time
+    // that moved anyway can be put back, whoever else holds the file.
+    bool attributesWritable = true;
+    const auto openFor = [&](DWORD access, DWORD share) {
+        Opened withAttributes = openWith(systemName, access | FILE_WRITE_ATTRIBUTES, share);
+        attributesWritable = withAttributes.error != ERROR_ACCESS_DENIED;
+        return attributesWritable ? std::move(withAttributes) : openWith(systemName, access, share);
+    };
     Opened opened = openWith(systemName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ);
     if (opened.error == ERROR_ACCESS_DENIED) {
+        // Writing its attributes is still allowed with a read-only attribute.
         writable = false;
-        // Writing its attributes is still allowed with a read-only attribute: the reads can then
-        // leave its last-access time alone.
-        opened = openWith(systemName, GENERIC_READ | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ);
-        if (opened.error == ERROR_ACCESS_DENIED)
-            opened = openWith(systemName, GENERIC_READ, FILE_SHARE_READ);
+        opened = openFor(GENERIC_READ, FILE_SHARE_READ);
     }
     if (opened.error == ERROR_SHARING_VIOLATION) {
         // Another handle writes it or keeps others from writing: readable, not to be replaced.
         writable = false;
         lock = Lock::Shared;
-        opened = openWith(systemName, GENERIC_READ, ShareAll);
+        opened = openFor(GENERIC_READ, ShareAll);
         if (opened.error == ERROR_SHARING_VIOLATION) {
             // Another handle keeps it from being read at all; its attributes can still be looked at.
             lock = Lock::None;
-            opened = openWith(systemName, FILE_READ_ATTRIBUTES, ShareAll);
+            opened = openFor(FILE_READ_ATTRIBUTES, ShareAll);
         }
     }
     if (!opened.handle.isOpen()) {
@@ -101,18 +125,32 @@ HeldFile HeldFile::open(const std::filesystem::path& name) {
     platform->what = "file " + Utf8Of(path);
     platform->handle = std::move(opened.handle);
     platform->state = FileState::of(platform->handle.get(), platform->what);
-    if (lock != Lock::None && writable) {
-        // A last-access time of all ones: this handle's reads leave the time as it is. Systems that
-        // take it for a time to set instead (Wine) get the time back, and the state is taken again.
+    // Opening moved only the last-access time of the file seen before (same write time and size):
+    // the time it had is its time.
+    bool accessMoved = false;
+    if (beforeOpening) {
+        const std::uint64_t sizeBefore =
+            (static_cast<std::uint64_t>(beforeOpening->nFileSizeHigh) << 32) | beforeOpening->nFileSizeLow;
+        const std::int64_t accessedBefore = ticksOf(beforeOpening->ftLastAccessTime);
+        if (ticksOf(beforeOpening->ftLastWriteTime) == platform->state.written && sizeBefore == platform->state.size &&
+            accessedBefore != platform->state.accessed) {
+            platform->state.accessed = accessedBefore;
+            accessMoved = true;
+        }
+    }
+    if (attributesWritable) {
+        // A last-access time of all ones: this handle's reads leave the time as it is, where the
+        // system honours it. Whether it does cannot be seen until a read, so restoreAccessTime()
+        // looks again and puts back a time that moved; one that moved already goes back now.
         FILETIME keep{0xFFFFFFFF, 0xFFFFFFFF};
-        platform->accessTimeKept = ::SetFileTime(platform->handle.get(), nullptr, &keep, nullptr) != 0;
-        const std::int64_t accessed = platform->state.accessed;
-        if (platform->accessTimeKept && FileState::of(platform->handle.get(), platform->what).accessed != accessed) {
-            platform->accessTimeKept = false;
-            const LARGE_INTEGER time = LargeOf(accessed);
+        ::SetFileTime(platform->handle.get(), nullptr, &keep, nullptr);
+        if (accessMoved || FileState::of(platform->handle.get(), platform->what).accessed != platform->state.accessed) {
+            const LARGE_INTEGER time = LargeOf(platform->state.accessed);
             const FILETIME before{time.LowPart, static_cast<DWORD>(time.HighPart)};
-            ::SetFileTime(platform->handle.get(), nullptr, &before, nullptr);
-            platform->state = FileState::of(platform->handle.get(), platform->what);
+            if (::SetFileTime(platform->handle.get(), nullptr, &before, nullptr)) {
+                // Setting a time may move the change time: the state is taken again, as set.
+                platform->state = FileState::of(platform->handle.get(), platform->what);
+            }
         }
     }
     if (platform->state.isDirectory())
@@ -168,12 +206,28 @@ bool HeldFile::changedSinceOpened() const {
 }
 
 void HeldFile::restoreAccessTime() noexcept {
-    if (!platform_ || platform_->accessTimeKept || !platform_->handle.isOpen())
+    if (platform_)
+        platform_->putBackAccessTime();
+}
+
+void HeldFile::Platform::putBackAccessTime() const noexcept {
+    if (!handle.isOpen())
         return;
-    // Advice, as on every platform: a handle without the right to write attributes cannot.
-    const LARGE_INTEGER accessed = LargeOf(platform_->state.accessed);
-    const FILETIME time{accessed.LowPart, static_cast<DWORD>(accessed.HighPart)};
-    ::SetFileTime(platform_->handle.get(), nullptr, &time, nullptr);
+    // Only a time that moved is put back: setting one moves the change time too.
+    try {
+        const FileState now = FileState::of(handle.get(), what);
+        if (now.accessed == state.accessed)
+            return;
+        const LARGE_INTEGER accessed = LargeOf(state.accessed);
+        const FILETIME time{accessed.LowPart, static_cast<DWORD>(accessed.HighPart)};
+        if (!::SetFileTime(handle.get(), nullptr, &time, nullptr))
+            return; // a handle without the right to write attributes cannot
+        // The change time moved by this program's own step, only where nobody else changed the file.
+        if (now.unchangedSince(state))
+            state.changed = FileState::of(handle.get(), what).changed;
+    } catch (const EFileError&) {
+        return; // cannot be looked at: nothing to put back through it
+    }
 }
 
 } // namespace kelvamor

@@ -68,6 +68,7 @@ private:
     void placeNew();
     void rewriteInPlace();
     void holdAgain(const std::filesystem::path& name) noexcept;
+    bool heldAgainChanged() const noexcept;
     void swapBack(const std::string& reason);
     void flushFolder();
     void removeNewFile() noexcept;
@@ -280,6 +281,10 @@ void ReplacementFile::Platform::checkUnchanged() const {
 void ReplacementFile::Platform::replace() {
     checkUnchanged();
     const HeldFile::Platform& held = original_->platform();
+    // Its last-access time first goes back to what it was, where the reads moved it: a swap the
+    // system refuses leaves the document as it was, and the handle may not be had again.
+    held.putBackAccessTime();
+    seen_.changed = held.state.changed;
     // ReplaceFileW opens the document for removal, which the held handle's share mode refuses:
     // it is let go for the instant of the swap. Whatever another program does in that instant
     // shows in the check of the backup below.
@@ -314,6 +319,10 @@ void ReplacementFile::Platform::replace() {
             throw EFileError::Changed(what + " was removed or renamed by another program while it was rewritten");
         if (error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_SHARING_VIOLATION)
             throw EFileError(what + " was opened by another program while it was rewritten", EBUSY);
+        // Refused for what another program did in the instant (made it read-only, changed its
+        // security): the document held again is no longer as it was read.
+        if (heldAgainChanged())
+            throw EFileError::Changed(what + " was changed by another program while it was rewritten");
         throw SystemFailure("cannot put the new file in place of " + what, error);
     }
     newPath_.clear(); // the name is the document's now
@@ -330,6 +339,17 @@ void ReplacementFile::Platform::replace() {
     movedOut_ = backup;
     if (!asRead)
         swapBack(" was changed by another program while it was rewritten");
+}
+
+bool ReplacementFile::Platform::heldAgainChanged() const noexcept {
+    const HeldFile::Platform& held = original_->platform();
+    if (!held.handle.isOpen())
+        return false; // not held again: in use, as far as anyone can tell
+    try {
+        return !FileState::of(held.handle.get(), held.what).unchangedSince(seen_);
+    } catch (const EFileError&) {
+        return true; // cannot be looked at any more
+    }
 }
 
 void ReplacementFile::Platform::holdAgain(const std::filesystem::path& name) noexcept {
@@ -369,9 +389,18 @@ void ReplacementFile::Platform::swapBack(const std::string& reason) {
     }
     named.reset();
     const HeldFile::Platform& moved = original_->platform();
+    // The file under the backup name is the one that was read (held since the swap), or one that
+    // another program put under the document's name in the instant before it (never held): that
+    // one is opened by its backup name, sharing everything, only to be renamed back.
+    OwnedHandle theirs;
+    if (!moved.handle.isOpen())
+        theirs = OwnedHandle(::CreateFileW(SystemPath(movedOut).c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const HANDLE movedFile = moved.handle.isOpen() ? moved.handle.get() : theirs.get();
     DWORD error = ERROR_ALREADY_EXISTS;
-    if (ours && moved.handle.isOpen()) {
-        // Renamed through the handle that holds it: the very file checked, wherever its name went.
+    if (ours && (moved.handle.isOpen() || theirs.isOpen())) {
+        // Renamed through a handle of it: the very file, wherever its name went.
         const std::wstring name = SystemPath(target_);
         std::vector<std::uint8_t> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
         auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
@@ -379,10 +408,9 @@ void ReplacementFile::Platform::swapBack(const std::string& reason) {
         rename->RootDirectory = nullptr;
         rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
         std::memcpy(rename->FileName, name.data(), rename->FileNameLength);
-        error =
-            ::SetFileInformationByHandle(moved.handle.get(), FileRenameInfo, rename, static_cast<DWORD>(buffer.size()))
-                ? ERROR_SUCCESS
-                : ::GetLastError();
+        error = ::SetFileInformationByHandle(movedFile, FileRenameInfo, rename, static_cast<DWORD>(buffer.size()))
+                    ? ERROR_SUCCESS
+                    : ::GetLastError();
     }
     if (error != ERROR_SUCCESS) {
         moved.handle.reset();

@@ -1,0 +1,21 @@
+#include "testsupport/Command.h"
+
+#include <cstdio>
+
+#include <sys/wait.h>
+
+namespace kelvamor::test {
+
+int runCommand(const std::string& command, std::string& output) {
+    output.clear();
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return -1;
+    char buffer[4096];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace kelvamor::test
