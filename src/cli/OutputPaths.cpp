@@ -15,20 +15,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The program's names are in the form ToNativePath gives (UTF-8 on Windows, whose std::filesystem
+// would read a narrow string in the ANSI code page).
+fs::path pathOf(const std::string& name) {
+    return ToFilesystemPath(FromNativePath(name));
+}
+
 // The absolute path with every link and "." or ".." resolved as far as the path exists, so that
 // two spellings of one place compare equal.
 fs::path resolved(const std::string& path) {
     std::error_code error;
-    fs::path absolute = fs::absolute(path, error);
+    fs::path absolute = fs::absolute(pathOf(path), error);
     if (error)
-        return fs::path(path).lexically_normal();
+        return pathOf(path).lexically_normal();
     fs::path canonical = fs::weakly_canonical(absolute, error);
     return error ? absolute.lexically_normal() : canonical;
 }
 
 bool isFolder(const std::string& path) {
     std::error_code error;
-    return fs::is_directory(path, error);
+    return fs::is_directory(pathOf(path), error);
 }
 
 // The steps from folder down to path, or -1 when path is not below folder.
@@ -55,7 +61,7 @@ bool examinedByRun(const fs::path& file, const CliOptions& options, const std::v
         const int depth = depthBelow(file, root);
         if (depth < 1 || (depth > 1 && !options.IncludeSubfolders))
             continue;
-        if (mask.matches(FromNativePath(file.filename().native())))
+        if (mask.matches(FromFilesystemPath(file.filename())))
             return true;
     }
     return false;
@@ -63,7 +69,7 @@ bool examinedByRun(const fs::path& file, const CliOptions& options, const std::v
 
 bool isCompoundDocument(const fs::path& file) {
     std::error_code error;
-    return fs::is_regular_file(file, error) && IsCompoundFile(FromNativePath(file.native()));
+    return fs::is_regular_file(file, error) && IsCompoundFile(FromFilesystemPath(file));
 }
 
 } // namespace
@@ -80,7 +86,7 @@ void CheckOutputPaths(const CliOptions& options, const std::vector<std::string>&
     if (!options.BackupFolder.empty()) {
         const std::string shown = EscapeControlCharacters(options.BackupFolder);
         std::error_code error;
-        if (fs::exists(options.BackupFolder, error) && !isFolder(options.BackupFolder))
+        if (fs::exists(pathOf(options.BackupFolder), error) && !isFolder(options.BackupFolder))
             throw ECliUsageError(CliFormat("SCliBackupNotFolder", {shown}));
         const fs::path backup = resolved(options.BackupFolder);
         for (const std::string& path : paths)
