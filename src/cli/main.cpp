@@ -104,7 +104,7 @@ int run(const CliOptions& options) {
     std::optional<ReplacementFile> reportFile;
     if (!options.ReportFile.empty()) {
         try {
-            reportFile.emplace(options.ReportFile);
+            reportFile.emplace(ToFilesystemPath(FromNativePath(options.ReportFile)));
         } catch (const EFileError&) {
             complain(CliFormat("SCliCannotWriteReport", {EscapeControlCharacters(options.ReportFile)}));
             return ExitWrongUsage;
