@@ -77,21 +77,21 @@ bool isCompoundDocument(const fs::path& file) {
 void CheckOutputPaths(const CliOptions& options, const std::vector<std::string>& paths) {
     if (!options.ReportFile.empty()) {
         const fs::path report = resolved(options.ReportFile);
-        const std::string shown = EscapeControlCharacters(options.ReportFile);
+        const std::string shown = EscapeForMessage(options.ReportFile);
         if (isCompoundDocument(report))
             throw ECliUsageError(CliFormat("SCliReportIsDocument", {shown}));
         if (examinedByRun(report, options, paths))
             throw ECliUsageError(CliFormat("SCliReportExamined", {shown}));
     }
     if (!options.BackupFolder.empty()) {
-        const std::string shown = EscapeControlCharacters(options.BackupFolder);
+        const std::string shown = EscapeForMessage(options.BackupFolder);
         std::error_code error;
         if (fs::exists(pathOf(options.BackupFolder), error) && !isFolder(options.BackupFolder))
             throw ECliUsageError(CliFormat("SCliBackupNotFolder", {shown}));
         const fs::path backup = resolved(options.BackupFolder);
         for (const std::string& path : paths)
             if (isFolder(path) && depthBelow(backup, resolved(path)) >= 0)
-                throw ECliUsageError(CliFormat("SCliBackupInsideFolder", {shown, EscapeControlCharacters(path)}));
+                throw ECliUsageError(CliFormat("SCliBackupInsideFolder", {shown, EscapeForMessage(path)}));
     }
 }
 

@@ -74,7 +74,7 @@ int run(const CliOptions& options) {
     std::vector<std::string> paths = options.Paths;
     for (const std::string& list : options.FileLists) {
         if (!ReadFileList(list, options.NullSeparated ? '\0' : '\n', paths)) {
-            complain(CliFormat("SCliCannotReadList", {EscapeControlCharacters(list)}));
+            complain(CliFormat("SCliCannotReadList", {EscapeForMessage(list)}));
             return ExitWrongUsage;
         }
     }
@@ -83,7 +83,7 @@ int run(const CliOptions& options) {
         const std::u16string root = FromNativePath(path);
         if (!WideDirectoryExists(root) && !WideFileExists(root)) {
             // An empty argument is shown as the shell would take it, not as nothing at all.
-            complain(CliFormat("SCliNoSuchPath", {path.empty() ? std::string("''") : EscapeControlCharacters(path)}));
+            complain(CliFormat("SCliNoSuchPath", {path.empty() ? std::string("''") : EscapeForMessage(path)}));
             return ExitWrongUsage;
         }
         roots.push_back(root);
@@ -106,7 +106,7 @@ int run(const CliOptions& options) {
         try {
             reportFile.emplace(ToFilesystemPath(FromNativePath(options.ReportFile)));
         } catch (const EFileError&) {
-            complain(CliFormat("SCliCannotWriteReport", {EscapeControlCharacters(options.ReportFile)}));
+            complain(CliFormat("SCliCannotWriteReport", {EscapeForMessage(options.ReportFile)}));
             return ExitWrongUsage;
         }
     }
@@ -149,7 +149,7 @@ int run(const CliOptions& options) {
             reportFile->commit();
         } catch (const EFileError&) {
             reportFile->abandon();
-            complain(CliFormat("SCliCannotWriteReport", {EscapeControlCharacters(options.ReportFile)}));
+            complain(CliFormat("SCliCannotWriteReport", {EscapeForMessage(options.ReportFile)}));
             reportWritten = false;
         }
     }
@@ -169,16 +169,16 @@ int run(const CliOptions& options) {
               [](const FileResult& a, const FileResult& b) { return ToNativePath(a.Name) < ToNativePath(b.Name); });
     if (options.ListFailures) {
         for (const FileResult& result : leftoversRemoved)
-            say(CliFormat("SCliLeftoverRemoved", {EscapeControlCharacters(ToNativePath(result.Name)),
-                                                  EscapeControlCharacters(result.Reason)}));
+            say(CliFormat("SCliLeftoverRemoved",
+                          {EscapeForMessage(ToNativePath(result.Name)), EscapeForMessage(result.Reason)}));
         for (const FileResult& result : notCompacted)
             if (result.Outcome == FileOutcome::LeftoverKept)
-                say(CliFormat("SCliLeftoverKept", {EscapeControlCharacters(ToNativePath(result.Name)),
-                                                   EscapeControlCharacters(result.Reason)}));
+                say(CliFormat("SCliLeftoverKept",
+                              {EscapeForMessage(ToNativePath(result.Name)), EscapeForMessage(result.Reason)}));
             else
                 say(CliFormat(notExamined(result) ? "SCliNotExamined" : "SCliNotCompacted",
-                              {CliText(outcomeKey(result.Outcome)), EscapeControlCharacters(ToNativePath(result.Name)),
-                               EscapeControlCharacters(result.Reason)}));
+                              {CliText(outcomeKey(result.Outcome)), EscapeForMessage(ToNativePath(result.Name)),
+                               EscapeForMessage(result.Reason)}));
     }
     FlushText(StandardStream::Output);
     if (stopped)

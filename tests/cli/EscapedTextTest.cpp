@@ -33,21 +33,25 @@ std::string unescape(const std::string& text) {
 TEST(EscapedText, ShowsControlsAndReadsBackToTheExactName) {
     const struct {
         std::string name;
-        std::string shown;
+        std::string inMessages;
+        std::string inTheReport;
     } cases[] = {
-        {"C:\\Users\\Ana\\Documents\\a.doc", "C:\\Users\\Ana\\Documents\\a.doc"},
-        {"C:\\temp\\new\\x.doc", "C:\\\\temp\\\\new\\\\x.doc"},
-        {"\\\\server\\share\\b.doc", "\\\\\\server\\share\\b.doc"},
-        {"/evil\x1B[2J\a\nfake", "/evil\\x1B[2J\\x07\\nfake"},
-        {"a\\\nb\\", "a\\\\\\nb\\"},
-        {std::string("nul\\\0byte", 9), "nul\\\\\\x00byte"},
-        {"tab\there\x7F", "tab\\there\\x7F"},
-        {"\xD0\x94\xC3 not UTF-8", "\xD0\x94\xC3 not UTF-8"},
+        {"C:\\Users\\Ana\\Documents\\a.doc", "C:\\Users\\Ana\\Documents\\a.doc",
+         "C:\\\\Users\\\\Ana\\\\Documents\\\\a.doc"},
+        {"C:\\temp\\new\\x.doc", "C:\\\\temp\\\\new\\\\x.doc", "C:\\\\temp\\\\new\\\\x.doc"},
+        {"\\\\server\\share\\", "\\\\\\server\\share\\", "\\\\\\\\server\\\\share\\\\"},
+        {"/evil\x1B[2J\a\nfake", "/evil\\x1B[2J\\x07\\nfake", "/evil\\x1B[2J\\x07\\nfake"},
+        {"a\\\nb", "a\\\\\\nb", "a\\\\\\nb"},
+        {std::string("nul\\\0byte", 9), "nul\\\\\\x00byte", "nul\\\\\\x00byte"},
+        {"tab\there\x7F", "tab\\there\\x7F", "tab\\there\\x7F"},
+        {"\xD0\x94\xC3 not UTF-8", "\xD0\x94\xC3 not UTF-8", "\xD0\x94\xC3 not UTF-8"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.shown);
-        EXPECT_EQ(EscapeControlCharacters(c.name), c.shown);
-        EXPECT_EQ(unescape(EscapeControlCharacters(c.name)), c.name);
+        SCOPED_TRACE(c.inMessages);
+        EXPECT_EQ(EscapeForMessage(c.name), c.inMessages);
+        EXPECT_EQ(EscapeControlCharacters(c.name), c.inTheReport);
+        EXPECT_EQ(unescape(c.inMessages), c.name);
+        EXPECT_EQ(unescape(c.inTheReport), c.name);
     }
 }
 

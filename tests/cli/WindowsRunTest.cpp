@@ -158,7 +158,7 @@ std::string utf8(const fs::path& path) {
 
 // The name as the program shows it in its messages.
 std::string shown(const fs::path& path) {
-    return EscapeControlCharacters(utf8(path));
+    return EscapeForMessage(utf8(path));
 }
 
 bool contains(const std::string& text, const std::string& part) {
