@@ -226,6 +226,23 @@ TEST(WindowsCompact, NonAsciiNamesAndTextsTravelWhole) {
     EXPECT_TRUE(contains(russian.output, bytesOf(u8"Проверено файлов: 2"))) << russian.output;
 }
 
+// A list as Windows tools write it (Notepad, PowerShell's UTF-8): a byte order mark, "\r\n" line
+// ends, names in any script.
+TEST(WindowsCompact, TakesListsWithWindowsLineEnds) {
+    test::TempDir dir;
+    const fs::path first = dir.path() / fs::path(u8"первый.doc");
+    const fs::path second = dir.path() / fs::path(u8"二番目.doc");
+    test::writeBytes(first, FixtureDocument::withFreeSectors(2));
+    test::writeBytes(second, FixtureDocument::withFreeSectors(1));
+    const fs::path list = dir / "list.txt";
+    const std::string lines = "\xEF\xBB\xBF" + utf8(first) + "\r\n" + utf8(second) + "\r\n";
+    test::writeBytes(list, std::vector<std::uint8_t>(lines.begin(), lines.end()));
+
+    const Result result = compact({L"--files-from", list.wstring()});
+    EXPECT_EQ(result.status, 0u) << result.output;
+    EXPECT_EQ(result.output, "Files examined: 2\nCompound documents found: 2\nBytes saved: 1,536\n");
+}
+
 // Without a variable that names a language, the program speaks the user's language of the system's
 // settings (GetUserDefaultUILanguage), or English where it has no texts for it.
 TEST(WindowsCompact, SpeaksTheLanguageOfTheSystemsSettings) {
