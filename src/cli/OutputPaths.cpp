@@ -6,6 +6,7 @@
 #include "compaction/DocumentTypes.h"
 #include "support/FileMask.h"
 #include "support/NativePath.h"
+#include "support/WidePaths.h"
 
 #include <filesystem>
 
@@ -32,6 +33,11 @@ fs::path resolved(const std::string& path) {
     return error ? absolute.lexically_normal() : canonical;
 }
 
+// The path in the form in which two spellings of one name compare equal (case on Windows).
+fs::path comparable(const fs::path& path) {
+    return ToFilesystemPath(PathComparisonKey(FromFilesystemPath(path)));
+}
+
 bool isFolder(const std::string& path) {
     std::error_code error;
     return fs::is_directory(pathOf(path), error);
@@ -39,7 +45,7 @@ bool isFolder(const std::string& path) {
 
 // The steps from folder down to path, or -1 when path is not below folder.
 int depthBelow(const fs::path& path, const fs::path& folder) {
-    const fs::path relative = path.lexically_relative(folder);
+    const fs::path relative = comparable(path).lexically_relative(comparable(folder));
     if (relative.empty() || *relative.begin() == "..")
         return -1;
     int depth = 0;
@@ -54,7 +60,7 @@ bool examinedByRun(const fs::path& file, const CliOptions& options, const std::v
     for (const std::string& path : paths) {
         const fs::path root = resolved(path);
         if (!isFolder(path)) {
-            if (root == file)
+            if (comparable(root) == comparable(file))
                 return true;
             continue;
         }

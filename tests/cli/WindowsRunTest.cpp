@@ -226,6 +226,26 @@ TEST(WindowsCompact, NonAsciiNamesAndTextsTravelWhole) {
     EXPECT_TRUE(contains(russian.output, bytesOf(u8"Проверено файлов: 2"))) << russian.output;
 }
 
+// Windows file systems ignore case: a report or a backup folder inside the folder being compacted
+// is refused whatever case the two paths are written in.
+TEST(WindowsCompact, OutputPlacesInsideTheRunAreRefusedInAnyCase) {
+    test::TempDir dir;
+    fs::create_directory(dir / "Docs");
+    test::writeBytes(dir / "Docs" / "a.doc", FixtureDocument::withFreeSectors(1));
+    const std::wstring folder = (dir / "Docs").wstring();
+    const std::wstring otherCase = (dir / "DOCS").wstring();
+    for (const std::vector<std::wstring>& arguments :
+         {std::vector<std::wstring>{L"--report", otherCase + L"\\report.doc", folder},
+          {L"--report", otherCase + L"\\A.DOC", folder},
+          {L"--backup", otherCase + L"\\backups", folder}}) {
+        SCOPED_TRACE(arguments[1]);
+        const Result result = compact(arguments);
+        EXPECT_EQ(result.status, 2u) << result.output;
+    }
+    EXPECT_EQ(test::folderNames(dir / "Docs"), std::vector<std::string>{"a.doc"});
+    EXPECT_EQ(test::readBytes(dir / "Docs" / "a.doc"), FixtureDocument::withFreeSectors(1));
+}
+
 // A list as Windows tools write it (Notepad, PowerShell's UTF-8): a byte order mark, "\r\n" line
 // ends, names in any script.
 TEST(WindowsCompact, TakesListsWithWindowsLineEnds) {
