@@ -138,8 +138,14 @@ int parseJobs(const std::string& value) {
 // What getopt_long refused, in our words. `argument` is the argument getopt_long stepped over
 // last: for a long option it is the option itself.
 ECliUsageError refusal(int result, int code, const char* argument) {
-    if (result == ':')
+    if (result == ':') {
+        // The BSD getopt_long of other systems (Windows' mingw-w64 among them) says so also of a
+        // value given to an option that takes none.
+        const option* entry = findOption(code);
+        if (entry != nullptr && entry->has_arg == no_argument)
+            return ECliUsageError(CliFormat("SCliOptionTakesNoValue", {optionName(code, argument)}));
         return ECliUsageError(CliFormat(missingValueKey(code), {optionName(code, argument)}));
+    }
     if (code == 0) {
         // An unknown or ambiguous long option: getopt_long tells both apart only in its own message.
         const std::string given = argument != nullptr ? argument : "";

@@ -4,6 +4,7 @@
 #include "localization/LanguageManager.h"
 #include "localization/LanguagesFolder.h"
 #include "localization/NumberGrouping.h"
+#include "support/Console.h"
 #include "support/WideStrings.h"
 
 #include <algorithm>
@@ -73,7 +74,7 @@ std::u16string CliWideText(std::string_view key) {
 }
 
 std::string CliText(std::string_view key) {
-    return WideToCodePage(CliWideText(key), CP_ACP);
+    return WideToCodePage(CliWideText(key), ConsoleCodePage());
 }
 
 std::string CliFormat(std::string_view key, std::initializer_list<std::string_view> arguments) {
@@ -94,11 +95,11 @@ std::string CliFormat(std::string_view key, std::initializer_list<std::string_vi
 }
 
 std::string CliNumber(std::int64_t value) {
-    return WideToCodePage(GroupedNumber(value), CP_ACP);
+    return WideToCodePage(GroupedNumber(value), ConsoleCodePage());
 }
 
 std::array<std::string, 3> CliResultLines(const ScanState& state) {
-    const std::string separator = WideToCodePage(ColonSpaceText(), CP_ACP);
+    const std::string separator = WideToCodePage(ColonSpaceText(), ConsoleCodePage());
     return {CliText("SFilesExamined") + separator + CliNumber(state.FilesExamined),
             CliText("SCompoundFound") + separator + CliNumber(state.CompoundFound),
             CliText("SBytesSaved") + separator + CliNumber(state.BytesSaved)};

@@ -22,6 +22,8 @@ bool ReadFileList(const std::string& file, char separator, std::vector<std::stri
     std::string bytes;
     if (!ReadAllInput(file, bytes))
         return false;
+    if (separator == '\n')
+        PlainTextLines(bytes);
     std::vector<std::string> list = SplitFileList(bytes, separator);
     entries.insert(entries.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
     return true;

@@ -3,49 +3,19 @@
 #include "cli/CliTexts.h"
 #include "compaction/ScanResult.h"
 #include "localization/GlobalLanguageManager.h"
+#include "support/ConsoleColumns.h"
 #include "support/WideStrings.h"
 
 #include <algorithm>
-#include <cwchar>
 #include <vector>
-
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace kelvamor {
 
 namespace {
 
-// One character of terminal text: where its bytes start and how many columns it takes.
-struct Cell {
-    std::size_t Offset;
-    std::size_t Columns;
-};
-
-// The characters of text in the locale's character set (setlocale(LC_CTYPE, "") at start). A byte
-// that does not decode takes one column, as the terminal shows it as one replacement mark.
-std::vector<Cell> cells(const std::string& text) {
-    std::vector<Cell> result;
-    std::mbstate_t state{};
-    for (std::size_t at = 0; at < text.size();) {
-        wchar_t c = 0;
-        std::size_t length = std::mbrtowc(&c, text.data() + at, text.size() - at, &state);
-        int columns = 1;
-        if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2) || length == 0) {
-            length = 1;
-            state = std::mbstate_t{};
-        } else {
-            columns = std::max(0, ::wcwidth(c));
-        }
-        result.push_back({at, static_cast<std::size_t>(columns)});
-        at += length;
-    }
-    return result;
-}
-
 std::size_t columnsOf(const std::string& text) {
     std::size_t columns = 0;
-    for (const Cell& cell : cells(text))
+    for (const ConsoleCell& cell : ConsoleCells(text))
         columns += cell.Columns;
     return columns;
 }
@@ -53,7 +23,7 @@ std::size_t columnsOf(const std::string& text) {
 // The start of text that fits in `room` columns; a character is never cut in half.
 std::string head(const std::string& text, std::size_t room) {
     std::size_t used = 0;
-    for (const Cell& cell : cells(text)) {
+    for (const ConsoleCell& cell : ConsoleCells(text)) {
         if (used + cell.Columns > room)
             return text.substr(0, cell.Offset);
         used += cell.Columns;
@@ -67,7 +37,7 @@ std::string tail(const std::string& text, std::size_t room) {
         return text;
     if (room <= 3)
         return std::string(room, '.');
-    const std::vector<Cell> all = cells(text);
+    const std::vector<ConsoleCell> all = ConsoleCells(text);
     std::size_t used = 0;
     std::size_t start = text.size();
     for (auto cell = all.rbegin(); cell != all.rend() && used + cell->Columns <= room - 3; ++cell) {
@@ -88,21 +58,21 @@ std::string printable(const std::string& text) {
 
 } // namespace
 
-ProgressLine::ProgressLine(std::FILE* terminal, bool enabled)
+ProgressLine::ProgressLine(StandardStream terminal, bool enabled)
     : terminal_(terminal), enabled_(enabled),
-      countingText_(enabled ? CliText("SCliCountingFiles") + WideToCodePage(ColonSpaceText(), CP_ACP) : "") {}
+      countingText_(enabled ? CliText("SCliCountingFiles") + WideToCodePage(ColonSpaceText(), ConsoleCodePage()) : "") {
+}
 
-int ProgressLine::width() const {
-    winsize size{};
-    if (::ioctl(::fileno(terminal_), TIOCGWINSZ, &size) == 0 && size.ws_col > 20)
-        return size.ws_col;
-    return 80;
+// The columns a line may take: one less than the terminal's, so that the cursor never wraps.
+std::size_t ProgressLine::columns() const {
+    const int width = TerminalWidth(terminal_);
+    return static_cast<std::size_t>(width > 20 ? width : 80) - 1;
 }
 
 void ProgressLine::update(const ScanState& state, const std::string& currentFile) {
     if (!enabled_)
         return;
-    const std::size_t columns = static_cast<std::size_t>(width()) - 1;
+    const std::size_t columns = this->columns();
     std::string line;
     if (state.Counting) {
         line = countingText_ + CliNumber(state.FilesCounted);
@@ -118,15 +88,15 @@ void ProgressLine::update(const ScanState& state, const std::string& currentFile
             line += tail(printable(currentFile), columns - used);
     }
     line = head(line, columns);
-    std::fprintf(terminal_, "\r%s\033[K", line.c_str());
-    std::fflush(terminal_);
+    WriteText(terminal_, "\r" + line + std::string(columns - columnsOf(line), ' '));
+    FlushText(terminal_);
     drawn_ = true;
 }
 
 void ProgressLine::finish() {
     if (drawn_) {
-        std::fprintf(terminal_, "\r\033[K");
-        std::fflush(terminal_);
+        WriteText(terminal_, "\r" + std::string(columns(), ' ') + "\r");
+        FlushText(terminal_);
     }
     drawn_ = false;
 }

@@ -1,9 +1,9 @@
 #include "cli/StopSignals.h"
 
 #include "compaction/StopRequest.h"
+#include "support/StopEvents.h"
 
 #include <atomic>
-#include <csignal>
 
 namespace kelvamor {
 
@@ -25,31 +25,22 @@ void passOn(StopRequest& request) {
         request.stop();
 }
 
-extern "C" void onInterrupt(int) {
+void onInterrupt() {
     interrupts.fetch_add(1);
     if (StopRequest* request = published.load())
         passOn(*request);
 }
 
-extern "C" void onTerminate(int) {
+void onTerminate() {
     terminated.store(true);
     if (StopRequest* request = published.load())
         passOn(*request);
 }
 
-void handle(int signal, void (*handler)(int)) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
-}
-
 } // namespace
 
 void StopSignals::install() {
-    handle(SIGINT, onInterrupt);
-    handle(SIGTERM, onTerminate);
-    handle(SIGHUP, onTerminate);
+    InstallStopEvents(onInterrupt, onTerminate);
 }
 
 void StopSignals::publish(StopRequest& request) {

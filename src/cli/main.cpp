@@ -10,6 +10,7 @@
 #include "compaction/DocumentTypes.h"
 #include "compaction/FolderScan.h"
 #include "compaction/ScanResult.h"
+#include "support/Console.h"
 #include "support/FileError.h"
 #include "support/NativePath.h"
 #include "support/ReplacementFile.h"
@@ -17,25 +18,18 @@
 #include "support/WideStrings.h"
 
 #include <algorithm>
-#include <clocale>
-#include <csignal>
-#include <cstdio>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace {
 
 using namespace kelvamor;
 
-void handleSignal(int signal, void (*handler)(int)) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
+// A line of the program's output.
+void say(const std::string& line) {
+    WriteText(StandardStream::Output, line + "\n");
 }
 
 const char* outcomeKey(FileOutcome outcome) {
@@ -73,14 +67,14 @@ bool notExamined(const FileResult& result) {
 
 // "kelvamor-compact: " and the message, on standard error.
 void complain(const std::string& message) {
-    std::fprintf(stderr, "kelvamor-compact: %s\n", message.c_str());
+    WriteText(StandardStream::Error, "kelvamor-compact: " + message + "\n");
 }
 
 int run(const CliOptions& options) {
     std::vector<std::string> paths = options.Paths;
     for (const std::string& list : options.FileLists) {
         if (!ReadFileList(list, options.NullSeparated ? '\0' : '\n', paths)) {
-            complain(CliFormat("SCliCannotReadList", {EscapeControlCharacters(list)}));
+            complain(CliFormat("SCliCannotReadList", {EscapeForMessage(list)}));
             return ExitWrongUsage;
         }
     }
@@ -89,7 +83,7 @@ int run(const CliOptions& options) {
         const std::u16string root = FromNativePath(path);
         if (!WideDirectoryExists(root) && !WideFileExists(root)) {
             // An empty argument is shown as the shell would take it, not as nothing at all.
-            complain(CliFormat("SCliNoSuchPath", {path.empty() ? std::string("''") : EscapeControlCharacters(path)}));
+            complain(CliFormat("SCliNoSuchPath", {path.empty() ? std::string("''") : EscapeForMessage(path)}));
             return ExitWrongUsage;
         }
         roots.push_back(root);
@@ -101,19 +95,18 @@ int run(const CliOptions& options) {
         return ExitWrongUsage;
     }
     // From here on a signal no longer ends the program at once: the report's temporary file must go.
+    // Nor does a reader of our output that went away (the terminal's pipe): the report must still
+    // be written, and writes to the pipe fail instead.
     StopSignals::install();
-    // A reader of our output that went away (the terminal's pipe) must not end the run before the
-    // report is written: writes to it fail instead.
-    handleSignal(SIGPIPE, SIG_IGN);
     // The report replaces its file only once it is complete, so a run that fails or is killed
     // leaves an earlier report as it was. Its temporary file is made now: a place where the report
     // cannot be written is found before any document is touched.
     std::optional<ReplacementFile> reportFile;
     if (!options.ReportFile.empty()) {
         try {
-            reportFile.emplace(options.ReportFile);
+            reportFile.emplace(ToFilesystemPath(FromNativePath(options.ReportFile)));
         } catch (const EFileError&) {
-            complain(CliFormat("SCliCannotWriteReport", {EscapeControlCharacters(options.ReportFile)}));
+            complain(CliFormat("SCliCannotWriteReport", {EscapeForMessage(options.ReportFile)}));
             return ExitWrongUsage;
         }
     }
@@ -124,7 +117,7 @@ int run(const CliOptions& options) {
     scan.State.BackupFolder = FromNativePath(options.BackupFolder);
     scan.Jobs = options.Jobs;
     RunReport report;
-    ProgressLine progress(stderr, !options.Quiet && ::isatty(STDERR_FILENO));
+    ProgressLine progress(StandardStream::Error, !options.Quiet && IsTerminal(StandardStream::Error));
     std::string currentFile;
     std::vector<FileResult> notCompacted;
     std::vector<FileResult> leftoversRemoved;
@@ -156,18 +149,18 @@ int run(const CliOptions& options) {
             reportFile->commit();
         } catch (const EFileError&) {
             reportFile->abandon();
-            complain(CliFormat("SCliCannotWriteReport", {EscapeControlCharacters(options.ReportFile)}));
+            complain(CliFormat("SCliCannotWriteReport", {EscapeForMessage(options.ReportFile)}));
             reportWritten = false;
         }
     }
 
     if (!options.Quiet) {
         for (const std::string& line : CliResultLines(scan.State))
-            std::printf("%s\n", line.c_str());
+            say(line);
         if (options.DryRun)
-            std::printf("%s\n", CliText("SCliDryRun").c_str());
+            say(CliText("SCliDryRun"));
         if (stopped)
-            std::printf("%s\n", CliText("SCliStopped").c_str());
+            say(CliText("SCliStopped"));
     }
     // In the order of the report, whatever order parallel jobs finished in.
     std::sort(notCompacted.begin(), notCompacted.end(),
@@ -176,22 +169,18 @@ int run(const CliOptions& options) {
               [](const FileResult& a, const FileResult& b) { return ToNativePath(a.Name) < ToNativePath(b.Name); });
     if (options.ListFailures) {
         for (const FileResult& result : leftoversRemoved)
-            std::printf("%s\n", CliFormat("SCliLeftoverRemoved", {EscapeControlCharacters(ToNativePath(result.Name)),
-                                                                  EscapeControlCharacters(result.Reason)})
-                                    .c_str());
+            say(CliFormat("SCliLeftoverRemoved",
+                          {EscapeForMessage(ToNativePath(result.Name)), EscapeForMessage(result.Reason)}));
         for (const FileResult& result : notCompacted)
             if (result.Outcome == FileOutcome::LeftoverKept)
-                std::printf("%s\n", CliFormat("SCliLeftoverKept", {EscapeControlCharacters(ToNativePath(result.Name)),
-                                                                   EscapeControlCharacters(result.Reason)})
-                                        .c_str());
+                say(CliFormat("SCliLeftoverKept",
+                              {EscapeForMessage(ToNativePath(result.Name)), EscapeForMessage(result.Reason)}));
             else
-                std::printf("%s\n", CliFormat(notExamined(result) ? "SCliNotExamined" : "SCliNotCompacted",
-                                              {CliText(outcomeKey(result.Outcome)),
-                                               EscapeControlCharacters(ToNativePath(result.Name)),
-                                               EscapeControlCharacters(result.Reason)})
-                                        .c_str());
+                say(CliFormat(notExamined(result) ? "SCliNotExamined" : "SCliNotCompacted",
+                              {CliText(outcomeKey(result.Outcome)), EscapeForMessage(ToNativePath(result.Name)),
+                               EscapeForMessage(result.Reason)}));
     }
-    std::fflush(stdout);
+    FlushText(StandardStream::Output);
     if (stopped)
         return ExitStopped;
     return notCompacted.empty() && reportWritten ? ExitSuccess : ExitNotAllDone;
@@ -200,24 +189,24 @@ int run(const CliOptions& options) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // The terminal's character set, for measuring the progress line; numbers and everything else
-    // stay in the C locale.
-    std::setlocale(LC_CTYPE, "");
+    const std::vector<std::string> arguments = StartConsoleProgram(argc, argv);
     LoadCliLanguage();
     CliOptions options;
     try {
-        options = ParseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
+        options = ParseCliOptions(arguments);
     } catch (const ECliUsageError& error) {
         complain(error.Message);
-        std::fprintf(stderr, "%s\n", CliFormat("SCliTryHelp", {"kelvamor-compact"}).c_str());
+        WriteText(StandardStream::Error, CliFormat("SCliTryHelp", {"kelvamor-compact"}) + "\n");
         return ExitWrongUsage;
     }
     if (options.Help) {
-        std::fputs(CliUsageText().c_str(), stdout);
+        WriteText(StandardStream::Output, CliUsageText());
+        FlushText(StandardStream::Output);
         return ExitSuccess;
     }
     if (options.Version) {
-        std::fputs(CliVersionText().c_str(), stdout);
+        WriteText(StandardStream::Output, CliVersionText());
+        FlushText(StandardStream::Output);
         return ExitSuccess;
     }
     return run(options);

@@ -1,5 +1,7 @@
 #include "localization/SystemUiLanguage.h"
 
+#include "support/PlatformUiLanguage.h"
+
 #include <array>
 #include <cstdlib>
 #include <string>
@@ -143,7 +145,9 @@ std::uint32_t SystemUiLanguageFrom(const std::function<const char*(const char*)>
 }
 
 std::uint32_t SystemUiLanguage() {
-    return SystemUiLanguageFrom([](const char* name) { return std::getenv(name); });
+    if (const std::uint32_t id = SystemUiLanguageFrom([](const char* name) { return std::getenv(name); }); id != 0)
+        return id;
+    return PlatformUiLanguage();
 }
 
 std::uint32_t SystemDefaultLocaleId() {

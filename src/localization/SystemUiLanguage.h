@@ -19,7 +19,8 @@ std::uint32_t LanguageIdFromLocaleName(std::string_view localeName);
 // LC_MESSAGES and LANG that is set and not empty. 0 when nothing names a known language.
 std::uint32_t SystemUiLanguageFrom(const std::function<const char*(const char*)>& getEnvironment);
 
-// The same from this process's environment.
+// The same from this process's environment; when it names none, the language the system's settings
+// name (Windows), if any.
 std::uint32_t SystemUiLanguage();
 
 // The language of the system's default locale, used when the interface language is unknown:

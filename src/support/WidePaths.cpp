@@ -1,5 +1,7 @@
 #include "support/WidePaths.h"
 
+#include "support/WideStrings.h"
+
 namespace kelvamor {
 
 std::u16string IncludeTrailingBackslash(const std::u16string& path) {
@@ -39,6 +41,14 @@ std::u16string DriveRootPath(int driveNumber) {
     root.push_back(static_cast<char16_t>(u'A' + driveNumber));
     root += u":\\";
     return root;
+}
+
+std::u16string PathComparisonKey(const std::u16string& path) {
+#ifdef _WIN32
+    return WideToUpper(path);
+#else
+    return path;
+#endif
 }
 
 } // namespace kelvamor

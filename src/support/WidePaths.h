@@ -29,6 +29,9 @@ std::size_t LastDelimiter(std::u16string_view delimiters, std::u16string_view te
 std::u16string WideExtractFilePath(const std::u16string& path);
 // The text after the last separator; the whole text if there is none.
 std::u16string WideExtractFileName(const std::u16string& path);
+// The path in the form in which two spellings of one name compare equal on this system's file
+// systems: upper-cased on Windows, whose file systems ignore case; as it is on POSIX.
+std::u16string PathComparisonKey(const std::u16string& path);
 // The Windows root of drive number n ("A:\" for 0, "C:\" for 2), for the Windows build and for
 // code that still enumerates drive letters. Drives of this system come from Drives.h.
 std::u16string DriveRootPath(int driveNumber);

@@ -107,9 +107,11 @@ TEST(CliOptions, ReadsFileListsWithoutAnyPath) {
 
 // Options come in any place whatever POSIXLY_CORRECT says, as they always did.
 TEST(CliOptions, OptionsAfterPathsCountUnderPosixlyCorrect) {
-    ::setenv("POSIXLY_CORRECT", "1", 1);
+    static char set[] = "POSIXLY_CORRECT=1";
+    static char empty[] = "POSIXLY_CORRECT=";
+    ::putenv(set);
     const CliOptions options = ParseCliOptions({"x", "-q"});
-    ::unsetenv("POSIXLY_CORRECT");
+    ::putenv(empty);
     EXPECT_EQ(options.Paths, std::vector<std::string>{"x"});
     EXPECT_TRUE(options.Quiet);
 }

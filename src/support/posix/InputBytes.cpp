@@ -35,4 +35,6 @@ bool ReadAllInput(const std::string& file, std::string& bytes) {
     return descriptor.isOpen() && readAll(descriptor.get(), bytes);
 }
 
+void PlainTextLines(std::string&) {}
+
 } // namespace kelvamor

@@ -33,4 +33,15 @@ bool ReadAllInput(const std::string& file, std::string& bytes) {
     return handle.isOpen() && readAll(handle.get(), bytes);
 }
 
+void PlainTextLines(std::string& bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.erase(0, 3);
+    std::string plain;
+    plain.reserve(bytes.size());
+    for (std::size_t at = 0; at < bytes.size(); ++at)
+        if (bytes[at] != '\r' || at + 1 == bytes.size() || bytes[at + 1] != '\n')
+            plain += bytes[at];
+    bytes = std::move(plain);
+}
+
 } // namespace kelvamor
