@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "support/DesktopServices.h"
 #include "support/NativePath.h"
 #include "support/WideStringList.h"
+#include "testsupport/Environment.h"
 #include "testsupport/TempDir.h"
 
 namespace kelvamor {
@@ -50,24 +52,17 @@ public:
 
 class TimeZoneOverride {
 public:
-    explicit TimeZoneOverride(const char* zone) {
-        if (const char* old = std::getenv("TZ")) {
-            Old = old;
-        }
-        setenv("TZ", zone, 1);
+    explicit TimeZoneOverride(const char* zone)
+        : Zone(std::make_unique<test::ScopedEnvironmentVariable>("TZ", std::string(zone))) {
         tzset();
     }
     ~TimeZoneOverride() {
-        if (Old) {
-            setenv("TZ", Old->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
+        Zone.reset();
         tzset();
     }
 
 private:
-    std::optional<std::string> Old;
+    std::unique_ptr<test::ScopedEnvironmentVariable> Zone;
 };
 
 TEST(AboutFactsTest, TheRowsInTheCurrentLanguageWithTheAddressesThatLeadSomewhere) {
