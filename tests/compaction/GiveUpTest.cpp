@@ -149,8 +149,10 @@ TEST_F(GiveUp, TheReadBackCheckAndItsHelperStopWithinOneStep) {
     ScopedReadHook reads([&](const DeviceRead& read) {
         if (read.role != DeviceRole::Replacement)
             return;
-        // The helper has begun before the test's thread asks, so that the request finds both reading.
-        if (std::this_thread::get_id() == main && !newFileReads.requested() && newFileReads.before(main) >= 32 * MiB)
+        // The helper has begun before the test's thread asks (on the read that takes it past 32 MiB),
+        // so that the request finds both reading, however late the helper's thread starts.
+        if (std::this_thread::get_id() == main && !newFileReads.requested() &&
+            newFileReads.before(main) + read.size >= 32 * MiB)
             newFileReads.waitForThreads(2);
         newFileReads.count(
             read.size,
