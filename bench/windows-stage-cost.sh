@@ -3,10 +3,11 @@
 # build folder: the cross build of the engine and its suites, then the new Wine prefix and the
 # suites under Wine, each timed apart. Without the compiler cache, as CI builds.
 #
-#   bench/windows-stage-cost.sh [ROUNDS [OPTIMISATION...]]
+#   bench/windows-stage-cost.sh [ROUNDS [OPTIMISATION[/SUITES]...]]
 #
-# ROUNDS per optimisation level (default 1); the levels default to the stage's -O1 (give e.g. -O2
-# -O1 to compare). The build folders are temporary. Processor time is that of the programs the
+# ROUNDS per optimisation level (default 1); the levels default to the stage's own (give e.g. -O2
+# -O1 to compare). A level LEVEL/SUITES optimises the suites' own sources at SUITES and the code
+# under test at LEVEL (e.g. -O1/-O0). The build folders are temporary. Processor time is that of the programs the
 # script waits for: Wine's server, which runs apart from them, is not in it (as in CI). The load is
 # printed before and after each measurement: on a shared machine, wall time follows it.
 set -euo pipefail
@@ -14,7 +15,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-1}
 shift || true
 levels=("$@")
-((${#levels[@]})) || levels=(-O1)
+((${#levels[@]})) || levels=(default)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 unset CMAKE_CXX_COMPILER_LAUNCHER CMAKE_C_COMPILER_LAUNCHER
@@ -38,8 +39,13 @@ measure() {
 echo "bench/windows-stage-cost.sh: $rounds round(s), levels ${levels[*]}, $(nproc) cores"
 for level in "${levels[@]}"; do
   for ((round = 1; round <= rounds; ++round)); do
-    build=$scratch/build-$level-$round
-    export KELVAMOR_WINDOWS_BUILD_DIR=$build KELVAMOR_WINDOWS_OPTIMISATION=$level
+    build=$scratch/build-${level//\//_}-$round
+    export KELVAMOR_WINDOWS_BUILD_DIR=$build
+    unset KELVAMOR_WINDOWS_OPTIMISATION KELVAMOR_WINDOWS_SUITE_OPTIMISATION
+    if [[ $level != default ]]; then
+      export KELVAMOR_WINDOWS_OPTIMISATION=${level%%/*}
+      [[ $level != */* ]] || export KELVAMOR_WINDOWS_SUITE_OPTIMISATION=${level#*/}
+    fi
     measure "$level build #$round" "$root/scripts/windows/build" --no-tests
     measure "$level Wine tests #$round" "$root/scripts/windows/build"
     grep -E "Wine prefix made|tests passed|Total Test time" "$scratch/log" | sed 's/^/    /'

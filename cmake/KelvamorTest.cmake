@@ -8,6 +8,10 @@
 # KELVAMOR_LEFT_OUT_SUITES (a list of suite names, empty by default) leaves those suites out of the
 # build altogether: for a build folder that runs only some of them (a sanitizer stage of CI).
 set(KELVAMOR_LEFT_OUT_SUITES "" CACHE STRING "Test suites not built in this build folder")
+# KELVAMOR_SUITE_COMPILE_OPTIONS (empty by default) are added to the suites' own sources only, after
+# the build's: e.g. -O0 where compile time counts more than the suites' speed (the Windows build
+# under Wine, scripts/windows/build); the code under test keeps the build's optimisation.
+set(KELVAMOR_SUITE_COMPILE_OPTIONS "" CACHE STRING "Compile options for the test suites' own sources")
 function(add_kelvamor_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   if(name IN_LIST KELVAMOR_LEFT_OUT_SUITES)
@@ -22,7 +26,7 @@ function(add_kelvamor_test name)
   # debugging information for their many assertions costs compile and link time and disk, and a
   # failing suite is read from its messages (bench/sanitizer-compile-cost.sh prints the compile
   # time of both); the code under test keeps the build's.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Debug>:-g1> ${KELVAMOR_SUITE_COMPILE_OPTIONS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
