@@ -272,7 +272,11 @@ std::string quoted(const std::filesystem::path& path) {
     return text + "'";
 }
 
-int runCommand(const std::string& command, std::string& output) {
+namespace {
+
+// A command's exit status and its standard output alone (runCommand adds its errors): what a
+// checker prints to be read back.
+int standardOutputOf(const std::string& command, std::string& output) {
     output.clear();
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
@@ -289,9 +293,11 @@ int runCommand(const std::string& command, std::string& output) {
 #endif
 }
 
+} // namespace
+
 std::pair<std::uint64_t, std::uint64_t> cfbminSizes(const std::filesystem::path& file) {
     std::string out;
-    const int rc = runCommand("/usr/bin/python3 " + quoted(*sharedTool("cfbmin")) + " " + quoted(file), out);
+    const int rc = standardOutputOf("/usr/bin/python3 " + quoted(*sharedTool("cfbmin")) + " " + quoted(file), out);
     EXPECT_EQ(rc, 0) << out;
     std::istringstream in(out);
     std::string key;

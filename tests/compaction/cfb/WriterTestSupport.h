@@ -2,6 +2,7 @@
 
 #include "compaction/cfb/ByteDevice.h"
 #include "compaction/cfb/StorageTree.h"
+#include "testsupport/Command.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -58,8 +59,6 @@ void writeFile(const std::filesystem::path& file, const std::vector<std::uint8_t
 
 // The shared checkers, or nothing when ../shared is absent.
 std::optional<std::filesystem::path> sharedTool(const std::string& name);
-// Runs a command line, returns its exit status and standard output.
-int runCommand(const std::string& command, std::string& output);
 std::string quoted(const std::filesystem::path& path);
 // cfbmin's min-v3 and min-v4 of a file.
 std::pair<std::uint64_t, std::uint64_t> cfbminSizes(const std::filesystem::path& file);
