@@ -12,6 +12,7 @@
 #include "support/TemporaryNames.h"
 
 #include "FixtureDocument.h"
+#include "FolderRunResults.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,12 @@ namespace {
 namespace fs = std::filesystem;
 using test::FixtureDocument;
 using test::folderNames;
+using test::Paths;
 using test::readBytes;
+using test::ReplacementPath;
+using test::resultFor;
+using test::runOver;
+using test::temporariesIn;
 using test::writeBytes;
 
 std::u16string wide(const fs::path& path) {
@@ -45,38 +51,6 @@ bool readsStrictly(const std::vector<std::uint8_t>& bytes) {
     } catch (const std::exception&) {
         return false;
     }
-}
-
-// Both ways a document is put in place: the atomic exchange of names with a new file that has no
-// name until then, and the fallback of file systems without either.
-struct ReplacementPath {
-    const char* name;
-    ReplacementFeatures features;
-};
-constexpr ReplacementPath Paths[] = {{"exchange", {true, true}}, {"named fallback", {false, false}}};
-
-// A run over folder with one job, its results as reported.
-std::vector<FileResult> runOver(const fs::path& folder) {
-    std::vector<FileResult> results;
-    FolderScan scan;
-    scan.Hooks.FileProcessed = [&](const FileResult& result) { results.push_back(result); };
-    scan.RunScan(wide(folder), u"*.*", false);
-    return results;
-}
-
-const FileResult* resultFor(const std::vector<FileResult>& results, const fs::path& file) {
-    for (const FileResult& result : results)
-        if (result.Name == wide(file))
-            return &result;
-    return nullptr;
-}
-
-std::vector<std::string> temporariesIn(const fs::path& folder) {
-    std::vector<std::string> found;
-    for (const std::string& name : folderNames(folder))
-        if (IsTemporaryName(name))
-            found.push_back(name);
-    return found;
 }
 
 // A program that holds a document open (and may save through its descriptor after the run, into
