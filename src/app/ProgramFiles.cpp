@@ -2,6 +2,7 @@
 
 #include "localization/LanguagesFolder.h"
 #include "support/ProgramPaths.h"
+#include "support/WidePaths.h"
 
 namespace kelvamor {
 
@@ -16,7 +17,7 @@ TProgramLocations ExecutableLocations() {
 }
 
 TProgramLocations LocationsIn(const std::u16string& folder) {
-    return {folder, folder + std::u16string(SettingsFileBaseName), folder + std::u16string(LanguageFolderName) + u"/"};
+    return {folder, folder + std::u16string(SettingsFileBaseName), folder + std::u16string(LanguageFolderName) + PathDelimiter};
 }
 
 const TProgramLocations& ProgramLocations() {

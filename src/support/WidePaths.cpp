@@ -4,15 +4,22 @@
 
 namespace kelvamor {
 
+namespace {
+// A folder separator of this system: on Windows '/' as well as '\', which every call takes alike.
+bool IsSeparator(char16_t c) {
+    return c == PathDelimiter || (PathDelimiters.find(u'/') != std::u16string_view::npos && c == u'/');
+}
+} // namespace
+
 std::u16string IncludeTrailingBackslash(const std::u16string& path) {
-    if (path.empty() || path.back() == PathDelimiter) {
+    if (path.empty() || IsSeparator(path.back())) {
         return path;
     }
     return path + PathDelimiter;
 }
 
 std::u16string ExcludeTrailingBackslash(const std::u16string& path) {
-    if (!path.empty() && path.back() == PathDelimiter) {
+    if (!path.empty() && IsSeparator(path.back())) {
         return path.substr(0, path.size() - 1);
     }
     return path;

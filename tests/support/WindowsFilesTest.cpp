@@ -289,6 +289,9 @@ TEST(WindowsPaths, SeparatorsAndDriveColons) {
     EXPECT_EQ(IncludeTrailingBackslash(u"C:"), u"C:\\");
     EXPECT_EQ(IncludeTrailingBackslash(u"C:\\Docs\\"), u"C:\\Docs\\");
     EXPECT_EQ(ExcludeTrailingBackslash(u"C:\\Docs\\"), u"C:\\Docs");
+    // Windows takes '/' as a separator too: a path that ends in one is not given a second.
+    EXPECT_EQ(IncludeTrailingBackslash(u"C:/Docs/"), u"C:/Docs/");
+    EXPECT_EQ(ExcludeTrailingBackslash(u"C:/Docs/"), u"C:/Docs");
     EXPECT_EQ(WideExtractFileName(u"C:\\Docs\\a.doc"), u"a.doc");
     EXPECT_EQ(WideExtractFileName(u"C:a.doc"), u"a.doc");
     EXPECT_EQ(WideExtractFilePath(u"C:a.doc"), u"C:");
