@@ -20,10 +20,13 @@
 #include "support/ConfigFile.h"
 #include "support/DesktopServices.h"
 #include "support/NativePath.h"
+#include "support/WidePaths.h"
 
 #include "ProgramFolder.h"
 #include "ReplacementLatch.h"
 #include "compaction/FixtureDocument.h"
+#include "testsupport/Command.h"
+#include "testsupport/Environment.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +47,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -56,10 +60,9 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
-
-#include <sys/stat.h>
 
 namespace kelvamor {
 namespace {
@@ -80,20 +83,37 @@ int LanguageIndexOf(const std::u16string& name) {
     return -1;
 }
 
-// The three result lines of the command-line program for a folder; environment ("LANGUAGE=de")
-// goes before the command.
+// The three result lines of the command-line program for a folder; environment ("LANGUAGE=de
+// LC_ALL=C.UTF-8") is set for the command alone.
 std::string CompactWithCli(const fs::path& folder, const std::string& type, const std::string& environment = {}) {
-    const char* program = std::getenv("KELVAMOR_COMPACT");
+    // A copy: the system may move the environment's strings when a variable changes.
+    const std::optional<std::string> program = test::environmentVariable("KELVAMOR_COMPACT");
     if (!program)
         return "KELVAMOR_COMPACT is not set";
+    std::vector<std::unique_ptr<test::ScopedEnvironmentVariable>> variables;
+    std::istringstream assignments(environment);
+    for (std::string assignment; assignments >> assignment;) {
+        const std::size_t equals = assignment.find('=');
+        variables.push_back(std::make_unique<test::ScopedEnvironmentVariable>(assignment.substr(0, equals),
+                                                                              assignment.substr(equals + 1)));
+    }
     std::string output;
-    FILE* pipe = ::popen(
-        (environment + " " + std::string(program) + " -t " + type + " '" + folder.string() + "' 2>&1").c_str(), "r");
-    char buffer[4096];
-    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, n);
-    ::pclose(pipe);
+    test::runCommand(test::shellQuoted(*program) + " -t " + type + " " + test::shellQuoted(folder.string()), output);
     return output;
+}
+
+// A folder as the folder box shows it: with the system's separator at its end.
+std::string FolderText(const fs::path& folder) {
+    return folder.string() + static_cast<char>(PathDelimiter);
+}
+
+// Read-only for everyone (on Windows: the read-only attribute), or writable by its owner again.
+void SetReadOnly(const fs::path& file, bool readOnly) {
+    if (readOnly)
+        fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+    else
+        fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
 }
 
 class MainWindow : public ::testing::Test {
@@ -147,7 +167,7 @@ TEST_F(MainWindow, FirstStartTakesTheDefaultsAndWritesEverySettingAtExit) {
     const int russian = LanguageManager()->CurrentIndex();
     EXPECT_EQ(AppSettings().ScaleM, 100);
     EXPECT_EQ(AppSettings().ScaleD, 100);
-    EXPECT_EQ(window->ComboFolder->currentText(), QDir::homePath() + "/");
+    EXPECT_EQ(window->ComboFolder->currentText(), QDir::toNativeSeparators(QDir::homePath() + "/"));
     EXPECT_EQ(window->ComboMask->currentIndex(), 0);
     EXPECT_EQ(window->ComboMask->count(), 9);
     EXPECT_TRUE(window->CheckSubfolders->Checked());
@@ -164,7 +184,7 @@ TEST_F(MainWindow, FirstStartTakesTheDefaultsAndWritesEverySettingAtExit) {
     EXPECT_EQ(program.ReadInteger("ScaleM", 0), 100);
     EXPECT_EQ(program.ReadInteger("ScaleD", 0), 100);
     EXPECT_EQ(program.ReadInteger("Language", -1), russian);
-    EXPECT_EQ(program.ReadString("ScanFolder", u""), QDir::homePath().toStdU16String() + u"/");
+    EXPECT_EQ(program.ReadString("ScanFolder", u""), QDir::toNativeSeparators(QDir::homePath() + "/").toStdU16String());
     EXPECT_EQ(program.ReadInteger("ScanMask", -1), 0);
     EXPECT_TRUE(program.ReadBool("ScanSubfolders", false));
     EXPECT_EQ(program.ReadInteger("Color", -1), 0);
@@ -295,7 +315,7 @@ TEST_F(MainWindow, AnEmptyLanguageFolderEndsTheProgramWithAMessage) {
     test::ProgramFolder empty(false);
     EXPECT_FALSE(StartUpAt(LocationsIn(empty.Folder())));
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, u"Languages list is empty. Check folder \"Languages/\"");
+    EXPECT_EQ(messages[0].text, u"Languages list is empty. Check folder \"Languages" + std::u16string(1, PathDelimiter) + u"\"");
     EXPECT_EQ(messages[0].caption, u"Kelvamor Error");
     EXPECT_EQ(messages[0].flags, MB_ICONERROR);
     ShutDown();
@@ -598,7 +618,7 @@ TEST_F(MainWindow, DetailsListsTheDocumentsLeftAsTheyWereWithTheirReasons) {
     damaged.resize(1024, 0x11);
     test::writeBytes(folder / "broken.doc", damaged);
     test::writeBytes(folder / "locked.doc", FixtureDocument::withFreeSectors(3));
-    ::chmod((folder / "locked.doc").c_str(), 0444);
+    SetReadOnly(folder / "locked.doc", true);
     // A document with a second name outside the folder is left alone too.
     test::TempDir elsewhere;
     test::writeBytes(folder / "linked.doc", FixtureDocument::withFreeSectors(2));
@@ -637,7 +657,7 @@ TEST_F(MainWindow, DetailsListsTheDocumentsLeftAsTheyWereWithTheirReasons) {
     EXPECT_TRUE(details->isVisible());
 
     // A new run closes the list; a run that leaves nothing behind disables the button.
-    ::chmod((folder / "locked.doc").c_str(), 0644);
+    SetReadOnly(folder / "locked.doc", false);
     fs::remove(folder / "broken.doc");
     fs::remove(elsewhere / "linked.doc");
     ClickStart();
@@ -649,14 +669,20 @@ TEST_F(MainWindow, DetailsListsTheDocumentsLeftAsTheyWereWithTheirReasons) {
 // Details on its own: paths below the scanned folder, the reason column as wide as its longest
 // reason and in view beside a long path, a click on either heading sorts by that column.
 TEST_F(MainWindow, DetailsFitsTheReasonShowsPathsBelowTheFolderAndSortsByEitherColumn) {
-    const std::u16string folder = u"/home/user/Documents/Reports";
+    // Paths as the system writes them.
+    const auto path = [](std::u16string text) {
+        std::replace(text.begin(), text.end(), u'/', PathDelimiter);
+        return text;
+    };
+    const std::u16string folder = path(u"/home/user/Documents/Reports");
     const std::u16string deep =
-        folder + u"/2025/quarterly/finance/department of long folder names/a document with a long name.xls";
+        folder + path(u"/2025/quarterly/finance/department of long folder names/a document with a long name.xls");
+    const std::u16string elsewhere = path(u"/elsewhere/b.doc");
     const std::vector<TLeftDocument> documents{
-        {folder + u"/a10.doc", FileOutcome::SkippedReadOnly, ""},
+        {folder + path(u"/a10.doc"), FileOutcome::SkippedReadOnly, ""},
         {deep, FileOutcome::Damaged, "a sector chain runs in a loop"},
-        {folder + u"/a9.doc", FileOutcome::SkippedLocked, ""},
-        {u"/elsewhere/b.doc", FileOutcome::SkippedHardLinked, ""},
+        {folder + path(u"/a9.doc"), FileOutcome::SkippedLocked, ""},
+        {elsewhere, FileOutcome::SkippedHardLinked, ""},
     };
     const struct {
         const char16_t* language;
@@ -683,10 +709,10 @@ TEST_F(MainWindow, DetailsFitsTheReasonShowsPathsBelowTheFolderAndSortsByEitherC
             return texts;
         };
         EXPECT_EQ(column(0),
-                  (std::vector<std::string>{"/elsewhere/b.doc",
+                  (std::vector<std::string>{QString::fromStdU16String(elsewhere).toStdString(),
                                             QString::fromStdU16String(deep.substr(folder.size() + 1)).toStdString(),
                                             "a9.doc", "a10.doc"}));
-        EXPECT_EQ(list->topLevelItem(2)->toolTip(0), QString::fromStdU16String(folder + u"/a9.doc"));
+        EXPECT_EQ(list->topLevelItem(2)->toolTip(0), QString::fromStdU16String(folder + path(u"/a9.doc")));
 
         // Every reason whole and in view, the long path beside it.
         const QFontMetrics metrics(list->font());
@@ -829,11 +855,11 @@ TEST_F(MainWindow, ADroppedFolderOrDocumentFillsTheFolderBox) {
     test::writeBytes(folder / "inner" / "a.doc", FixtureDocument::minimal());
     Open();
     EXPECT_TRUE(window->DropPath(QString::fromStdString((folder / "inner" / "a.doc").string())));
-    EXPECT_EQ(window->ComboFolder->currentText().toStdString(), (folder / "inner").string() + "/");
+    EXPECT_EQ(window->ComboFolder->currentText().toStdString(), FolderText(folder / "inner"));
     EXPECT_TRUE(window->DropPath(QString::fromStdString(folder.path().string())));
-    EXPECT_EQ(window->ComboFolder->currentText().toStdString(), folder.path().string() + "/");
+    EXPECT_EQ(window->ComboFolder->currentText().toStdString(), FolderText(folder.path()));
     EXPECT_FALSE(window->DropPath(QString::fromStdString((folder / "missing").string())));
-    EXPECT_EQ(window->ComboFolder->currentText().toStdString(), folder.path().string() + "/");
+    EXPECT_EQ(window->ComboFolder->currentText().toStdString(), FolderText(folder.path()));
 }
 
 TEST_F(MainWindow, BrowseOpensTheSelectFolderDialogOnTheFolderAndTakesItsChoice) {
@@ -850,7 +876,7 @@ TEST_F(MainWindow, BrowseOpensTheSelectFolderDialogOnTheFolderAndTakesItsChoice)
     });
     QTest::mouseClick(window->ButtonBrowse, Qt::LeftButton);
     EXPECT_TRUE(shown);
-    EXPECT_EQ(window->ComboFolder->Text().toStdString(), (folder / "inner").string() + "/");
+    EXPECT_EQ(window->ComboFolder->Text().toStdString(), FolderText(folder / "inner"));
 
     // Escape leaves the box as it was.
     SetFolder(folder.path());

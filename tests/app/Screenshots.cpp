@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
             test::writeBytes(documents / "archive" / "report.doc", test::FixtureDocument::large(8u * 1024 * 1024, 9));
         }
         const bool ok = Render(shot, output, documents.path());
-        std::printf("%s %s\n", ok ? "wrote" : "FAILED", (output / shot.name).c_str());
+        std::printf("%s %s\n", ok ? "wrote" : "FAILED", (output / shot.name).string().c_str());
         failures += ok ? 0 : 1;
     }
     const struct {
@@ -202,7 +202,7 @@ int main(int argc, char** argv) {
                    {u"Russian", 180, "details-ru-180"}};
     for (const auto& [language, scale, stem] : details) {
         const bool ok = RenderDetails(output, language, scale, stem);
-        std::printf("%s %s\n", ok ? "wrote" : "FAILED", (output / (std::string(stem) + "-list.png")).c_str());
+        std::printf("%s %s\n", ok ? "wrote" : "FAILED", (output / (std::string(stem) + "-list.png")).string().c_str());
         failures += ok ? 0 : 1;
     }
     return failures == 0 ? 0 : 1;

@@ -47,7 +47,7 @@ bool Save(QWidget& window, const fs::path& file) {
     window.show();
     QTest::qWait(50);
     const bool saved = window.grab().save(QString::fromStdString(file.string()));
-    std::printf("%s %s\n", saved ? "wrote" : "FAILED", file.c_str());
+    std::printf("%s %s\n", saved ? "wrote" : "FAILED", file.string().c_str());
     return saved;
 }
 

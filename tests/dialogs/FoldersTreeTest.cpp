@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 
 #include "support/Drives.h"
 #include "support/NativePath.h"
+#include "support/WidePaths.h"
 #include "testsupport/TempDir.h"
 
 namespace kelvamor {
@@ -37,7 +39,7 @@ protected:
     void TearDown() override { Tree.Clear(); }
 
     QString Folder(const std::string& relative) const {
-        return QString::fromStdU16String(Root + FromFilesystemPath(relative));
+        return QDir::toNativeSeparators(QString::fromStdU16String(Root + FromFilesystemPath(relative)));
     }
 
     void MakeFolders(std::initializer_list<const char*> folders) {
@@ -217,7 +219,7 @@ TEST_F(FoldersTreeTest, DriveNodesGiveTheirRootAndPicturesFollowTheKind) {
     ASSERT_NE(drive, nullptr);
     Tree.SetFocusedNode(drive);
     const QString root = QString::fromStdU16String(Folders.ItemOf(drive)->Path);
-    EXPECT_TRUE(root.endsWith('/'));
+    EXPECT_TRUE(root.endsWith(QChar(PathDelimiter)));
     EXPECT_EQ(SelectedPath(), root);
     EXPECT_EQ(Folders.GetNodeText(drive), root);
 

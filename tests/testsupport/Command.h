@@ -8,4 +8,8 @@ namespace kelvamor::test {
 // output; returns its exit status, -1 when it could not be started or did not exit by itself.
 int runCommand(const std::string& command, std::string& output);
 
+// One argument of a command line for runCommand, quoted so that the system's shell passes it as it
+// is (a path with blanks, quotes or letters of any script).
+std::string shellQuoted(const std::string& argument);
+
 } // namespace kelvamor::test
