@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Wall and processor time (user + system) of CI's windows stage, scripts/windows/build, from a new
-# build folder: the cross build of the engine and its suites, then the new Wine prefix and the
-# suites under Wine, each timed apart. Without the compiler cache, as CI builds.
+# build folder: the cross build (with the packed Qt when ../shared has it: both programs and every
+# suite), then the new Wine prefix, the suites under Wine and the packages with the installer's
+# check, each timed apart. Without the compiler cache, as CI builds.
 #
 #   bench/windows-stage-cost.sh [ROUNDS [OPTIMISATION[/SUITES]...]]
 #
@@ -47,7 +48,7 @@ for level in "${levels[@]}"; do
       [[ $level != */* ]] || export KELVAMOR_WINDOWS_SUITE_OPTIMISATION=${level#*/}
     fi
     measure "$level build #$round" "$root/scripts/windows/build" --no-tests
-    measure "$level Wine tests #$round" "$root/scripts/windows/build"
+    measure "$level Wine tests, packages #$round" "$root/scripts/windows/build"
     grep -E "Wine prefix made|tests passed|Total Test time" "$scratch/log" | sed 's/^/    /'
     rm -rf "$build"
   done
