@@ -17,7 +17,8 @@ TProgramLocations ExecutableLocations() {
 }
 
 TProgramLocations LocationsIn(const std::u16string& folder) {
-    return {folder, folder + std::u16string(SettingsFileBaseName), folder + std::u16string(LanguageFolderName) + PathDelimiter};
+    return {folder, folder + std::u16string(SettingsFileBaseName),
+            folder + std::u16string(LanguageFolderName) + PathDelimiter};
 }
 
 const TProgramLocations& ProgramLocations() {

@@ -315,7 +315,8 @@ TEST_F(MainWindow, AnEmptyLanguageFolderEndsTheProgramWithAMessage) {
     test::ProgramFolder empty(false);
     EXPECT_FALSE(StartUpAt(LocationsIn(empty.Folder())));
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, u"Languages list is empty. Check folder \"Languages" + std::u16string(1, PathDelimiter) + u"\"");
+    EXPECT_EQ(messages[0].text,
+              u"Languages list is empty. Check folder \"Languages" + std::u16string(1, PathDelimiter) + u"\"");
     EXPECT_EQ(messages[0].caption, u"Kelvamor Error");
     EXPECT_EQ(messages[0].flags, MB_ICONERROR);
     ShutDown();
