@@ -92,8 +92,9 @@ public:
     // files (another file system, a file system or kernel without it): the caller reads and writes.
     std::optional<std::uint64_t> copyFrom(const HeldFile& source, std::uint64_t sourceOffset, std::uint64_t offset,
                                           std::uint64_t length);
-    // Starts writing length bytes from offset to disk without waiting; advice only, makeDurable()
-    // still decides.
+    // Starts writing length bytes from offset to disk without waiting for the disk (nor, where the
+    // request itself takes time, for the request); advice only, makeDurable() still decides. Not to
+    // be called from two threads at once.
     void startWriteback(std::uint64_t offset, std::uint64_t length) noexcept;
     // The file that commit() replaces (symbolic links resolved).
     const std::filesystem::path& target() const;

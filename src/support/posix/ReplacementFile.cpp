@@ -9,6 +9,8 @@
 #include "support/posix/TemporaryFile.h"
 
 #include <cerrno>
+#include <exception>
+#include <future>
 #include <map>
 #include <mutex>
 #include <string>
@@ -202,6 +204,7 @@ public:
     const std::filesystem::path& temporaryPath() const { return temporary_.path(); }
 
     void keepTimes(const timespec& accessed, const timespec& modified);
+    void startWriteback(std::uint64_t offset, std::uint64_t length) noexcept;
 
     void finish();
     void makeDurable();
@@ -224,6 +227,7 @@ private:
     void flushFolder();
     void placeNew();
     void rewriteInPlace();
+    void waitForWriteback() noexcept;
 
     std::filesystem::path target_;
     std::string leaf_;
@@ -240,6 +244,9 @@ private:
     bool committed_ = false;
     std::string movedOut_;         // the temporary name of the file that moved out, until settle()
     std::uint64_t swapNumber_ = 0; // when it was swapped, in the order of FolderFlushes (see settle())
+    // The write-back request in hand (see startWriteback()); waited for before the new file is
+    // finished or discarded, and before the file goes with this object (declared after it).
+    std::future<void> writeback_;
 };
 
 ReplacementFile::Platform::Platform(const std::filesystem::path& target)
@@ -284,6 +291,7 @@ ReplacementFile::Platform::~Platform() {
 }
 
 void ReplacementFile::Platform::abandon() noexcept {
+    waitForWriteback();
     temporary_.discard();
     ownOriginal_.closeQuietly();
 }
@@ -292,9 +300,29 @@ void ReplacementFile::Platform::keepTimes(const timespec& accessed, const timesp
     times_ = {accessed, modified};
 }
 
+void ReplacementFile::Platform::startWriteback(std::uint64_t offset, std::uint64_t length) noexcept {
+    // Asking the system to write a span back waits while the span's pages are handed to the disk
+    // (for a large span written all over, a good part of the time its copy took), time in which the
+    // writer can go on: the request is made on a thread of its own, one request at a time.
+    waitForWriteback();
+    FileDescriptor& file = temporary_.file();
+    try {
+        writeback_ = std::async(std::launch::async, [&file, offset, length] { file.startWriteback(offset, length); });
+    } catch (const std::exception&) {
+        // No thread to be had: the request is made here.
+        file.startWriteback(offset, length);
+    }
+}
+
+void ReplacementFile::Platform::waitForWriteback() noexcept {
+    if (writeback_.valid())
+        writeback_.wait();
+}
+
 void ReplacementFile::Platform::finish() {
     if (finished_)
         return;
+    waitForWriteback();
     try {
         if (!original_) {
             if (::fchmod(temporary_.file().get(), 0666 & ~CreationMask()) != 0)
@@ -665,7 +693,7 @@ std::optional<std::uint64_t> ReplacementFile::copyFrom(const HeldFile& source, s
 }
 
 void ReplacementFile::startWriteback(std::uint64_t offset, std::uint64_t length) noexcept {
-    platform_->file().startWriteback(offset, length);
+    platform_->startWriteback(offset, length);
 }
 
 const std::filesystem::path& ReplacementFile::target() const {
