@@ -6,6 +6,7 @@
 #include "app/base/AppSettings.h"
 #include "controls/ScaledStyle.h"
 #include "runtime/Version.h"
+#include "support/ProcessMemory.h"
 
 #include <QApplication>
 
@@ -23,6 +24,7 @@ const char* VersionRequest(int argc, char** argv) {
 }
 
 int RunProgram(int argc, char** argv) {
+    KeepFreedMemoryForReuse();
     QApplication application(argc, argv);
     // Check boxes, arrows and scroll bars grow with the user's scale like the text.
     QApplication::setStyle(new TScaledStyle);

@@ -13,6 +13,7 @@
 #include "support/Console.h"
 #include "support/FileError.h"
 #include "support/NativePath.h"
+#include "support/ProcessMemory.h"
 #include "support/ReplacementFile.h"
 #include "support/WideFiles.h"
 #include "support/WideStrings.h"
@@ -189,6 +190,7 @@ int run(const CliOptions& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    KeepFreedMemoryForReuse();
     const std::vector<std::string> arguments = StartConsoleProgram(argc, argv);
     LoadCliLanguage();
     CliOptions options;
