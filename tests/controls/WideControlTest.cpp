@@ -5,8 +5,12 @@
 #include "controls/WideCanvas.h"
 
 #include <QCheckBox>
+#include <QImage>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleFactory>
+#include <QStyleOption>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +155,74 @@ TEST(ScaledStyle, IndicatorsGrowWithTheUserScaleAndFramesDoNot) {
     EXPECT_EQ(ControlScaledSpacing(), 18);
     SetControlScale(nullptr);
     EXPECT_EQ(ControlScaledSpacing(), 10);
+}
+
+// What style draws for a checked check box indicator in a square of side pixels, on white.
+QImage DrawnIndicator(const QStyle& style, int side) {
+    QImage image(2 * side, 2 * side, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QStyleOptionButton option;
+    option.rect = QRect(0, 0, side, side);
+    option.state = QStyle::State_Enabled | QStyle::State_On;
+    option.palette = style.standardPalette();
+    QPainter painter(&image);
+    style.drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter);
+    return image;
+}
+
+// The width of what was drawn on white.
+int DrawnWidth(const QImage& image) {
+    int left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return right < left ? 0 : right - left + 1;
+}
+
+// Windows' own styles draw some parts at a size of their own, whatever room they are given; at a
+// larger scale those are drawn as at scale 1 and enlarged (the themed style, which draws its check
+// box at its own size, exists only on Windows; Qt's plain Windows style stands in for it here), and
+// a combo box's drop-down button gets room to match. Other styles, and every style at scale 1, draw
+// as they would.
+TEST(ScaledStyle, UnderAWindowsStylePartsOfTheirOwnSizeAreEnlarged) {
+    QStyle* windows = QStyleFactory::create(QStringLiteral("Windows"));
+    QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"));
+    ASSERT_NE(windows, nullptr) << "Qt's Windows style is built into Qt Widgets";
+    ASSERT_NE(fusion, nullptr);
+    TScaledStyle style(windows);
+    TScaledStyle overFusion(fusion);
+    const int side = style.pixelMetric(QStyle::PM_IndicatorWidth);
+    const int plain = DrawnWidth(DrawnIndicator(style, side));
+    ASSERT_GT(plain, 0);
+    EXPECT_TRUE(DrawnIndicator(style, side) == DrawnIndicator(*windows, side));
+
+    QStyleOptionComboBox combo;
+    combo.rect = QRect(0, 0, 300, 40);
+    combo.frame = true;
+    combo.subControls = QStyle::SC_All;
+    const QRect arrow = style.subControlRect(QStyle::CC_ComboBox, &combo, QStyle::SC_ComboBoxArrow);
+    const QRect field = style.subControlRect(QStyle::CC_ComboBox, &combo, QStyle::SC_ComboBoxEditField);
+
+    ScaleOf18Tenths scale;
+    SetControlScale(&scale);
+    const int scaledSide = style.pixelMetric(QStyle::PM_IndicatorWidth);
+    const QImage enlarged = DrawnIndicator(style, scaledSide);
+    EXPECT_FALSE(enlarged == DrawnIndicator(*windows, scaledSide));
+    EXPECT_GE(DrawnWidth(enlarged), MulDiv(plain, 17, 10)) << "unscaled it is " << plain;
+    EXPECT_TRUE(DrawnIndicator(overFusion, scaledSide) == DrawnIndicator(*fusion, scaledSide));
+
+    const QRect wideArrow = style.subControlRect(QStyle::CC_ComboBox, &combo, QStyle::SC_ComboBoxArrow);
+    const QRect narrowField = style.subControlRect(QStyle::CC_ComboBox, &combo, QStyle::SC_ComboBoxEditField);
+    EXPECT_EQ(wideArrow.right(), arrow.right());
+    EXPECT_NEAR(wideArrow.width(), arrow.width() * 1.8, 1.0);
+    EXPECT_EQ(narrowField.left(), field.left());
+    EXPECT_EQ(narrowField.right(), field.right() - (wideArrow.width() - arrow.width()));
+    EXPECT_EQ(overFusion.subControlRect(QStyle::CC_ComboBox, &combo, QStyle::SC_ComboBoxArrow),
+              fusion->subControlRect(QStyle::CC_ComboBox, &combo, QStyle::SC_ComboBoxArrow));
+    SetControlScale(nullptr);
 }
 
 } // namespace
