@@ -26,6 +26,12 @@ bool IsSizeable(TFormBorderStyle style) {
     return style == bsSizeable || style == bsSizeToolWin;
 }
 
+// The user's scale in percent.
+int UserScalePercent() {
+    const TZuApp& settings = AppSettings();
+    return settings.ScaleD > 0 ? MulDiv(100, settings.ScaleM, settings.ScaleD) : 100;
+}
+
 bool IsScreenCentred(TPosition position) {
     return position == poScreenCenter || position == poDesktopCenter;
 }
@@ -170,6 +176,8 @@ void TFormBase::SavePlacement(TConfigFile& file) const {
     file.WriteInteger(prefix + "NormalTop", normal.top());
     file.WriteInteger(prefix + "NormalRight", normal.left() + normal.width());
     file.WriteInteger(prefix + "NormalBottom", normal.top() + normal.height());
+    // The user's scale the size belongs to (see RestorePlacement()).
+    file.WriteInteger(prefix + "Scale", UserScalePercent());
 }
 
 void TFormBase::RestorePlacement(TConfigFile& file) {
@@ -198,6 +206,16 @@ void TFormBase::RestorePlacement(TConfigFile& file) {
         width = this->width();
         height = this->height();
     }
+    // A size saved at another user scale is brought to this one, as the window's content is: a
+    // dialog sized at 100 % would otherwise open at 180 % with its content cramped. (A settings
+    // file without the scale holds sizes of the scale it was written at, which is taken for this one.)
+    const int scale = UserScalePercent();
+    const int savedScale = file.ReadInteger(prefix + "Scale", scale);
+    const bool rescaleSize = IsSizeable(BorderStyleValue) && savedScale > 0 && savedScale != scale;
+    if (rescaleSize && BorderStyleValue == bsSizeable) {
+        width = MulDiv(width, scale, savedScale);
+        height = MulDiv(height, scale, savedScale);
+    }
     ClampToScreen(left, top, width, height);
     SetBounds(left, top, width, height);
 
@@ -210,6 +228,10 @@ void TFormBase::RestorePlacement(TConfigFile& file) {
         int normalTop = file.ReadInteger(prefix + "NormalTop", normal.top());
         int normalWidth = file.ReadInteger(prefix + "NormalRight", normal.left() + normal.width()) - normalLeft;
         int normalHeight = file.ReadInteger(prefix + "NormalBottom", normal.top() + normal.height()) - normalTop;
+        if (rescaleSize) {
+            normalWidth = MulDiv(normalWidth, scale, savedScale);
+            normalHeight = MulDiv(normalHeight, scale, savedScale);
+        }
         if (normalWidth > 0 && normalHeight > 0) {
             ClampToScreen(normalLeft, normalTop, normalWidth, normalHeight);
             setGeometry(normalLeft, normalTop, normalWidth, normalHeight);

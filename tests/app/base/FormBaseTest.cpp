@@ -268,6 +268,38 @@ TEST_F(PlacementTest, AMaximisedWindowReopensMaximisedWithItsNormalRectangle) {
     });
 }
 
+// A size saved at one user scale comes back at another in proportion, as the content does; a
+// window whose size is its design keeps it. Settings written before the scale was saved with the
+// size (no scale key) are taken as they are.
+TEST_F(PlacementTest, ASizeSavedAtAnotherScaleFollowsTheScale) {
+    WithWindow(bsSizeable, poDesigned, [](RecordingForm& form, TConfigFile&) {
+        form.show();
+        form.SetBounds(30, 40, 300, 200);
+    });
+    AppSettings().ScaleM = 18;
+    WithWindow(bsSizeable, poDesigned, [](RecordingForm& form, TConfigFile& file) {
+        EXPECT_EQ(file.ReadInteger("RecordingForm.Scale", -1), 100);
+        EXPECT_EQ(form.geometry(), QRect(30, 40, 540, 360));
+    });
+    // Saved at 180 % now: back at 100 % it is the size it had there.
+    AppSettings().ScaleM = 10;
+    WithWindow(bsSizeable, poDesigned,
+               [](RecordingForm& form, TConfigFile&) { EXPECT_EQ(form.size(), QSize(300, 200)); });
+    AppSettings().ScaleM = 18;
+    {
+        TConfigFile file(FileName());
+        for (const char* key : {"Left", "Top", "Width", "Height"})
+            file.WriteInteger(std::string("Older.") + key, 100);
+    }
+    TConfigFile file(FileName());
+    SetConfigFile(&file);
+    RecordingForm form;
+    form.setObjectName(QStringLiteral("Older"));
+    form.SetBorderStyle(bsSizeable);
+    form.FinishCreation();
+    EXPECT_EQ(form.size(), QSize(100, 100));
+}
+
 // A dialog with an edit, an OK button (default, mrOk) and a Cancel button (cancel, mrCancel).
 class OkCancelDialog : public TFormBase {
 public:
