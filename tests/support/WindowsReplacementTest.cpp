@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -302,8 +303,17 @@ TEST(WindowsReplacement, KilledRunLeavesTheDocumentAndNothingBesideIt) {
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION process{};
-        const BOOL started = ::CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                              &startup, &process);
+        // Under Wine a process start fails now and then while other suites start theirs: a few
+        // tries, each failure's code said.
+        BOOL started = FALSE;
+        for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+            started = ::CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                       &startup, &process);
+            if (!started) {
+                std::printf("starting the killed run failed with error %lu\n", ::GetLastError());
+                ::Sleep(200);
+            }
+        }
         ::SetEnvironmentVariableW(L"KELVAMOR_KILLED_RUN_FOLDER", nullptr);
         ::SetEnvironmentVariableW(L"KELVAMOR_KILLED_RUN_STEP", nullptr);
         ASSERT_TRUE(started);
