@@ -11,8 +11,9 @@
 #   - with --reads: for each large document, one more run of cp and of kelvamor-compact (verified)
 #     under strace -c -f, and the system calls each made to read and write (strace must be there);
 #   - with --baseline DIR: the kelvamor-compact of another build (DIR/bin) as one more contender of
-#     the large documents (verified), right after ours in each round: before and after a change,
-#     measured side by side under the same load.
+#     the large documents (verified), right after ours in each round, and of the small documents
+#     (verified, 1 job), last in each round: before and after a change, measured side by side under
+#     the same load.
 # The machine (cores, load average, uptime) is printed before and after, since it may be shared,
 # with the number of rounds and the order in which the contenders run in each round.
 # Needs a built tree, ../shared/tools/mkcfb, and for the libgsf peer a C compiler and libgsf-1-dev.
@@ -208,23 +209,31 @@ if [[ -z $only || $only == small ]]; then
   fi
   names=("verified, 1 job" "--no-verify" "--jobs 2")
   flags=("" "--no-verify" "--jobs 2")
+  programs=("$compact" "$compact" "$compact")
   small_times=("" "" "")
+  if [[ -n $baseline_compact ]]; then
+    names+=("baseline, verified, 1 job")
+    flags+=("")
+    programs+=("$baseline_compact")
+    small_times+=("")
+  fi
   base_each=(); base_batch=(); base_syncfs=()
   for ((i = 0; i < runs; i++)); do
     mkdir -p "$work/baseline"
     base_each+=("$("$baseline" each "$work/baseline")")
     base_batch+=("$("$baseline" batch "$work/baseline")")
     base_syncfs+=("$("$baseline" syncfs "$work/baseline")")
-    for k in 0 1 2; do
+    for k in "${!names[@]}"; do
       rm -rf "$work/small-run"; cp -r "$small" "$work/small-run"; sync
       # shellcheck disable=SC2086
-      read -r s _ o _ < <(measure "$compact" -q ${flags[$k]} "$work/small-run")
+      read -r s _ o _ < <(measure "${programs[$k]}" -q ${flags[$k]} "$work/small-run")
       small_times[$k]+="$s "
       ((k == 0)) && small_out=$o
       rm -rf "$work/small-run"
     done
   done
   small_bytes=$(du -sb --exclude=.complete "$small" | cut -f1)
+  echo "2,000 small documents: medians of $runs rounds; order: the three disk baselines, then kelvamor $(IFS=';' && echo "${names[*]}" | sed 's/;/, then /g')"
   for kind in each batch syncfs; do
     case $kind in
       each) t=$(median "${base_each[@]}"); how="fsync each, folder flushed per file" ;;
@@ -233,7 +242,7 @@ if [[ -z $only || $only == small ]]; then
     esac
     echo "baseline: 2,000 files of 48 KiB, write + durable + rename, ${how}: ${t} s   $(python3 -c "print(f'{2000 / $t:.0f}')") files/s"
   done
-  for k in 0 1 2; do
+  for k in "${!names[@]}"; do
     # shellcheck disable=SC2086
     t=$(median ${small_times[$k]})
     echo "2,000 small documents (${names[$k]}): ${t} s   $(python3 -c "print(f'{2000 / $t:.0f}')") files/s"
