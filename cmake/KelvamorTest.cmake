@@ -1,5 +1,5 @@
 # add_kelvamor_test(<name> SOURCES <files...> LIBS <targets...> [ENV <VAR=value...>] [LABELS <labels...>]
-#                   [TIMEOUT <seconds>] [NOT_ON_WINDOWS <Suite.Test patterns...>])
+#                   [TIMEOUT <seconds>] [COST <seconds>] [NOT_ON_WINDOWS <Suite.Test patterns...>])
 # One GoogleTest executable registered with CTest; include paths are rooted at src/ and tests/.
 # NOT_ON_WINDOWS names the suite's tests (GoogleTest filter patterns) that the Windows build does
 # not run: each is written on a fact of Linux or of its desktop, given with its reason beside the call.
@@ -7,6 +7,10 @@
 # paths compiled into a suite: the host's root as the test program sees it.
 # TIMEOUT (default 300 s) ends a suite that hangs; it is many times what a suite takes on a loaded
 # machine, so that only a hang reaches it.
+# COST (none by default) marks one of the few suites that run much longer than the rest: about its
+# seconds in a sanitizer build. When CTest runs several suites at once it starts the costliest first,
+# so that a long suite does not start last and run alone at the end. (It learns the times of a
+# build folder's earlier runs too, but CI's build folders are new.)
 # KELVAMOR_LEFT_OUT_SUITES (a list of suite names, empty by default) leaves those suites out of the
 # build altogether: for a build folder that runs only some of them (a sanitizer stage of CI).
 set(KELVAMOR_LEFT_OUT_SUITES "" CACHE STRING "Test suites not built in this build folder")
@@ -23,7 +27,7 @@ else()
   set(KELVAMOR_TEST_QPA_PLATFORM offscreen)
 endif()
 function(add_kelvamor_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS;NOT_ON_WINDOWS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;COST" "SOURCES;LIBS;ENV;LABELS;NOT_ON_WINDOWS" ${ARGN})
   if(name IN_LIST KELVAMOR_LEFT_OUT_SUITES)
     return()
   endif()
@@ -52,5 +56,8 @@ function(add_kelvamor_test name)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${ARG_TIMEOUT})
   if(ARG_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
+  if(ARG_COST)
+    set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
   endif()
 endfunction()
