@@ -307,8 +307,8 @@ TEST(WindowsReplacement, KilledRunLeavesTheDocumentAndNothingBesideIt) {
         // tries, each failure's code said.
         BOOL started = FALSE;
         for (int attempt = 0; attempt < 3 && !started; ++attempt) {
-            started = ::CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                       &startup, &process);
+            started = ::CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                       &process);
             if (!started) {
                 std::printf("starting the killed run failed with error %lu\n", ::GetLastError());
                 ::Sleep(200);
