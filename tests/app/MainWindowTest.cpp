@@ -20,6 +20,7 @@
 #include "support/ConfigFile.h"
 #include "support/DesktopServices.h"
 #include "support/NativePath.h"
+#include "support/WideFiles.h"
 #include "support/WidePaths.h"
 
 #include "ProgramFolder.h"
@@ -665,6 +666,35 @@ TEST_F(MainWindow, DetailsListsTheDocumentsLeftAsTheyWereWithTheirReasons) {
     EXPECT_FALSE(details->isVisible());
     ASSERT_TRUE(WaitForIdle());
     EXPECT_FALSE(window->ButtonDetails->isEnabled());
+}
+
+// A document another program holds open letting others only read it (as office programs do) is
+// read, left as it is and listed in Details as in use by another program; the other document of
+// the folder is compacted. (The holder only reads: on POSIX systems a writer's hold keeps even
+// readers out, see WideCreateFile.)
+TEST_F(MainWindow, ADocumentAnotherProgramHoldsIsListedAsInUse) {
+    test::TempDir folder;
+    test::writeBytes(folder / "free.doc", FixtureDocument::withFreeSectors(2));
+    const std::vector<std::uint8_t> held = FixtureDocument::withFreeSectors(3);
+    test::writeBytes(folder / "held.doc", held);
+    const TFileHandle holder =
+        WideCreateFile(FromFilesystemPath(folder / "held.doc"), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0);
+    ASSERT_TRUE(holder.valid());
+    program.PresetSettings([](TConfigFile& settings) { settings.WriteInteger("Language", 0); });
+    Open();
+    SetFolder(folder.path());
+    ClickStart();
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(Result(), "Files examined: 2\nCompound documents found: 2\nBytes saved: 1,024\n");
+    ASSERT_TRUE(window->ButtonDetails->isEnabled());
+    QTest::mouseClick(window->ButtonDetails, Qt::LeftButton);
+    TFormDetails* details = window->DetailsWindow();
+    ASSERT_NE(details, nullptr);
+    ASSERT_EQ(details->ListDocuments->topLevelItemCount(), 1);
+    EXPECT_EQ(details->ListDocuments->topLevelItem(0)->text(0).toStdString(), "held.doc");
+    const std::string reason = details->ListDocuments->topLevelItem(0)->text(1).toStdString();
+    EXPECT_EQ(reason.rfind("In use by another program", 0), 0u) << reason;
+    EXPECT_EQ(test::readBytes(folder / "held.doc"), held);
 }
 
 // Details on its own: paths below the scanned folder, the reason column as wide as its longest
