@@ -3,24 +3,12 @@
 #include "controls/ControlScale.h"
 
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QStyleOption>
 
 namespace kelvamor {
 
 namespace {
-
-// Marks the drawing of an enlarged part, so that the parts the base style draws inside it are not
-// enlarged once more.
-class EnlargingScope {
-public:
-    explicit EnlargingScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~EnlargingScope() { flag_ = false; }
-    EnlargingScope(const EnlargingScope&) = delete;
-    EnlargingScope& operator=(const EnlargingScope&) = delete;
-
-private:
-    bool& flag_;
-};
 
 // The user's scale as a factor (1 at 100 %).
 qreal scaleFactor() {
@@ -97,7 +85,7 @@ void TScaledStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
     }
-    const EnlargingScope enlarging(enlarging_);
+    const QScopedValueRollback<bool> enlarging(enlarging_, true);
     // The option's own kind is kept: the base style reads the fields of that kind.
     if (const auto* viewItem = qstyleoption_cast<const QStyleOptionViewItem*>(option))
         drawEnlarged(*baseStyle(), element, *viewItem, *painter, widget, factor);
@@ -139,7 +127,7 @@ void TScaledStyle::drawComplexControl(ComplexControl control, const QStyleOption
     QProxyStyle::drawComplexControl(control, &box, painter, widget);
     // ...which is drawn as on a box at scale 1 and enlarged into its room.
     const QRect arrow = subControlRect(control, combo, SC_ComboBoxArrow, widget);
-    const EnlargingScope enlarging(enlarging_);
+    const QScopedValueRollback<bool> enlarging(enlarging_, true);
     QStyleOptionComboBox unscaled(*combo);
     unscaled.rect = QRect(0, 0, qRound(combo->rect.width() / factor), qRound(combo->rect.height() / factor));
     unscaled.subControls = SC_ComboBoxArrow;
