@@ -6,6 +6,7 @@
 #include <set>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,8 +57,9 @@ OpenFileHolders OpenFileHolders::find(const std::vector<FileKey>& files) {
             if (!isNumber(descriptor->d_name))
                 continue;
             struct stat info {};
-            // Follows the descriptor to the file it holds open, wherever its name went.
-            if (::stat((descriptors + "/" + descriptor->d_name).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            // Follows the descriptor to the file it holds open, wherever its name went; looked up
+            // in the listing already open, not from /proc again for each descriptor.
+            if (::fstatat(::dirfd(listing.get()), descriptor->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode))
                 continue;
             const FileKey key(static_cast<std::uint64_t>(info.st_dev), 0, static_cast<std::uint64_t>(info.st_ino));
             if (wanted.count(key) != 0 && holders.held_.count(key) == 0)
