@@ -2,6 +2,7 @@
 
 #include "compaction/cfb/ResultCode.h"
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -20,5 +21,10 @@ public:
 private:
     HResult code_;
 };
+
+// A count, index or sector number as messages write it, in decimal; any unsigned field fits.
+inline std::string decimalText(std::uint64_t n) {
+    return std::to_string(n);
+}
 
 } // namespace kelvamor::cfb

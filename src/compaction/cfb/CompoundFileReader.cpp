@@ -20,10 +20,6 @@ namespace kelvamor::cfb {
 
 namespace {
 
-std::string text(std::uint64_t n) {
-    return std::to_string(n);
-}
-
 Header readHeader(ByteDevice& device, Validation validation) {
     std::array<std::uint8_t, HeaderSize> bytes{};
     std::size_t got = 0;
@@ -36,8 +32,8 @@ Header readHeader(ByteDevice& device, Validation validation) {
     if (got < Signature.size() || !std::equal(Signature.begin(), Signature.end(), bytes.begin()))
         throw CfbError::invalidHeader("Invalid header (signature missing)");
     if (got < bytes.size())
-        throw CfbError::invalidHeader("Invalid header (the file holds " + text(got) + " of the header's " +
-                                      text(HeaderSize) + " bytes)");
+        throw CfbError::invalidHeader("Invalid header (the file holds " + decimalText(got) + " of the header's " +
+                                      decimalText(HeaderSize) + " bytes)");
     const Header header = Header::decode(bytes);
     if (validation == Validation::Strict) {
         if (header.minorVersion != MinorVersion)
@@ -47,8 +43,8 @@ Header readHeader(ByteDevice& device, Validation validation) {
         if (std::any_of(reserved.begin(), reserved.end(), [](std::uint8_t b) { return b != 0; }))
             throw CfbError::invalidHeader("Invalid header (reserved bytes at offset 34 are not zero)");
         if (header.transactionSignature != 0)
-            throw CfbError::invalidHeader("Invalid header (transaction signature " + text(header.transactionSignature) +
-                                          ")");
+            throw CfbError::invalidHeader("Invalid header (transaction signature " +
+                                          decimalText(header.transactionSignature) + ")");
     }
     return header;
 }
@@ -58,17 +54,19 @@ Header readHeader(ByteDevice& device, Validation validation) {
 // of its own.
 constexpr std::uint64_t MaxHeldMiniStream = std::uint64_t{8} << 20;
 
-// Where a reachable stream's bytes are: validated once, at open.
-struct StreamLocation {
-    SectorId start = EndOfChain;
-    std::uint64_t size = 0;
-    bool inMiniStream = false;
-    bool reachable = false;
-};
-
 } // namespace
 
 struct CompoundFileReader::State {
+    // Where a reachable stream's bytes are: validated once, at open. A member of State rather than
+    // of the anonymous namespace: State has linkage, and GCC rejects its use of such a type
+    // (-Wsubobject-linkage) once this file is included in a unity build's source.
+    struct StreamLocation {
+        SectorId start = EndOfChain;
+        std::uint64_t size = 0;
+        bool inMiniStream = false;
+        bool reachable = false;
+    };
+
     State(ByteDevice& device, Validation validation)
         : validation(validation), header(readHeader(device, validation)), file(device, header.sectorShift),
           usage(file.sectorCount(), "FAT"), fat(file, header, validation, usage),
@@ -121,11 +119,12 @@ struct CompoundFileReader::State {
             where.reachable = true;
             if (where.size == 0)
                 continue; // an empty stream owns no sector, whatever its start says
-            const std::string owner = "stream entry " + text(id);
+            const std::string owner = "stream entry " + decimalText(id);
             if (!where.inMiniStream) {
                 if (where.size > fileCapacity)
-                    throw CfbError::corrupt("Malformed directory (" + owner + " of " + text(where.size) +
-                                            " bytes cannot fit in a file of " + text(file.sectorCount()) + " sectors)");
+                    throw CfbError::corrupt("Malformed directory (" + owner + " of " + decimalText(where.size) +
+                                            " bytes cannot fit in a file of " + decimalText(file.sectorCount()) +
+                                            " sectors)");
                 const std::uint32_t sectorSize = file.sectorSize();
                 const std::uint64_t sectors = (where.size + sectorSize - 1) / sectorSize;
                 walkChain(fat.entries(), usage, where.start, ChainLength::exactly(sectors), validation, owner,
@@ -133,7 +132,8 @@ struct CompoundFileReader::State {
                               const std::uint64_t needed =
                                   std::min<std::uint64_t>(sectorSize, where.size - index * sectorSize);
                               if (file.available(sector) < needed)
-                                  throw CfbError::corrupt("Malformed FAT (" + owner + " needs sector " + text(sector) +
+                                  throw CfbError::corrupt("Malformed FAT (" + owner + " needs sector " +
+                                                          decimalText(sector) +
                                                           ", which the end of the file cuts short)");
                           });
                 continue;
@@ -141,16 +141,16 @@ struct CompoundFileReader::State {
             openMiniStream();
             const std::uint64_t miniSectors = (where.size + MiniSectorSize - 1) / MiniSectorSize;
             if (miniSectors > miniFat->miniSectorCount())
-                throw CfbError::corrupt("Malformed directory (" + owner + " of " + text(where.size) +
-                                        " bytes cannot fit in a mini stream of " + text(miniFat->miniStreamSize()) +
-                                        " bytes)");
+                throw CfbError::corrupt("Malformed directory (" + owner + " of " + decimalText(where.size) +
+                                        " bytes cannot fit in a mini stream of " +
+                                        decimalText(miniFat->miniStreamSize()) + " bytes)");
             walkChain(miniFat->entries(), miniFat->usage(), where.start, ChainLength::exactly(miniSectors), validation,
                       owner, [&](SectorId mini, std::uint64_t index) {
                           const std::uint64_t needed =
                               std::min<std::uint64_t>(MiniSectorSize, where.size - index * MiniSectorSize);
                           if (std::uint64_t{mini} * MiniSectorSize + needed > miniFat->miniStreamSize())
                               throw CfbError::corrupt("Malformed MiniFAT (" + owner + " needs mini sector " +
-                                                      text(mini) + ", past the end of the mini stream)");
+                                                      decimalText(mini) + ", past the end of the mini stream)");
                       });
         }
     }
@@ -222,10 +222,12 @@ const TreeNode& CompoundFileReader::root() const {
 std::unique_ptr<StreamReader> CompoundFileReader::openStream(const TreeNode& stream) {
     State& s = *state_;
     if (stream.type != ObjectType::Stream || stream.sourceEntry >= s.locations.size())
-        throw CfbError(result::InvalidFunction, "Not a stream of this file (entry " + text(stream.sourceEntry) + ")");
-    const StreamLocation& where = s.locations[stream.sourceEntry];
+        throw CfbError(result::InvalidFunction,
+                       "Not a stream of this file (entry " + decimalText(stream.sourceEntry) + ")");
+    const State::StreamLocation& where = s.locations[stream.sourceEntry];
     if (!where.reachable)
-        throw CfbError(result::InvalidFunction, "Not a stream of this file (entry " + text(stream.sourceEntry) + ")");
+        throw CfbError(result::InvalidFunction,
+                       "Not a stream of this file (entry " + decimalText(stream.sourceEntry) + ")");
     if (where.size == 0 || !where.inMiniStream)
         return std::make_unique<RegularStreamReader>(s.file, s.fat, where.start, where.size);
     return std::make_unique<MiniStreamReader>(s.file, *s.miniFat, where.start, where.size, s.heldMiniStream());
@@ -235,8 +237,9 @@ std::vector<CompoundFileReader::Extent> CompoundFileReader::extentsOf(const Tree
     const State& s = *state_;
     if (stream.type != ObjectType::Stream || stream.sourceEntry >= s.locations.size() ||
         !s.locations[stream.sourceEntry].reachable)
-        throw CfbError(result::InvalidFunction, "Not a stream of this file (entry " + text(stream.sourceEntry) + ")");
-    const StreamLocation& where = s.locations[stream.sourceEntry];
+        throw CfbError(result::InvalidFunction,
+                       "Not a stream of this file (entry " + decimalText(stream.sourceEntry) + ")");
+    const State::StreamLocation& where = s.locations[stream.sourceEntry];
     std::vector<Extent> extents;
     if (where.size == 0 || where.inMiniStream)
         return extents;
@@ -247,7 +250,8 @@ std::vector<CompoundFileReader::Extent> CompoundFileReader::extentsOf(const Tree
     SectorId id = where.start;
     while (remaining > 0) {
         if (id >= next.size() || !s.file.contains(id))
-            throw CfbError::corrupt("Malformed FAT (stream chain reaches sector " + text(id) + " while reading)");
+            throw CfbError::corrupt("Malformed FAT (stream chain reaches sector " + decimalText(id) +
+                                    " while reading)");
         const std::uint64_t length = std::min<std::uint64_t>(sectorSize, remaining);
         const std::uint64_t offset = s.file.offsetOf(id);
         if (!extents.empty() && extents.back().offset + extents.back().length == offset) {

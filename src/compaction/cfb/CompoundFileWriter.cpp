@@ -15,10 +15,6 @@ namespace kelvamor::cfb {
 
 namespace {
 
-std::uint64_t ceilDiv(std::uint64_t a, std::uint64_t b) {
-    return a / b + (a % b != 0 ? 1 : 0);
-}
-
 bool isStream(const DirectoryPlan::Entry& e) {
     return e.entry.type() == ObjectType::Stream;
 }
@@ -27,7 +23,7 @@ bool inMiniStream(std::uint64_t size) {
 }
 
 // A stretch of consecutive logical sectors (or mini sectors) and what the table says about it.
-struct Run {
+struct TableRun {
     enum class Kind { Chain, Fat, Difat };
     std::uint64_t first;
     std::uint64_t count;
@@ -44,13 +40,13 @@ std::vector<std::uint64_t> streamSizes(const DirectoryPlan& plan) {
 
 // Gives every stream its first sector (or mini sector) and the root its mini stream, in directory
 // order; returns the runs of the FAT and of the mini FAT.
-void placeStreams(DirectoryPlan& plan, const MinimalLayout& layout, std::vector<Run>& fatRuns,
-                  std::vector<Run>& miniFatRuns) {
-    fatRuns.push_back({layout.firstFat(), layout.fatSectors(), Run::Kind::Fat});
-    fatRuns.push_back({layout.firstDifat(), layout.difatSectors(), Run::Kind::Difat});
-    fatRuns.push_back({layout.firstDirectory(), layout.directorySectors(), Run::Kind::Chain});
-    fatRuns.push_back({layout.firstMiniFat(), layout.miniFatSectors(), Run::Kind::Chain});
-    fatRuns.push_back({layout.firstMiniStream(), layout.miniStreamSectors(), Run::Kind::Chain});
+void placeStreams(DirectoryPlan& plan, const MinimalLayout& layout, std::vector<TableRun>& fatRuns,
+                  std::vector<TableRun>& miniFatRuns) {
+    fatRuns.push_back({layout.firstFat(), layout.fatSectors(), TableRun::Kind::Fat});
+    fatRuns.push_back({layout.firstDifat(), layout.difatSectors(), TableRun::Kind::Difat});
+    fatRuns.push_back({layout.firstDirectory(), layout.directorySectors(), TableRun::Kind::Chain});
+    fatRuns.push_back({layout.firstMiniFat(), layout.miniFatSectors(), TableRun::Kind::Chain});
+    fatRuns.push_back({layout.firstMiniStream(), layout.miniStreamSectors(), TableRun::Kind::Chain});
 
     std::uint64_t nextSector = layout.firstStreamSector();
     std::uint64_t nextMini = 0;
@@ -61,12 +57,12 @@ void placeStreams(DirectoryPlan& plan, const MinimalLayout& layout, std::vector<
         if (size >= MiniStreamCutoff) {
             const std::uint64_t n = ceilDiv(size, layout.sectorSize());
             e.entry.startSector = layout.physical(nextSector);
-            fatRuns.push_back({nextSector, n, Run::Kind::Chain});
+            fatRuns.push_back({nextSector, n, TableRun::Kind::Chain});
             nextSector += n;
         } else if (size > 0) {
             const std::uint64_t n = ceilDiv(size, MiniSectorSize);
             e.entry.startSector = static_cast<SectorId>(nextMini);
-            miniFatRuns.push_back({nextMini, n, Run::Kind::Chain});
+            miniFatRuns.push_back({nextMini, n, TableRun::Kind::Chain});
             nextMini += n;
         }
     }
@@ -79,21 +75,21 @@ void placeStreams(DirectoryPlan& plan, const MinimalLayout& layout, std::vector<
 // rest free. toId turns a logical index into the id the table stores; reserved (if set) is a
 // physical slot that is taken but in no chain.
 template <typename ToId>
-void writeTable(SequentialOutput& out, const std::vector<Run>& runs, std::uint64_t slots, ToId toId,
+void writeTable(SequentialOutput& out, const std::vector<TableRun>& runs, std::uint64_t slots, ToId toId,
                 std::optional<SectorId> reserved) {
     std::uint64_t slot = 0;
     auto fillUpTo = [&](std::uint64_t end) {
         for (; slot < end; ++slot)
             out.put32(reserved && slot == *reserved ? EndOfChain : FreeSector);
     };
-    for (const Run& run : runs) {
+    for (const TableRun& run : runs) {
         for (std::uint64_t i = 0; i < run.count; ++i) {
             const std::uint64_t logical = run.first + i;
             fillUpTo(toId(logical)); // only ever the reserved slot
             SectorId value = FatSectorMark;
-            if (run.kind == Run::Kind::Difat)
+            if (run.kind == TableRun::Kind::Difat)
                 value = DifatSectorMark;
-            else if (run.kind == Run::Kind::Chain)
+            else if (run.kind == TableRun::Kind::Chain)
                 value = i + 1 < run.count ? toId(logical + 1) : EndOfChain;
             out.put32(value);
             ++slot;
@@ -226,8 +222,8 @@ MinimalLayout CompoundFileWriter::write(const TreeNode& root, StreamSource& sour
     DirectoryPlan plan(root);
     const std::vector<std::uint64_t> sizes = streamSizes(plan);
     const MinimalLayout layout = MinimalLayout::forContent(sizes, plan.entries().size());
-    std::vector<Run> fatRuns;
-    std::vector<Run> miniFatRuns;
+    std::vector<TableRun> fatRuns;
+    std::vector<TableRun> miniFatRuns;
     placeStreams(plan, layout, fatRuns, miniFatRuns);
 
     const std::uint32_t sectorSize = layout.sectorSize();

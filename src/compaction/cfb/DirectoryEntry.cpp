@@ -6,9 +6,10 @@
 
 namespace kelvamor::cfb {
 
-namespace off = entry_offset;
-
 DirectoryEntry DirectoryEntry::decode(std::span<const std::uint8_t, DirectoryEntrySize> bytes) {
+    // Aliased in each function: at namespace scope the short name would reach the sources that
+    // follow this one in a unity build.
+    namespace off = entry_offset;
     const std::uint8_t* p = bytes.data();
     DirectoryEntry e;
     e.nameLength = le::load16(p + off::NameLength);
@@ -34,6 +35,7 @@ DirectoryEntry DirectoryEntry::decode(std::span<const std::uint8_t, DirectoryEnt
 }
 
 void DirectoryEntry::encode(std::span<std::uint8_t, DirectoryEntrySize> bytes) const {
+    namespace off = entry_offset;
     std::uint8_t* p = bytes.data();
     std::fill(bytes.begin(), bytes.end(), std::uint8_t{0});
     const std::size_t units = std::min<std::size_t>(name.size(), MaxNameUnits);

@@ -12,10 +12,6 @@ namespace kelvamor::cfb {
 
 namespace {
 
-std::string text(std::uint64_t n) {
-    return std::to_string(n);
-}
-
 CfbError malformed(const std::string& detail) {
     return CfbError::corrupt("Malformed directory (" + detail + ")");
 }
@@ -32,7 +28,7 @@ DirectoryTree::DirectoryTree(const Directory& directory, Validation validation)
         throw malformed("no entries");
     const DirectoryEntry rootEntry = directory.entry(RootEntryId);
     if (rootEntry.type() != ObjectType::Root)
-        throw malformed("entry 0 has type " + text(rootEntry.rawType) + ", not the root's 5");
+        throw malformed("entry 0 has type " + decimalText(rootEntry.rawType) + ", not the root's 5");
     if (validation == Validation::Strict) {
         blackHeight_.assign(directory.entryCount(), 0);
         checkStrictEntry(RootEntryId, rootEntry);
@@ -63,19 +59,20 @@ void DirectoryTree::readChildren(EntryId storage, TreeNode& node, std::uint32_t 
     if (first == NoStream)
         return;
     if (depth >= MaxDepth)
-        throw malformed("storages nested deeper than " + text(MaxDepth) + " levels at entry " + text(storage));
+        throw malformed("storages nested deeper than " + decimalText(MaxDepth) + " levels at entry " +
+                        decimalText(storage));
 
     std::vector<EntryId> discovered; // parents before their children
     std::vector<EntryId> stack;      // in-order walk: the left spine still to visit
     auto descend = [&](EntryId id, EntryId from) {
         for (; id != NoStream; id = directory_.entry(id).left) {
             if (id >= directory_.entryCount())
-                throw malformed("entry " + text(from) + " links to entry " + text(id) + ", past the " +
-                                text(directory_.entryCount()) + " entries");
+                throw malformed("entry " + decimalText(from) + " links to entry " + decimalText(id) + ", past the " +
+                                decimalText(directory_.entryCount()) + " entries");
             std::uint64_t& word = reached_[id >> 6];
             const std::uint64_t bit = std::uint64_t{1} << (id & 63);
             if (word & bit)
-                throw malformed("entry " + text(id) + " reached twice, again from entry " + text(from));
+                throw malformed("entry " + decimalText(id) + " reached twice, again from entry " + decimalText(from));
             word |= bit;
             discovered.push_back(id);
             stack.push_back(id);
@@ -91,15 +88,16 @@ void DirectoryTree::readChildren(EntryId storage, TreeNode& node, std::uint32_t 
         const DirectoryEntry entry = directory_.entry(id);
         const ObjectType type = entry.type();
         if (type != ObjectType::Storage && type != ObjectType::Stream)
-            throw malformed("entry " + text(id) + " in the tree of entry " + text(storage) + " has type " +
-                            text(entry.rawType));
+            throw malformed("entry " + decimalText(id) + " in the tree of entry " + decimalText(storage) +
+                            " has type " + decimalText(entry.rawType));
         if (type == ObjectType::Stream && entry.child != NoStream)
-            throw malformed("stream entry " + text(id) + " has a child link to entry " + text(entry.child));
+            throw malformed("stream entry " + decimalText(id) + " has a child link to entry " +
+                            decimalText(entry.child));
         if (validation_ == Validation::Strict) {
             checkStrictEntry(id, entry);
             if (previousName && compareEntryNames(*previousName, entry.name) >= 0)
-                throw malformed("entry " + text(id) + " is out of order or a duplicate among the children of entry " +
-                                text(storage));
+                throw malformed("entry " + decimalText(id) +
+                                " is out of order or a duplicate among the children of entry " + decimalText(storage));
             previousName = entry.name;
         }
         node.children.push_back(nodeOf(id, entry));
@@ -127,10 +125,10 @@ void DirectoryTree::checkStrictEntry(EntryId id, const DirectoryEntry& entry) co
     const std::size_t units = entry.name.size();
     const std::uint16_t expected = units == 0 ? 0 : static_cast<std::uint16_t>(2 * (units + 1));
     if (entry.nameLength != expected)
-        throw malformed("entry " + text(id) + " stores name length " + text(entry.nameLength) + " for a name of " +
-                        text(units) + " units");
+        throw malformed("entry " + decimalText(id) + " stores name length " + decimalText(entry.nameLength) +
+                        " for a name of " + decimalText(units) + " units");
     if (entry.rawColor > static_cast<std::uint8_t>(NodeColor::Black))
-        throw malformed("entry " + text(id) + " has colour " + text(entry.rawColor));
+        throw malformed("entry " + decimalText(id) + " has colour " + decimalText(entry.rawColor));
 }
 
 void DirectoryTree::checkRedBlack(const std::vector<EntryId>& discovered) {
@@ -144,14 +142,14 @@ void DirectoryTree::checkRedBlack(const std::vector<EntryId>& discovered) {
         const DirectoryEntry entry = directory_.entry(*it);
         const bool red = entry.rawColor == static_cast<std::uint8_t>(NodeColor::Red);
         if (red && (isRed(entry.left) || isRed(entry.right)))
-            throw malformed("red entry " + text(*it) + " has a red child");
+            throw malformed("red entry " + decimalText(*it) + " has a red child");
         if (heightOf(entry.left) != heightOf(entry.right))
-            throw malformed("entry " + text(*it) + " has unequal black heights below it (" +
-                            text(heightOf(entry.left)) + " and " + text(heightOf(entry.right)) + ")");
+            throw malformed("entry " + decimalText(*it) + " has unequal black heights below it (" +
+                            decimalText(heightOf(entry.left)) + " and " + decimalText(heightOf(entry.right)) + ")");
         blackHeight_[*it] = heightOf(entry.left) + (red ? 0 : 1);
     }
     if (!discovered.empty() && isRed(discovered.front()))
-        throw malformed("the sibling tree rooted at entry " + text(discovered.front()) + " has a red root");
+        throw malformed("the sibling tree rooted at entry " + decimalText(discovered.front()) + " has a red root");
 }
 
 void DirectoryTree::checkNothingElseUsed() const {
@@ -161,13 +159,13 @@ void DirectoryTree::checkNothingElseUsed() const {
         const auto raw = directory_.raw(id);
         const DirectoryEntry entry = DirectoryEntry::decode(raw);
         if (entry.type() != ObjectType::Unused)
-            throw malformed("entry " + text(id) + " of type " + text(entry.rawType) +
+            throw malformed("entry " + decimalText(id) + " of type " + decimalText(entry.rawType) +
                             " is not reachable from the root");
         const bool clean = isZero(raw.first(entry_offset::LeftSibling)) && entry.left == NoStream &&
                            entry.right == NoStream && entry.child == NoStream &&
                            isZero(raw.subspan(entry_offset::Clsid));
         if (!clean)
-            throw malformed("unused entry " + text(id) + " is not blank");
+            throw malformed("unused entry " + decimalText(id) + " is not blank");
     }
 }
 

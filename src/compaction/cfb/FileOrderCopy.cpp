@@ -12,7 +12,7 @@ namespace kelvamor::cfb {
 namespace {
 
 // One run of one stream: where it lies in the source, in the new file and in the stream.
-struct Run {
+struct CopyRun {
     std::uint64_t sourceOffset;
     std::uint64_t outputOffset; // for the mini stream: the offset in it
     std::uint64_t streamOffset;
@@ -24,7 +24,7 @@ constexpr std::uint32_t MiniStream = UINT32_MAX;
 
 // Adds the runs of one stream's extents, cut so that none is longer than a window; returns the
 // stream's length.
-std::uint64_t addRuns(std::vector<Run>& runs, const std::vector<CompoundFileReader::Extent>& extents,
+std::uint64_t addRuns(std::vector<CopyRun>& runs, const std::vector<CompoundFileReader::Extent>& extents,
                       std::uint64_t outputOffset, std::uint32_t stream) {
     std::uint64_t streamOffset = 0;
     for (const CompoundFileReader::Extent& extent : extents) {
@@ -76,7 +76,7 @@ std::unique_ptr<FileOrderCopy> FileOrderCopy::plan(const CompoundFileReader& rea
 
 void FileOrderCopy::copy(ByteDevice& output, std::span<const Placement> placements) {
     // Every run, cut so that none is longer than a window, in file order.
-    std::vector<Run> runs;
+    std::vector<CopyRun> runs;
     std::vector<ContentHash*> hashes;
     for (std::size_t i = 0; i < placements.size(); ++i) {
         const Placement& placed = placements[i];
@@ -92,7 +92,8 @@ void FileOrderCopy::copy(ByteDevice& output, std::span<const Placement> placemen
     }
     std::vector<std::uint8_t> miniStream(static_cast<std::size_t>(addRuns(runs, miniStream_, 0, MiniStream)));
     miniStream_ = {};
-    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.sourceOffset < b.sourceOffset; });
+    std::sort(runs.begin(), runs.end(),
+              [](const CopyRun& a, const CopyRun& b) { return a.sourceOffset < b.sourceOffset; });
 
     // One buffer for every window, taken once and never cleared: each window is read over before
     // any of its bytes is used, and a buffer grown, zeroed or given back per window costs as much
@@ -104,7 +105,7 @@ void FileOrderCopy::copy(ByteDevice& output, std::span<const Placement> placemen
         std::uint64_t end = start + runs[first].length;
         std::size_t last = first + 1;
         for (; last < runs.size(); ++last) {
-            const Run& run = runs[last];
+            const CopyRun& run = runs[last];
             if (run.sourceOffset + run.length > start + WindowSize || run.sourceOffset > end + MaxGap)
                 break;
             end = std::max(end, run.sourceOffset + run.length);
@@ -126,7 +127,7 @@ void FileOrderCopy::copy(ByteDevice& output, std::span<const Placement> placemen
             write = {};
         };
         for (std::size_t i = first; i < last; ++i) {
-            const Run& run = runs[i];
+            const CopyRun& run = runs[i];
             const std::size_t at = static_cast<std::size_t>(run.sourceOffset - start);
             const std::span<const std::uint8_t> bytes = window.subspan(at, run.length);
             if (run.stream == MiniStream) {

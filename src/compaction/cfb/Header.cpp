@@ -9,8 +9,6 @@
 
 namespace kelvamor::cfb {
 
-namespace off = header_offset;
-
 std::string hexText(std::uint32_t value, int digits) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%0*X", digits, static_cast<unsigned>(value));
@@ -18,6 +16,9 @@ std::string hexText(std::uint32_t value, int digits) {
 }
 
 Header Header::decode(std::span<const std::uint8_t, HeaderSize> bytes) {
+    // Aliased in each function: at namespace scope the short name would reach the sources that
+    // follow this one in a unity build.
+    namespace off = header_offset;
     const std::uint8_t* p = bytes.data();
     if (!std::equal(Signature.begin(), Signature.end(), p + off::Signature))
         throw CfbError::invalidHeader("Invalid header (signature missing)");
@@ -58,6 +59,7 @@ Header Header::decode(std::span<const std::uint8_t, HeaderSize> bytes) {
 }
 
 void Header::encode(std::span<std::uint8_t, HeaderSize> bytes) const {
+    namespace off = header_offset;
     std::uint8_t* p = bytes.data();
     std::fill(bytes.begin(), bytes.end(), std::uint8_t{0});
     std::copy(Signature.begin(), Signature.end(), p + off::Signature);

@@ -4,14 +4,6 @@
 
 namespace kelvamor::cfb {
 
-namespace {
-
-std::uint64_t ceilDiv(std::uint64_t a, std::uint64_t b) {
-    return a / b + (a % b != 0 ? 1 : 0);
-}
-
-} // namespace
-
 MinimalLayout::MinimalLayout(std::span<const std::uint64_t> streamSizes, std::uint64_t entryCount,
                              std::uint16_t majorVersion)
     : majorVersion_(majorVersion), sectorShift_(majorVersion == 4 ? Version4SectorShift : Version3SectorShift) {

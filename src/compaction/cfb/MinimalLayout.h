@@ -7,6 +7,12 @@
 
 namespace kelvamor::cfb {
 
+// The whole units of b bytes that hold a bytes: how the layout counts sectors, and how the writer
+// gives each stream its run of them, so that both agree.
+inline std::uint64_t ceilDiv(std::uint64_t a, std::uint64_t b) {
+    return a / b + (a % b != 0 ? 1 : 0);
+}
+
 // Where everything of a minimal compound file goes, computed from the content's sizes alone.
 //
 // Sectors in file order: the FAT, the DIFAT, the directory, the mini FAT, the mini stream, then
