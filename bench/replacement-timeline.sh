@@ -7,11 +7,9 @@
 #   new file   the unnamed new file is made (before: the document's tables read, the copy planned)
 #   write-back the system is asked to write a large span of the new file back (for a fragmented
 #              document, once, with the copy mostly done)
-#   flush      the new file's data is put on disk (the copy done; on a thread of its own, while the
-#              new file is read back)
 #   helpers    the next thread started: for a fragmented document, the read-back check's second
 #              reader (the copy done)
-#   durable    the new file is flushed, its times and owner with it (the read-back check done)
+#   durable    the new file is flushed (the read-back check done)
 #   swapped    the new file takes the document's place
 #   end        the program ends (after the swap: the old content's release, its blocks freed)
 # Usage: bench/replacement-timeline.sh [ROUNDS [DOCUMENT]]  (default: 3 rounds, the 200 MB
@@ -30,7 +28,7 @@ echo "machine: $(nproc) cores, load average at start $(cut -d' ' -f1-3 /proc/loa
 for ((round = 1; round <= rounds; round++)); do
   cp "$document" "$work/doc.doc"
   sync
-  strace --seccomp-bpf -f -ttt -e trace=execve,openat,sync_file_range,clone3,fdatasync,fsync,renameat2,exit_group \
+  strace --seccomp-bpf -f -ttt -e trace=execve,openat,sync_file_range,clone3,fsync,renameat2,exit_group \
     -e signal=none -o "$work/trace" "$compact" -q "$work/doc.doc"
   python3 - "$work/trace" "$round" <<'PY'
 import re, sys
@@ -46,8 +44,7 @@ for line in lines:
     if 'doc.doc"' in line and 'openat' in line: mark('opened', line)
     elif 'O_TMPFILE' in line: mark('new file', line)
     elif re.search(r'sync_file_range\(\d+, [1-9]', line): mark('write-back', line)
-    elif 'fdatasync(' in line: mark('flush', line)
-    elif 'clone3' in line and 'flush' in seen and 'helpers' not in seen: mark('helpers', line)
+    elif 'clone3' in line and 'write-back' in seen and 'helpers' not in seen: mark('helpers', line)
     elif re.search(r' fsync\(', line) and 'durable' not in seen: mark('durable', line)
     elif 'renameat2' in line: mark('swapped', line)
 last = [l for l in lines if l.split()[1][0].isdigit()][-1]

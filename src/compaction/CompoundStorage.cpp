@@ -67,11 +67,7 @@ CompoundStorage::CompoundStorage(std::unique_ptr<cfb::CompoundFile> file, Replac
 CompoundStorage::~CompoundStorage() = default;
 
 cfb::HResult CompoundStorage::CopyTo(CompoundStorage& destination, cfb::TreeDigest* sourceDigest) {
-    return resultOf([&] {
-        file_->copyTo(*destination.file_, sourceDigest);
-        if (destination.replacement_)
-            destination.replacement_->startFlush();
-    });
+    return resultOf([&] { file_->copyTo(*destination.file_, sourceDigest); });
 }
 
 cfb::HResult CompoundStorage::Verify(const cfb::TreeDigest& expected) {

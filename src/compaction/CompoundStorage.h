@@ -47,8 +47,7 @@ public:
     CompoundStorage& operator=(const CompoundStorage&) = delete;
 
     // Copies the whole content into destination, which must be a newly created storage; with
-    // sourceDigest, takes the digest of the content as it passes. A destination that is to
-    // replace a document is then started on its way to disk (ReplacementDevice::startFlush).
+    // sourceDigest, takes the digest of the content as it passes.
     cfb::HResult CopyTo(CompoundStorage& destination, cfb::TreeDigest* sourceDigest = nullptr);
     // Reads the whole file back as it stands (every stream's bytes, through a fresh, strict
     // reader) and compares it with expected; a difference or a file that cannot be read back

@@ -138,7 +138,6 @@ void ReplacementDevice::noteWritten(std::uint64_t offset, std::uint64_t length) 
     unsentFrom_ = std::min(unsentFrom_, offset);
     unsentTo_ = std::max(unsentTo_, offset + length);
     unsentBytes_ += length;
-    writtenBytes_ += length;
     if (unsentBytes_ < WritebackStep || unsentBytes_ < (unsentTo_ - unsentFrom_) / 10 * 9)
         return;
     // Advice only: the flush before the swap still decides that the content is on disk.
@@ -146,11 +145,6 @@ void ReplacementDevice::noteWritten(std::uint64_t offset, std::uint64_t length) 
     unsentFrom_ = UINT64_MAX;
     unsentTo_ = 0;
     unsentBytes_ = 0;
-}
-
-void ReplacementDevice::startFlush() {
-    if (writtenBytes_ >= WritebackStep)
-        file_->startFlush();
 }
 
 void ReplacementDevice::flush() {

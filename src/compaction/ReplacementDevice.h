@@ -40,10 +40,6 @@ public:
     void copyFrom(cfb::ByteDevice& source, std::uint64_t sourceOffset, std::uint64_t offset,
                   std::uint64_t length) override;
 
-    // The new content is complete, nothing more is to be written: a large new file is started on
-    // its way to disk at once (ReplacementFile::startFlush), so that reading it back overlaps the
-    // disk's work; a small one waits for the flush of its batch.
-    void startFlush();
     // Puts the written file in the document's place (made durable first, owner, permissions and
     // attributes kept, links kept), if the document is still the file that was read: all the
     // steps below, the folder's flush included.
@@ -85,7 +81,6 @@ private:
     std::uint64_t unsentFrom_ = UINT64_MAX;
     std::uint64_t unsentTo_ = 0;
     std::uint64_t unsentBytes_ = 0;
-    std::uint64_t writtenBytes_ = 0; // in all
 };
 
 } // namespace kelvamor

@@ -21,7 +21,7 @@ class HeldFile;
 // - hold a document: HeldFile::open (opened once, locked, its state taken before the first read);
 // - read it: HeldFile::size, readAt; know it: HeldFile::key, openedSize, times, links, changedSinceOpened;
 // - create the unnamed new file beside it: ReplacementFile(const HeldFile&);
-// - write the new file: ReplacementFile::writeAt, readAt, size, startWriteback, startFlush;
+// - write the new file: ReplacementFile::writeAt, readAt, size, startWriteback;
 // - copy a range inside the system: ReplacementFile::copyFrom (empty where it cannot: read and write);
 // - give owner, permissions, attributes and times: ReplacementFile::keepTimes, finish;
 // - make durable: ReplacementFile::makeDurable, or for many files FileSystemFlush then markDurable;
@@ -96,11 +96,6 @@ public:
     // request itself takes time, for the request); advice only, makeDurable() still decides. Not to
     // be called from two threads at once.
     void startWriteback(std::uint64_t offset, std::uint64_t length) noexcept;
-    // The new content is complete: starts putting its data on disk without waiting for the disk,
-    // so that what comes before makeDurable() (reading the new file back) overlaps the disk's
-    // work. finish() waits for it and raises its failure; makeDurable() still decides. Not to be
-    // called from two threads at once, nor with a write still to come.
-    void startFlush() noexcept;
     // The file that commit() replaces (symbolic links resolved).
     const std::filesystem::path& target() const;
     // The new file's name while it has one before commit(); empty while it has none.

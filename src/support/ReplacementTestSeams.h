@@ -49,9 +49,8 @@ void NotifyBeforeRename(const std::filesystem::path& target);
 
 namespace kelvamor {
 
-// The steps of a replacement that a test may make fail as the system would.
+// The steps of a replacement after its swap that a test may make fail as the system would.
 enum class ReplacementStep {
-    DataFlush,        // the flush of the new file's data begun once it is complete (startFlush)
     FolderFlush,      // the folder's flush that makes the swap durable
     OldContentRemoval // the removal of the name the replaced content moved to
 };

@@ -1,6 +1,5 @@
 #include "support/ReplacementFile.h"
 #include "support/FileError.h"
-#include "support/ReplacementTestSeams.h"
 
 #include "testsupport/TempDir.h"
 
@@ -149,28 +148,6 @@ TEST(ReplacementFile, AFailedCommitLeavesTheOriginalAndNoTemporary) {
     EXPECT_FALSE(replacement.committed());
     EXPECT_EQ(readFileBytes(doc), "original");
     EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"doc.vsd"});
-}
-
-// The flush begun as soon as the content is complete reports a failure once: the steps after it,
-// whose own flush would not see it again, must not go on as if the data were on disk.
-TEST(ReplacementFile, AFailedEarlyFlushFailsTheCommitAndLeavesTheOriginal) {
-    TempDir dir;
-    const fs::path doc = dir / "doc.xls";
-    writeFileBytes(doc, "original");
-    const ScopedReplacementFault fault(
-        [](ReplacementStep step, const fs::path&) { return step == ReplacementStep::DataFlush ? EIO : 0; });
-    ReplacementFile replacement(doc);
-    writeContent(replacement, "new");
-    replacement.startFlush();
-    try {
-        replacement.commit();
-        ADD_FAILURE() << "the commit went on after a failed flush";
-    } catch (const EFileError& error) {
-        EXPECT_EQ(error.ErrorNumber, EIO);
-    }
-    EXPECT_FALSE(replacement.committed());
-    EXPECT_EQ(readFileBytes(doc), "original");
-    EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"doc.xls"});
 }
 
 TEST(ReplacementFile, AFileSwappedInMeanwhileIsNotOverwritten) {

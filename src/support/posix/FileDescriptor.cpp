@@ -190,10 +190,6 @@ void FileDescriptor::startWriteback(std::uint64_t offset, std::uint64_t length) 
     ::sync_file_range(fd_, static_cast<off64_t>(offset), static_cast<off64_t>(length), SYNC_FILE_RANGE_WRITE);
 }
 
-int FileDescriptor::flushData() noexcept {
-    return ::fdatasync(fd_) == 0 ? 0 : errno;
-}
-
 void FileDescriptor::close() {
     if (fd_ < 0)
         return;

@@ -57,9 +57,6 @@ public:
     void startWriteback() noexcept;
     // The same for length bytes from offset.
     void startWriteback(std::uint64_t offset, std::uint64_t length) noexcept;
-    // Puts the file's data on disk (fdatasync) and answers the error number of a failure, 0 for
-    // none: for a caller that reports it later, on another thread than the one that flushed.
-    int flushData() noexcept;
     // Closes now and reports a failing close (on some file systems the last write error shows there).
     void close();
     // Closes without reporting; for paths that are already failing.

@@ -205,7 +205,6 @@ public:
 
     void keepTimes(const timespec& accessed, const timespec& modified);
     void startWriteback(std::uint64_t offset, std::uint64_t length) noexcept;
-    void startFlush() noexcept;
 
     void finish();
     void makeDurable();
@@ -245,11 +244,9 @@ private:
     bool committed_ = false;
     std::string movedOut_;         // the temporary name of the file that moved out, until settle()
     std::uint64_t swapNumber_ = 0; // when it was swapped, in the order of FolderFlushes (see settle())
-    // The write-back request or the flush in hand (see startWriteback(), startFlush()), answering
-    // an error number (0: none); waited for before the new file is finished or discarded, and
-    // before the file goes with this object (declared after it).
-    std::future<int> writeback_;
-    int flushError_ = 0; // of the flush startFlush() began, raised by finish()
+    // The write-back request in hand (see startWriteback()); waited for before the new file is
+    // finished or discarded, and before the file goes with this object (declared after it).
+    std::future<void> writeback_;
 };
 
 ReplacementFile::Platform::Platform(const std::filesystem::path& target)
@@ -310,36 +307,16 @@ void ReplacementFile::Platform::startWriteback(std::uint64_t offset, std::uint64
     waitForWriteback();
     FileDescriptor& file = temporary_.file();
     try {
-        writeback_ = std::async(std::launch::async, [&file, offset, length] {
-            file.startWriteback(offset, length);
-            return 0;
-        });
+        writeback_ = std::async(std::launch::async, [&file, offset, length] { file.startWriteback(offset, length); });
     } catch (const std::exception&) {
         // No thread to be had: the request is made here.
         file.startWriteback(offset, length);
     }
 }
 
-void ReplacementFile::Platform::startFlush() noexcept {
-    // The flush's error is kept for finish() to raise: reported once, it would not be reported
-    // again by makeDurable()'s own flush of the same file.
-    waitForWriteback();
-    FileDescriptor& file = temporary_.file();
-    try {
-        writeback_ = std::async(std::launch::async, [&file, target = target_] {
-            const int fault = InjectedFault(ReplacementStep::DataFlush, target);
-            return fault != 0 ? fault : file.flushData();
-        });
-    } catch (const std::exception&) {
-        // No thread to be had: makeDurable() flushes as it would have.
-    }
-}
-
 void ReplacementFile::Platform::waitForWriteback() noexcept {
-    if (!writeback_.valid())
-        return;
-    if (const int error = writeback_.get(); error != 0 && flushError_ == 0)
-        flushError_ = error;
+    if (writeback_.valid())
+        writeback_.wait();
 }
 
 void ReplacementFile::Platform::finish() {
@@ -347,8 +324,6 @@ void ReplacementFile::Platform::finish() {
         return;
     waitForWriteback();
     try {
-        if (flushError_ != 0)
-            throw EFileError("cannot flush " + temporary_.file().what() + " to disk", flushError_);
         if (!original_) {
             if (::fchmod(temporary_.file().get(), 0666 & ~CreationMask()) != 0)
                 throw EFileError("cannot set the permissions of " + temporary_.file().what(), errno);
@@ -719,10 +694,6 @@ std::optional<std::uint64_t> ReplacementFile::copyFrom(const HeldFile& source, s
 
 void ReplacementFile::startWriteback(std::uint64_t offset, std::uint64_t length) noexcept {
     platform_->startWriteback(offset, length);
-}
-
-void ReplacementFile::startFlush() noexcept {
-    platform_->startFlush();
 }
 
 const std::filesystem::path& ReplacementFile::target() const {

@@ -560,10 +560,6 @@ void ReplacementFile::startWriteback(std::uint64_t, std::uint64_t) noexcept {
     // The system writes back on its own; makeDurable() decides.
 }
 
-void ReplacementFile::startFlush() noexcept {
-    // As startWriteback(): makeDurable() flushes.
-}
-
 const std::filesystem::path& ReplacementFile::target() const {
     return platform_->target();
 }
