@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Processor time (user + system) of compiling one source file with the main build's flags and with
 # the sanitizers' at two optimisation levels, with g++ and with clang++: the reasons CI builds its
-# sanitizer folders with -O1 -g1 rather than -O2 -g, and with clang++, and the test suites' own
-# sources keep line tables only (-g1).
+# sanitizer folders with -O1 -g1 rather than -O2 -g, and with clang++, the test suites' own
+# sources keep line tables only (-g1), and CI compiles those without optimisation (-O0; give a
+# suite's source, e.g. tests/controls/WideLabelTest.cpp).
 #
 #   bench/sanitizer-compile-cost.sh [BUILD_DIR [SOURCE [ROUNDS]]]
 #
@@ -49,8 +50,10 @@ tsan="-fsanitize=thread -fno-omit-frame-pointer"
 # name|flags|compiler (empty: the build folder's)
 variants=("main -O2 -g|-O2 -g -DNDEBUG|"
           "main -O2 -g1|-O2 -g1 -DNDEBUG|"
+          "main -O0 -g1|-O0 -g1 -DNDEBUG|"
           "asan -O2 -g|-O2 -g -DNDEBUG $asan|"
           "asan -O1 -g1|-O1 -g1 $asan|"
+          "asan -O0 -g1|-O0 -g1 $asan|"
           "tsan -O1 -g1|-O1 -g1 $tsan|")
 if command -v clang++ >/dev/null; then
   variants+=("clang asan -O1 -g1|-O1 -g1 $asan|clang++" "clang tsan -O1 -g1|-O1 -g1 $tsan|clang++")
