@@ -18,8 +18,8 @@ void AllocationTable::readDifat(SectorFile& file, const Header& header, Validati
     // Each FAT sector is a sector of its own inside the file; a larger count cannot be true and
     // must not size anything.
     if (fatCount > file.sectorCount())
-        throw CfbError::corrupt("Malformed DIFAT (" + decimalText(fatCount) + " FAT sectors in a file of " +
-                                decimalText(file.sectorCount()) + " sectors)");
+        throw CfbError::corrupt("Malformed DIFAT (" + std::to_string(fatCount) + " FAT sectors in a file of " +
+                                std::to_string(file.sectorCount()) + " sectors)");
     fatSectors_.reserve(fatCount);
 
     const std::uint32_t inHeader = std::min(fatCount, HeaderDifatEntries);
@@ -28,18 +28,18 @@ void AllocationTable::readDifat(SectorFile& file, const Header& header, Validati
     if (validation == Validation::Strict) {
         for (std::uint32_t i = inHeader; i < HeaderDifatEntries; ++i)
             if (header.difat[i] != FreeSector)
-                throw CfbError::corrupt("Malformed DIFAT (header slot " + decimalText(i) + " beyond the " +
-                                        decimalText(fatCount) + " FAT sectors holds " + sectorIdText(header.difat[i]) +
-                                        ")");
+                throw CfbError::corrupt("Malformed DIFAT (header slot " + std::to_string(i) + " beyond the " +
+                                        std::to_string(fatCount) + " FAT sectors holds " +
+                                        sectorIdText(header.difat[i]) + ")");
     }
 
     const std::uint32_t perSector = file.sectorSize() / 4 - 1; // the last slot links to the next DIFAT sector
     const std::uint64_t needed =
         fatCount > HeaderDifatEntries ? (std::uint64_t{fatCount} - HeaderDifatEntries + perSector - 1) / perSector : 0;
     if (validation == Validation::Strict && header.difatSectorCount != needed)
-        throw CfbError::corrupt("Malformed DIFAT (header counts " + decimalText(header.difatSectorCount) +
-                                " DIFAT sectors, " + decimalText(needed) + " needed for " + decimalText(fatCount) +
-                                " FAT sectors)");
+        throw CfbError::corrupt("Malformed DIFAT (header counts " + std::to_string(header.difatSectorCount) +
+                                " DIFAT sectors, " + std::to_string(needed) + " needed for " +
+                                std::to_string(fatCount) + " FAT sectors)");
     if (needed == 0) {
         if (validation == Validation::Strict && header.firstDifatSector != EndOfChain)
             throw CfbError::corrupt("Malformed DIFAT (no DIFAT sectors, but the chain starts at " +
@@ -51,9 +51,9 @@ void AllocationTable::readDifat(SectorFile& file, const Header& header, Validati
     SectorId id = header.firstDifatSector;
     for (std::uint64_t walked = 0; walked < needed; ++walked) {
         if (id > MaxRegularSector || !file.contains(id))
-            throw CfbError::corrupt("Malformed DIFAT (DIFAT sector " + decimalText(walked) + " of " +
-                                    decimalText(needed) + " is " + sectorIdText(id) + ", the file holds " +
-                                    decimalText(file.sectorCount()) + " sectors)");
+            throw CfbError::corrupt("Malformed DIFAT (DIFAT sector " + std::to_string(walked) + " of " +
+                                    std::to_string(needed) + " is " + sectorIdText(id) + ", the file holds " +
+                                    std::to_string(file.sectorCount()) + " sectors)");
         usage.claim(id, "the DIFAT");
         difatSectors_.push_back(id);
         file.readSector(id, sector, "DIFAT");
@@ -62,8 +62,8 @@ void AllocationTable::readDifat(SectorFile& file, const Header& header, Validati
             if (fatSectors_.size() < fatCount)
                 fatSectors_.push_back(entry);
             else if (validation == Validation::Strict && entry != FreeSector)
-                throw CfbError::corrupt("Malformed DIFAT (slot " + decimalText(i) + " of DIFAT sector " +
-                                        decimalText(id) + " beyond the " + decimalText(fatCount) +
+                throw CfbError::corrupt("Malformed DIFAT (slot " + std::to_string(i) + " of DIFAT sector " +
+                                        std::to_string(id) + " beyond the " + std::to_string(fatCount) +
                                         " FAT sectors holds " + sectorIdText(entry) + ")");
         }
         id = le::load32(sector.data() + 4 * perSector);
@@ -71,7 +71,7 @@ void AllocationTable::readDifat(SectorFile& file, const Header& header, Validati
     // Some writers end the DIFAT chain with a free marker instead of end-of-chain.
     const bool ended = id == EndOfChain || (validation == Validation::Permissive && id == FreeSector);
     if (!ended)
-        throw CfbError::corrupt("Malformed DIFAT (chain goes on past its " + decimalText(needed) + " sectors to " +
+        throw CfbError::corrupt("Malformed DIFAT (chain goes on past its " + std::to_string(needed) + " sectors to " +
                                 sectorIdText(id) + ")");
 }
 
@@ -82,12 +82,12 @@ void AllocationTable::readFat(SectorFile& file, Validation validation, SectorUsa
     for (std::size_t index = 0; index < count; ++index) {
         const SectorId id = fatSectors_[index];
         if (id > MaxRegularSector || !file.contains(id))
-            throw CfbError::corrupt("Malformed FAT (FAT sector " + decimalText(index) + " of " + decimalText(count) +
-                                    " is " + sectorIdText(id) + ", the file holds " + decimalText(file.sectorCount()) +
-                                    " sectors)");
+            throw CfbError::corrupt("Malformed FAT (FAT sector " + std::to_string(index) + " of " +
+                                    std::to_string(count) + " is " + sectorIdText(id) + ", the file holds " +
+                                    std::to_string(file.sectorCount()) + " sectors)");
         usage.claim(id, "the FAT");
         if (file.available(id) < file.sectorSize())
-            throw CfbError::corrupt("Malformed FAT (sector " + decimalText(id) +
+            throw CfbError::corrupt("Malformed FAT (sector " + std::to_string(id) +
                                     " is cut short by the end of the file)");
     }
     // Entries for sectors past the end of the file are only read to be checked.
@@ -107,7 +107,7 @@ void AllocationTable::readFat(SectorFile& file, Validation validation, SectorUsa
             if (next_.size() < kept) {
                 next_.push_back(entry);
             } else if (validation == Validation::Strict && entry != FreeSector) {
-                throw CfbError::corrupt("Malformed FAT (entry " + decimalText(index * perSector + i) +
+                throw CfbError::corrupt("Malformed FAT (entry " + std::to_string(index * perSector + i) +
                                         " for a sector past the end of the file holds " + sectorIdText(entry) + ")");
             }
         }
@@ -117,11 +117,11 @@ void AllocationTable::readFat(SectorFile& file, Validation validation, SectorUsa
 void AllocationTable::checkUnreachedSectorsFree(const SectorUsage& usage, std::uint32_t sectorSize) const {
     for (const SectorId id : fatSectors_)
         if (id < next_.size() && next_[id] != FatSectorMark)
-            throw CfbError::corrupt("Malformed FAT (FAT sector " + decimalText(id) + " is marked " +
+            throw CfbError::corrupt("Malformed FAT (FAT sector " + std::to_string(id) + " is marked " +
                                     sectorIdText(next_[id]) + ")");
     for (const SectorId id : difatSectors_)
         if (id < next_.size() && next_[id] != DifatSectorMark)
-            throw CfbError::corrupt("Malformed FAT (DIFAT sector " + decimalText(id) + " is marked " +
+            throw CfbError::corrupt("Malformed FAT (DIFAT sector " + std::to_string(id) + " is marked " +
                                     sectorIdText(next_[id]) + ")");
     // The sector holding the byte-range lock offset stays allocated but unused in large files.
     const std::uint64_t rangeLockSector = RangeLockOffset / sectorSize - 1;
@@ -130,12 +130,12 @@ void AllocationTable::checkUnreachedSectorsFree(const SectorUsage& usage, std::u
             continue;
         if (id == rangeLockSector && next_[id] == EndOfChain)
             continue;
-        throw CfbError::corrupt("Malformed FAT (sector " + decimalText(id) + " is marked " + sectorIdText(next_[id]) +
-                                " but no structure reaches it)");
+        throw CfbError::corrupt("Malformed FAT (sector " + std::to_string(id) + " is marked " +
+                                sectorIdText(next_[id]) + " but no structure reaches it)");
     }
     if (next_.size() < usage.count())
-        throw CfbError::corrupt("Malformed FAT (it describes " + decimalText(next_.size()) + " of the file's " +
-                                decimalText(usage.count()) + " sectors)");
+        throw CfbError::corrupt("Malformed FAT (it describes " + std::to_string(next_.size()) + " of the file's " +
+                                std::to_string(usage.count()) + " sectors)");
 }
 
 } // namespace kelvamor::cfb

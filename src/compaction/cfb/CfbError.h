@@ -2,7 +2,6 @@
 
 #include "compaction/cfb/ResultCode.h"
 
-#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -21,10 +20,5 @@ public:
 private:
     HResult code_;
 };
-
-// A count, index or sector number as messages write it, in decimal; any unsigned field fits.
-inline std::string decimalText(std::uint64_t n) {
-    return std::to_string(n);
-}
 
 } // namespace kelvamor::cfb

@@ -32,8 +32,8 @@ Header readHeader(ByteDevice& device, Validation validation) {
     if (got < Signature.size() || !std::equal(Signature.begin(), Signature.end(), bytes.begin()))
         throw CfbError::invalidHeader("Invalid header (signature missing)");
     if (got < bytes.size())
-        throw CfbError::invalidHeader("Invalid header (the file holds " + decimalText(got) + " of the header's " +
-                                      decimalText(HeaderSize) + " bytes)");
+        throw CfbError::invalidHeader("Invalid header (the file holds " + std::to_string(got) + " of the header's " +
+                                      std::to_string(HeaderSize) + " bytes)");
     const Header header = Header::decode(bytes);
     if (validation == Validation::Strict) {
         if (header.minorVersion != MinorVersion)
@@ -44,7 +44,7 @@ Header readHeader(ByteDevice& device, Validation validation) {
             throw CfbError::invalidHeader("Invalid header (reserved bytes at offset 34 are not zero)");
         if (header.transactionSignature != 0)
             throw CfbError::invalidHeader("Invalid header (transaction signature " +
-                                          decimalText(header.transactionSignature) + ")");
+                                          std::to_string(header.transactionSignature) + ")");
     }
     return header;
 }
@@ -119,11 +119,11 @@ struct CompoundFileReader::State {
             where.reachable = true;
             if (where.size == 0)
                 continue; // an empty stream owns no sector, whatever its start says
-            const std::string owner = "stream entry " + decimalText(id);
+            const std::string owner = "stream entry " + std::to_string(id);
             if (!where.inMiniStream) {
                 if (where.size > fileCapacity)
-                    throw CfbError::corrupt("Malformed directory (" + owner + " of " + decimalText(where.size) +
-                                            " bytes cannot fit in a file of " + decimalText(file.sectorCount()) +
+                    throw CfbError::corrupt("Malformed directory (" + owner + " of " + std::to_string(where.size) +
+                                            " bytes cannot fit in a file of " + std::to_string(file.sectorCount()) +
                                             " sectors)");
                 const std::uint32_t sectorSize = file.sectorSize();
                 const std::uint64_t sectors = (where.size + sectorSize - 1) / sectorSize;
@@ -133,7 +133,7 @@ struct CompoundFileReader::State {
                                   std::min<std::uint64_t>(sectorSize, where.size - index * sectorSize);
                               if (file.available(sector) < needed)
                                   throw CfbError::corrupt("Malformed FAT (" + owner + " needs sector " +
-                                                          decimalText(sector) +
+                                                          std::to_string(sector) +
                                                           ", which the end of the file cuts short)");
                           });
                 continue;
@@ -141,16 +141,16 @@ struct CompoundFileReader::State {
             openMiniStream();
             const std::uint64_t miniSectors = (where.size + MiniSectorSize - 1) / MiniSectorSize;
             if (miniSectors > miniFat->miniSectorCount())
-                throw CfbError::corrupt("Malformed directory (" + owner + " of " + decimalText(where.size) +
+                throw CfbError::corrupt("Malformed directory (" + owner + " of " + std::to_string(where.size) +
                                         " bytes cannot fit in a mini stream of " +
-                                        decimalText(miniFat->miniStreamSize()) + " bytes)");
+                                        std::to_string(miniFat->miniStreamSize()) + " bytes)");
             walkChain(miniFat->entries(), miniFat->usage(), where.start, ChainLength::exactly(miniSectors), validation,
                       owner, [&](SectorId mini, std::uint64_t index) {
                           const std::uint64_t needed =
                               std::min<std::uint64_t>(MiniSectorSize, where.size - index * MiniSectorSize);
                           if (std::uint64_t{mini} * MiniSectorSize + needed > miniFat->miniStreamSize())
                               throw CfbError::corrupt("Malformed MiniFAT (" + owner + " needs mini sector " +
-                                                      decimalText(mini) + ", past the end of the mini stream)");
+                                                      std::to_string(mini) + ", past the end of the mini stream)");
                       });
         }
     }
@@ -223,11 +223,11 @@ std::unique_ptr<StreamReader> CompoundFileReader::openStream(const TreeNode& str
     State& s = *state_;
     if (stream.type != ObjectType::Stream || stream.sourceEntry >= s.locations.size())
         throw CfbError(result::InvalidFunction,
-                       "Not a stream of this file (entry " + decimalText(stream.sourceEntry) + ")");
+                       "Not a stream of this file (entry " + std::to_string(stream.sourceEntry) + ")");
     const State::StreamLocation& where = s.locations[stream.sourceEntry];
     if (!where.reachable)
         throw CfbError(result::InvalidFunction,
-                       "Not a stream of this file (entry " + decimalText(stream.sourceEntry) + ")");
+                       "Not a stream of this file (entry " + std::to_string(stream.sourceEntry) + ")");
     if (where.size == 0 || !where.inMiniStream)
         return std::make_unique<RegularStreamReader>(s.file, s.fat, where.start, where.size);
     return std::make_unique<MiniStreamReader>(s.file, *s.miniFat, where.start, where.size, s.heldMiniStream());
@@ -238,7 +238,7 @@ std::vector<CompoundFileReader::Extent> CompoundFileReader::extentsOf(const Tree
     if (stream.type != ObjectType::Stream || stream.sourceEntry >= s.locations.size() ||
         !s.locations[stream.sourceEntry].reachable)
         throw CfbError(result::InvalidFunction,
-                       "Not a stream of this file (entry " + decimalText(stream.sourceEntry) + ")");
+                       "Not a stream of this file (entry " + std::to_string(stream.sourceEntry) + ")");
     const State::StreamLocation& where = s.locations[stream.sourceEntry];
     std::vector<Extent> extents;
     if (where.size == 0 || where.inMiniStream)
@@ -250,7 +250,7 @@ std::vector<CompoundFileReader::Extent> CompoundFileReader::extentsOf(const Tree
     SectorId id = where.start;
     while (remaining > 0) {
         if (id >= next.size() || !s.file.contains(id))
-            throw CfbError::corrupt("Malformed FAT (stream chain reaches sector " + decimalText(id) +
+            throw CfbError::corrupt("Malformed FAT (stream chain reaches sector " + std::to_string(id) +
                                     " while reading)");
         const std::uint64_t length = std::min<std::uint64_t>(sectorSize, remaining);
         const std::uint64_t offset = s.file.offsetOf(id);

@@ -28,7 +28,7 @@ DirectoryTree::DirectoryTree(const Directory& directory, Validation validation)
         throw malformed("no entries");
     const DirectoryEntry rootEntry = directory.entry(RootEntryId);
     if (rootEntry.type() != ObjectType::Root)
-        throw malformed("entry 0 has type " + decimalText(rootEntry.rawType) + ", not the root's 5");
+        throw malformed("entry 0 has type " + std::to_string(rootEntry.rawType) + ", not the root's 5");
     if (validation == Validation::Strict) {
         blackHeight_.assign(directory.entryCount(), 0);
         checkStrictEntry(RootEntryId, rootEntry);
@@ -59,20 +59,21 @@ void DirectoryTree::readChildren(EntryId storage, TreeNode& node, std::uint32_t 
     if (first == NoStream)
         return;
     if (depth >= MaxDepth)
-        throw malformed("storages nested deeper than " + decimalText(MaxDepth) + " levels at entry " +
-                        decimalText(storage));
+        throw malformed("storages nested deeper than " + std::to_string(MaxDepth) + " levels at entry " +
+                        std::to_string(storage));
 
     std::vector<EntryId> discovered; // parents before their children
     std::vector<EntryId> stack;      // in-order walk: the left spine still to visit
     auto descend = [&](EntryId id, EntryId from) {
         for (; id != NoStream; id = directory_.entry(id).left) {
             if (id >= directory_.entryCount())
-                throw malformed("entry " + decimalText(from) + " links to entry " + decimalText(id) + ", past the " +
-                                decimalText(directory_.entryCount()) + " entries");
+                throw malformed("entry " + std::to_string(from) + " links to entry " + std::to_string(id) +
+                                ", past the " + std::to_string(directory_.entryCount()) + " entries");
             std::uint64_t& word = reached_[id >> 6];
             const std::uint64_t bit = std::uint64_t{1} << (id & 63);
             if (word & bit)
-                throw malformed("entry " + decimalText(id) + " reached twice, again from entry " + decimalText(from));
+                throw malformed("entry " + std::to_string(id) + " reached twice, again from entry " +
+                                std::to_string(from));
             word |= bit;
             discovered.push_back(id);
             stack.push_back(id);
@@ -88,16 +89,17 @@ void DirectoryTree::readChildren(EntryId storage, TreeNode& node, std::uint32_t 
         const DirectoryEntry entry = directory_.entry(id);
         const ObjectType type = entry.type();
         if (type != ObjectType::Storage && type != ObjectType::Stream)
-            throw malformed("entry " + decimalText(id) + " in the tree of entry " + decimalText(storage) +
-                            " has type " + decimalText(entry.rawType));
+            throw malformed("entry " + std::to_string(id) + " in the tree of entry " + std::to_string(storage) +
+                            " has type " + std::to_string(entry.rawType));
         if (type == ObjectType::Stream && entry.child != NoStream)
-            throw malformed("stream entry " + decimalText(id) + " has a child link to entry " +
-                            decimalText(entry.child));
+            throw malformed("stream entry " + std::to_string(id) + " has a child link to entry " +
+                            std::to_string(entry.child));
         if (validation_ == Validation::Strict) {
             checkStrictEntry(id, entry);
             if (previousName && compareEntryNames(*previousName, entry.name) >= 0)
-                throw malformed("entry " + decimalText(id) +
-                                " is out of order or a duplicate among the children of entry " + decimalText(storage));
+                throw malformed("entry " + std::to_string(id) +
+                                " is out of order or a duplicate among the children of entry " +
+                                std::to_string(storage));
             previousName = entry.name;
         }
         node.children.push_back(nodeOf(id, entry));
@@ -125,10 +127,10 @@ void DirectoryTree::checkStrictEntry(EntryId id, const DirectoryEntry& entry) co
     const std::size_t units = entry.name.size();
     const std::uint16_t expected = units == 0 ? 0 : static_cast<std::uint16_t>(2 * (units + 1));
     if (entry.nameLength != expected)
-        throw malformed("entry " + decimalText(id) + " stores name length " + decimalText(entry.nameLength) +
-                        " for a name of " + decimalText(units) + " units");
+        throw malformed("entry " + std::to_string(id) + " stores name length " + std::to_string(entry.nameLength) +
+                        " for a name of " + std::to_string(units) + " units");
     if (entry.rawColor > static_cast<std::uint8_t>(NodeColor::Black))
-        throw malformed("entry " + decimalText(id) + " has colour " + decimalText(entry.rawColor));
+        throw malformed("entry " + std::to_string(id) + " has colour " + std::to_string(entry.rawColor));
 }
 
 void DirectoryTree::checkRedBlack(const std::vector<EntryId>& discovered) {
@@ -142,14 +144,15 @@ void DirectoryTree::checkRedBlack(const std::vector<EntryId>& discovered) {
         const DirectoryEntry entry = directory_.entry(*it);
         const bool red = entry.rawColor == static_cast<std::uint8_t>(NodeColor::Red);
         if (red && (isRed(entry.left) || isRed(entry.right)))
-            throw malformed("red entry " + decimalText(*it) + " has a red child");
+            throw malformed("red entry " + std::to_string(*it) + " has a red child");
         if (heightOf(entry.left) != heightOf(entry.right))
-            throw malformed("entry " + decimalText(*it) + " has unequal black heights below it (" +
-                            decimalText(heightOf(entry.left)) + " and " + decimalText(heightOf(entry.right)) + ")");
+            throw malformed("entry " + std::to_string(*it) + " has unequal black heights below it (" +
+                            std::to_string(heightOf(entry.left)) + " and " + std::to_string(heightOf(entry.right)) +
+                            ")");
         blackHeight_[*it] = heightOf(entry.left) + (red ? 0 : 1);
     }
     if (!discovered.empty() && isRed(discovered.front()))
-        throw malformed("the sibling tree rooted at entry " + decimalText(discovered.front()) + " has a red root");
+        throw malformed("the sibling tree rooted at entry " + std::to_string(discovered.front()) + " has a red root");
 }
 
 void DirectoryTree::checkNothingElseUsed() const {
@@ -159,13 +162,13 @@ void DirectoryTree::checkNothingElseUsed() const {
         const auto raw = directory_.raw(id);
         const DirectoryEntry entry = DirectoryEntry::decode(raw);
         if (entry.type() != ObjectType::Unused)
-            throw malformed("entry " + decimalText(id) + " of type " + decimalText(entry.rawType) +
+            throw malformed("entry " + std::to_string(id) + " of type " + std::to_string(entry.rawType) +
                             " is not reachable from the root");
         const bool clean = isZero(raw.first(entry_offset::LeftSibling)) && entry.left == NoStream &&
                            entry.right == NoStream && entry.child == NoStream &&
                            isZero(raw.subspan(entry_offset::Clsid));
         if (!clean)
-            throw malformed("unused entry " + decimalText(id) + " is not blank");
+            throw malformed("unused entry " + std::to_string(id) + " is not blank");
     }
 }
 
