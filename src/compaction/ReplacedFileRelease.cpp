@@ -1,5 +1,6 @@
 #include "compaction/ReplacedFileRelease.h"
 
+#include "support/ClosingProcess.h"
 #include "support/HeldFile.h"
 
 #include <condition_variable>
@@ -44,7 +45,9 @@ private:
             queue_.pop_front();
             lock.unlock();
             changed_.notify_all();
-            file.reset(); // the close that frees the blocks
+            if (file->openedSize() >= ClosingProcess::MinimumSize)
+                file = ClosingProcess::hand(std::move(file)); // null once a closing process has it
+            file.reset(); // the close that frees the blocks, unless a closing process has it
             lock.lock();
         }
     }

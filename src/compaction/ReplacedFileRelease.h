@@ -12,7 +12,8 @@ class HeldFile;
 // a file system that discards freed blocks at once that close waits for the disk (about 0.1 ms for
 // a small document, 0.1 s for 200 MB). The run goes on meanwhile; every handle handed over is
 // closed before the program ends (so the program's end may wait for the last of those closes),
-// and at most MaxPending wait at a time.
+// and at most MaxPending wait at a time. A large document's handle goes on to a closing process
+// (see ClosingProcess), so that not even the program's end waits for its blocks.
 class ReplacedFileRelease {
 public:
     static constexpr std::size_t MaxPending = 256;

@@ -40,6 +40,11 @@ using test::writeBytes;
 
 constexpr std::size_t StreamBytes = (12u << 20) + 1234;
 
+// The windows of the file-order copy over a document.
+int windowsOver(const std::vector<std::uint8_t>& document) {
+    return static_cast<int>((document.size() + cfb::FileOrderCopy::WindowSize - 1) / cfb::FileOrderCopy::WindowSize);
+}
+
 // A memory device that counts its reads and can be cut short after a number of them, as a file
 // truncated by another program while it is read.
 class CountingDevice : public cfb::MemoryDevice {
@@ -143,8 +148,8 @@ TEST(FileOrderCopy, WritesTheStreamByStreamFileInAFewLargeReads) {
     const cfb::TreeDigest digest = cfb::HashingCopy(writer, false).copy(fresh);
     EXPECT_TRUE(written.bytes() == expected.bytes());
     EXPECT_EQ(digest.kind(), cfb::ContentHashKind::AnyOrder);
-    // Two windows over the file of 12 MiB; the small streams come along.
-    EXPECT_LE(again.reads, 3) << "stream by stream it took " << runByRun;
+    // One read per window over the file of 12 MiB; the small streams come along.
+    EXPECT_LE(again.reads, windowsOver(document) + 1) << "stream by stream it took " << runByRun;
     EXPECT_GT(runByRun, 1000);
 
     // The digest is the one the new file gives when read back, and a wrong byte shows.
@@ -177,8 +182,8 @@ TEST(FileOrderCopy, ReadsTheUncheckedCopyInAFewLargeReadsToo) {
     const std::unique_ptr<cfb::CompoundFile> copy = cfb::CompoundFile::create(std::move(output));
     original->copyTo(*copy);
     EXPECT_TRUE(written.bytes() == expected.bytes());
-    // The header, tables and directory, then two windows over the file of 12 MiB.
-    EXPECT_LE(source.reads, 12) << "stream by stream it took " << runByRunSource.reads;
+    // The header, tables and directory, then one read per window over the file of 12 MiB.
+    EXPECT_LE(source.reads, windowsOver(document) + 10) << "stream by stream it took " << runByRunSource.reads;
     EXPECT_GT(runByRunSource.reads, 1000);
 }
 
@@ -188,7 +193,7 @@ TEST(FileOrderCopy, IsLeftToTheStreamByStreamCopyWhereItWouldNotPay) {
         std::vector<std::uint8_t> document;
     } cases[] = {
         {"contiguous runs", FixtureDocument::large(StreamBytes)},
-        {"less than a window", FixtureDocument::fragmented(2u << 20)},
+        {"less than the least worth it", FixtureDocument::fragmented(2u << 20)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -204,7 +209,7 @@ TEST(FileOrderCopy, IsLeftToTheStreamByStreamCopyWhereItWouldNotPay) {
 
 TEST(FileOrderCopy, AFileCutShortUnderTheReadIsAReadFault) {
     const std::vector<std::uint8_t> document = FixtureDocument::fragmented(StreamBytes);
-    for (const int cutAfter : {0, 1}) { // before the first window, between the two
+    for (const int cutAfter : {0, 1}) { // before the first window, between the first two
         SCOPED_TRACE(cutAfter);
         CountingDevice source(document);
         cfb::CompoundFileReader reader(source);

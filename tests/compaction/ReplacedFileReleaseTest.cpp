@@ -1,5 +1,7 @@
 #include "compaction/ReplacedFileRelease.h"
+#include "support/ClosingProcess.h"
 #include "support/HeldFile.h"
+#include "support/OpenFileHolders.h"
 
 #include "testsupport/FileFacts.h"
 #include "testsupport/TempDir.h"
@@ -36,6 +38,31 @@ TEST(ReplacedFileRelease, ClosesTheHandleOfASmallOrLargeReplacedDocument) {
         EXPECT_FALSE(test::openInThisProcess(name));
         EXPECT_EQ(openedSize, size);
     }
+}
+
+// A large one is closed by a closing process of the program's own: the program's handle goes at
+// once, and soon no process holds the file (so the closing process closed it and ended, rather than
+// waiting for something of the program's).
+TEST(ReplacedFileRelease, LeavesALargeDocumentToAClosingProcessThatClosesItAndEnds) {
+    test::TempDir folder;
+    const fs::path name = folder / "replaced.doc";
+    std::ofstream(name).put('x');
+    fs::resize_file(name, ClosingProcess::MinimumSize);
+    auto held = std::make_unique<HeldFile>(HeldFile::open(name));
+    const FileKey key = held->key();
+    static_cast<void>(key); // Windows: not looked for
+
+    std::unique_ptr<HeldFile> back = ClosingProcess::hand(std::move(held));
+#ifdef _WIN32
+    ASSERT_NE(back, nullptr) << "Windows closes its handles itself";
+#else
+    ASSERT_EQ(back, nullptr);
+    EXPECT_FALSE(test::openInThisProcess(name));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (OpenFileHolders::find({key}).holderOf(key) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(OpenFileHolders::find({key}).holderOf(key), nullptr) << "the closing process still holds it";
+#endif
 }
 
 } // namespace

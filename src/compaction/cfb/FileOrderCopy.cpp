@@ -69,7 +69,7 @@ std::unique_ptr<FileOrderCopy> FileOrderCopy::plan(const CompoundFileReader& rea
             return nullptr;
         copy->extents_.emplace(node, std::move(extents));
     }
-    if (bytes < WindowSize || runs == 0 || bytes / runs >= LongRun)
+    if (bytes < MinimumBytes || runs == 0 || bytes / runs >= LongRun)
         return nullptr;
     return copy;
 }

@@ -27,16 +27,22 @@ namespace kelvamor::cfb {
 // CompoundFileReader::miniStreamExtents()), and one entry per run (at most MaxRuns, or the copy is not planned at all).
 class FileOrderCopy : public PlacedStreamCopy {
 public:
-    static constexpr std::size_t WindowSize = std::size_t{8} << 20;
+    // A window small enough to stay in the processor's cache while its runs are hashed and
+    // written after the read: on the machines measured, windows of 8 MiB made the copy of the
+    // benchmark's fragmented document slower by about half (bench/replacement-timeline.sh, from
+    // the new file to the write-back).
+    static constexpr std::size_t WindowSize = std::size_t{1} << 20;
     // A window is not stretched over a gap this long between two runs: the next one starts behind it.
     static constexpr std::uint64_t MaxGap = std::uint64_t{1} << 20;
     // Runs this long on average are read well enough stream by stream (and, between two files,
     // copied by the system without passing through the program).
     static constexpr std::uint64_t LongRun = std::uint64_t{256} << 10;
     static constexpr std::size_t MaxRuns = std::size_t{1} << 18;
+    // Fewer bytes than this in whole sectors are copied stream by stream.
+    static constexpr std::uint64_t MinimumBytes = std::uint64_t{8} << 20;
 
     // The copy of the streams in whole sectors below root, a tree of reader; null where it would
-    // not pay: less than a window of them, runs long on average, or more than MaxRuns runs.
+    // not pay: less than MinimumBytes of them, runs long on average, or more than MaxRuns runs.
     // recorder (may be null) receives each stream's hash (of the AnyOrder kind). The copy is to run
     // before the writer reads any small stream.
     static std::unique_ptr<FileOrderCopy> plan(const CompoundFileReader& reader, const TreeNode& root,
