@@ -80,9 +80,9 @@ measure() {
   tail -1 "$work/time.txt" | awk '{printf "%s %s %s %.2f\n", $1, $2, $3, $4 + $5}'
 }
 
-# The old file of a replaced large document is closed on a thread of kelvamor-compact's own, which
-# the program waits for before it ends (its blocks are freed then); waits until no process of it is
-# left, so that nothing of it falls into the next contender's time, and prints how long that took
+# The old file of a replaced large document is closed by a short-lived process of kelvamor-compact's
+# own (its blocks are freed then), which the program does not wait for; waits until no process of it
+# is left, so that nothing of it falls into the next contender's time, and prints how long that took
 # after the timed end (0 when the program's own time included the freeing).
 released() {
   local start=$EPOCHREALTIME
