@@ -3,6 +3,8 @@
 #include "support/HeldFile.h"
 #include "support/posix/HeldFilePlatform.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -70,8 +72,7 @@ void closeRange(unsigned from, unsigned to, unsigned openLimit) {
     closeRange(high + 1, UINT_MAX, openLimit);
     // The program closes its copy of the file, then the other end of signal: read returns 0.
     char byte;
-    while (::syscall(SYS_read, signal, &byte, 1) < 0 && errno == EINTR) {
-    }
+    ::syscall(SYS_read, signal, &byte, 1);
     ::syscall(SYS_close, file); // the last close: the blocks are freed here
     ::syscall(SYS_exit_group, 0);
     __builtin_unreachable();
@@ -90,10 +91,16 @@ std::unique_ptr<HeldFile> ClosingProcess::hand(std::unique_ptr<HeldFile> file) n
     const unsigned openLimit = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
                                    ? static_cast<unsigned>(std::min<rlim_t>(limit.rlim_cur, 1u << 20))
                                    : 1u << 16;
+    // The closing process starts with every signal blocked, so that no handler of the program's
+    // ever runs there (with the program's descriptors still open, before they are closed).
+    sigset_t all, previous;
+    ::sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
     // _Fork, not fork: no handler registered by a library runs in a child that only closes a file.
     const pid_t pid = ::_Fork();
     if (pid == 0)
         runClosingProcess(fd, signal[0], openLimit);
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     ::close(signal[0]);
     if (pid < 0) {
         ::close(signal[1]);
