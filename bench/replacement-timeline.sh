@@ -11,7 +11,10 @@
 #              reader (the copy done)
 #   durable    the new file is flushed (the read-back check done)
 #   swapped    the new file takes the document's place
-#   end        the program ends (after the swap: the old content's release, its blocks freed)
+#   end        the program ends (after the swap; for a large document the old content's blocks
+#              are freed by a closing process of the program's own, which the program does not
+#              wait for)
+#   freed      that closing process ends: the old content's blocks are freed
 # Usage: bench/replacement-timeline.sh [ROUNDS [DOCUMENT]]  (default: 3 rounds, the 200 MB
 # fragmented document of bench/compaction-bench.sh, which that script generates). Needs strace.
 set -euo pipefail
@@ -28,7 +31,7 @@ echo "machine: $(nproc) cores, load average at start $(cut -d' ' -f1-3 /proc/loa
 for ((round = 1; round <= rounds; round++)); do
   cp "$document" "$work/doc.doc"
   sync
-  strace --seccomp-bpf -f -ttt -e trace=execve,openat,sync_file_range,clone3,fsync,renameat2,exit_group \
+  strace --seccomp-bpf -f -ttt -e trace=execve,openat,sync_file_range,clone,clone3,fsync,renameat2,exit_group \
     -e signal=none -o "$work/trace" "$compact" -q "$work/doc.doc"
   python3 - "$work/trace" "$round" <<'PY'
 import re, sys
@@ -47,8 +50,15 @@ for line in lines:
     elif 'clone3' in line and 'write-back' in seen and 'helpers' not in seen: mark('helpers', line)
     elif re.search(r' fsync\(', line) and 'durable' not in seen: mark('durable', line)
     elif 'renameat2' in line: mark('swapped', line)
-last = [l for l in lines if l.split()[1][0].isdigit()][-1]
-marks.append(f"end {at(last) - start:.3f}")
+program = lines[0].split()[0]
+timed = [l for l in lines if l.split()[1][0].isdigit()]
+ends = [l for l in timed if l.split()[0] == program and ('exit_group' in l or '+++ exited' in l)]
+marks.append(f"end {at(ends[-1] if ends else timed[-1]) - start:.3f}")
+# The closing process: the last process started with clone (not clone3, the threads' call).
+children = [l.split()[-1] for l in timed if re.search(r' clone(\(| resumed>)', l) and l.split()[-1].isdigit()]
+freed = [l for l in timed if children and l.split()[0] == children[-1] and '+++ exited' in l]
+if freed:
+    marks.append(f"freed {at(freed[-1]) - start:.3f}")
 print(f"round {sys.argv[2]}: " + ", ".join(marks))
 PY
 done
