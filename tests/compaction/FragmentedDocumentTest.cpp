@@ -193,7 +193,7 @@ TEST(FileOrderCopy, IsLeftToTheStreamByStreamCopyWhereItWouldNotPay) {
         std::vector<std::uint8_t> document;
     } cases[] = {
         {"contiguous runs", FixtureDocument::large(StreamBytes)},
-        {"less than the least worth it", FixtureDocument::fragmented(2u << 20)},
+        {"fewer bytes in large streams than worth it", FixtureDocument::fragmented(2u << 20)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
