@@ -45,8 +45,7 @@ private:
             queue_.pop_front();
             lock.unlock();
             changed_.notify_all();
-            if (file->openedSize() >= ClosingProcess::MinimumSize)
-                file = ClosingProcess::hand(std::move(file)); // null once a closing process has it
+            file = ClosingProcess::hand(std::move(file)); // null once a closing process has it
             file.reset(); // the close that frees the blocks, unless a closing process has it
             lock.lock();
         }

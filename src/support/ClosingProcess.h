@@ -22,8 +22,9 @@ public:
     static constexpr std::uint64_t MinimumSize = std::uint64_t{16} << 20;
 
     // Hands file's handle to a closing process and closes the program's own copy: null after that.
-    // file comes back, still open, where no process could be started or the platform has no use for
-    // one (closing a handle does not wait there); the caller then closes it itself. Never raises.
+    // file comes back, still open, when it is smaller than MinimumSize (measured when it was
+    // opened), where no process could be started, or where the platform has no use for one (closing
+    // a handle does not wait there); the caller then closes it itself. Never raises.
     static std::unique_ptr<HeldFile> hand(std::unique_ptr<HeldFile> file) noexcept;
 };
 

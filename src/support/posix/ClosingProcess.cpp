@@ -81,7 +81,7 @@ void closeRange(unsigned from, unsigned to, unsigned openLimit) {
 } // namespace
 
 std::unique_ptr<HeldFile> ClosingProcess::hand(std::unique_ptr<HeldFile> file) noexcept {
-    if (!file)
+    if (!file || file->openedSize() < MinimumSize)
         return file;
     const int fd = file->platform().file.get();
     int signal[2];
